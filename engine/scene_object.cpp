@@ -1,0 +1,119 @@
+#include "engine/scene_object.h"
+
+#include <algorithm>
+
+#include "engine/app.h"
+
+namespace engine {
+
+SceneObject::SceneObject(App& app, std::string name, SceneObject* parent)
+    : app_(app), name_(std::move(name)), instanceId_(app.NextInstanceId()), transform_(*this),
+      parent_(parent) {}
+
+SceneObject::~SceneObject() = default;
+
+SceneObject* SceneObject::FindChild(const std::string& name) const {
+  for (auto& c : children_)
+    if (c->name_ == name && !c->destroyed_) return c.get();
+  return nullptr;
+}
+
+SceneObject& SceneObject::CreateChild(std::string name) {
+  children_.push_back(std::make_unique<SceneObject>(app_, std::move(name), this));
+  return *children_.back();
+}
+
+void SceneObject::SetParent(SceneObject* parent) {
+  if (parent == parent_ || parent == this) return;
+  bool wasActive = ActiveInHierarchy();
+  std::unique_ptr<SceneObject> self;
+  auto& from = parent_ ? parent_->children_ : app_.roots_;
+  for (auto it = from.begin(); it != from.end(); ++it) {
+    if (it->get() == this) {
+      self = std::move(*it);
+      from.erase(it);
+      break;
+    }
+  }
+  if (!self) return;
+  parent_ = parent;
+  auto& to = parent ? parent->children_ : app_.roots_;
+  to.push_back(std::move(self));
+  bool nowActive = ActiveInHierarchy();
+  if (wasActive != nowActive) ActivationChanged(nowActive);
+}
+
+bool SceneObject::ActiveInHierarchy() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (!o->activeSelf_) return false;
+  return true;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool before = ActiveInHierarchy();
+  activeSelf_ = active;
+  bool after = ActiveInHierarchy();
+  if (before != after) ActivationChanged(after);
+}
+
+void SceneObject::ActivationChanged(bool nowActive) {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c->destroyed_) continue;
+    if (nowActive) {
+      if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+      }
+      if (c->enabled_ && !c->enableNotified_ && !c->destroyed_) {
+        c->enableNotified_ = true;
+        c->OnEnable();
+      }
+    } else {
+      if (c->enableNotified_) {
+        c->enableNotified_ = false;
+        c->OnDisable();
+      }
+      c->StopAllRoutines();
+    }
+  }
+  for (size_t i = 0; i < children_.size(); ++i)
+    if (children_[i]->activeSelf_) children_[i]->ActivationChanged(nowActive);
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> c) {
+  Component* comp = c.get();
+  comp->object_ = this;
+  comp->instanceId_ = app_.NextInstanceId();
+  components_.push_back(std::move(c));
+  if (ActiveInHierarchy() && !destroyed_) {
+    comp->awoken_ = true;
+    comp->Awake();
+    if (comp->enabled_ && !comp->destroyed_ && !comp->enableNotified_) {
+      comp->enableNotified_ = true;
+      comp->OnEnable();
+    }
+  }
+}
+
+void SceneObject::MarkDestroyed() {
+  destroyed_ = true;
+  for (auto& ch : children_) ch->MarkDestroyed();
+}
+
+void SceneObject::VisitObjects(bool includeInactive, const std::function<void(SceneObject&)>& fn) {
+  if (!includeInactive && !activeSelf_) return;
+  fn(*this);
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->VisitObjects(includeInactive, fn);
+}
+
+void SceneObject::VisitComponents(bool includeInactive,
+                                  const std::function<void(Component&)>& fn) const {
+  if (!includeInactive && !activeSelf_) return;
+  for (auto& c : components_)
+    if (!c->destroyed_) fn(*c);
+  for (auto& ch : children_) ch->VisitComponents(includeInactive, fn);
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#include "engine/transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/scene_object.h"
+
+namespace engine {
+
+Transform* Transform::Parent() const {
+  SceneObject* p = owner_.Parent();
+  return p ? &p->GetTransform() : nullptr;
+}
+
+glm::mat4 Transform::LocalMatrix() const {
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
+  m *= glm::mat4_cast(localRotation);
+  return glm::scale(m, localScale);
+}
+
+glm::mat4 Transform::WorldMatrix() const {
+  Transform* p = Parent();
+  return p ? p->WorldMatrix() * LocalMatrix() : LocalMatrix();
+}
+
+glm::vec3 Transform::Position() const {
+  Transform* p = Parent();
+  return p ? glm::vec3(p->WorldMatrix() * glm::vec4(localPosition, 1.0f)) : localPosition;
+}
+
+void Transform::SetPosition(const glm::vec3& world) {
+  Transform* p = Parent();
+  localPosition = p ? glm::vec3(glm::inverse(p->WorldMatrix()) * glm::vec4(world, 1.0f)) : world;
+}
+
+glm::quat Transform::Rotation() const {
+  Transform* p = Parent();
+  return p ? p->Rotation() * localRotation : localRotation;
+}
+
+void Transform::SetRotation(const glm::quat& world) {
+  Transform* p = Parent();
+  localRotation = p ? glm::inverse(p->Rotation()) * world : world;
+}
+
+glm::vec3 Transform::LossyScale() const {
+  Transform* p = Parent();
+  return p ? p->LossyScale() * localScale : localScale;
+}
+
+}  // namespace engine
