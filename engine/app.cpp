@@ -18,7 +18,9 @@ thread_local App* g_current = nullptr;
 }
 
 App::App(AppOptions options) : options_(std::move(options)) {
-  Scope scope(*this);
+  // The first App made becomes current; later ones only inside their frames and scopes.
+  App* previous = g_current;
+  g_current = this;
   prefs_ = std::make_unique<Preferences>(options_.dataDir.empty()
                                              ? std::filesystem::path()
                                              : options_.dataDir / "prefs.json");
@@ -28,7 +30,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
   tweens_ = std::make_unique<TweenManager>();
   random_ = std::make_unique<Random>(options_.seed ? *options_.seed : Random::OsSeed());
   platform_ = std::make_unique<Platform>();
-  if (!g_current) g_current = this;
+  if (previous) g_current = previous;
 }
 
 App::~App() {

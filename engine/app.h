@@ -149,6 +149,14 @@ class App {
     singletons_[typeid(T)] = {value, mostDerived};
   }
 
+  // Per-App state owned by the App, made on first use (the statics of static classes).
+  template <class T>
+  T& State() {
+    auto& slot = states_[typeid(T)];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
   int NextInstanceId() { return ++lastInstanceId_; }
   bool InFrame() const { return inFrame_; }
 
@@ -202,6 +210,7 @@ class App {
     const void* mostDerived;
   };
   std::unordered_map<std::type_index, SingletonSlot> singletons_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
   int lastInstanceId_ = 0;
   double fixedAccumulator_ = 0;
   bool paused_ = false;
