@@ -47,7 +47,7 @@ int RunHeadless(const CommandLine& options, std::ostream& out) {
 
   engine::AppOptions appOptions;
   appOptions.name = "partygame";
-  appOptions.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  appOptions.dataDir = options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
   appOptions.nullAudio = true;
   engine::App app(appOptions);
   engine::App::Scope scope(app);

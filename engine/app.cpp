@@ -181,7 +181,7 @@ void App::Destroy(SceneObject& object) {
   if (object.destroyed_) return;
   object.MarkDestroyed();
   pendingObjectDestroys_.push_back(&object);
-  if (!inFrame_) ProcessDestroys();
+  if (!inFrame_ && hookDepth_ == 0) ProcessDestroys();
 }
 
 void App::Destroy(Component& component) {
@@ -189,7 +189,7 @@ void App::Destroy(Component& component) {
   pendingComponentDestroys_.push_back(&component);
   component.destroyed_ = true;
   component.StopAllRoutines();
-  if (!inFrame_) ProcessDestroys();
+  if (!inFrame_ && hookDepth_ == 0) ProcessDestroys();
 }
 
 void App::ComponentDestroyed(Component& c) {

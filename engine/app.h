@@ -216,6 +216,7 @@ class App {
   bool paused_ = false;
   bool quitRequested_ = false;
   bool inFrame_ = false;
+  int hookDepth_ = 0;  // creation hooks running outside a frame
 };
 
 }  // namespace engine

@@ -88,12 +88,16 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
   comp->instanceId_ = app_.NextInstanceId();
   components_.push_back(std::move(c));
   if (ActiveInHierarchy() && !destroyed_) {
+    // A destroy asked for inside these hooks waits until they return.
+    app_.hookDepth_++;
     comp->awoken_ = true;
     comp->Awake();
-    if (comp->enabled_ && !comp->destroyed_ && !comp->enableNotified_) {
+    if (comp->enabled_ && !comp->destroyed_ && !destroyed_ && !comp->enableNotified_) {
       comp->enableNotified_ = true;
       comp->OnEnable();
     }
+    app_.hookDepth_--;
+    if (app_.hookDepth_ == 0 && !app_.inFrame_) app_.ProcessDestroys();
   }
 }
 

@@ -160,3 +160,17 @@ TEST(EventTest, RaiseWithoutHandlersAndRemovalDuringRaise) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppTest, DestroyInsideAwakeOutsideAFrameWaitsForTheHookToReturn) {
+  engine::App app;
+  struct SelfDestroying : engine::Component {
+    void Awake() override { GetApp().Destroy(GetObject()); }
+    void OnEnable() override { ADD_FAILURE() << "enabled after its destroy"; }
+  };
+  app.CreateObject("s").AddComponent<SelfDestroying>();
+  EXPECT_EQ(app.Find("s"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "core/app/app_scenes.h"
+
+#include <vector>
+
+#include "core/app/audio_service.h"
+#include "core/app/game_manager.h"
+#include "core/app/global_game_manager.h"
+#include "core/app/placeholder_sounds.h"
+#include "core/app/resources_manager.h"
+#include "core/app/save_load.h"
+#include "core/room/event_manager.h"
+#include "engine/app.h"
+
+namespace game {
+
+namespace {
+
+struct MainSceneBuilders {
+  std::vector<std::function<void(engine::App&)>> builders;
+};
+
+}  // namespace
+
+void BuildBootScene(engine::App& app) {
+  app.CreateObject("GlobalGameManager").AddComponent<GlobalGameManager>();
+}
+
+void BuildMainScene(engine::App& app) {
+  app.CreateObject("GameManager").AddComponent<GameManager>();
+  app.CreateObject("EventManager").AddComponent<EventManager>();
+  app.CreateObject("SaveLoad").AddComponent<SaveLoad>();
+  app.CreateObject("AudioService")
+      .AddComponent<Audio::AudioService>(Audio::PlaceholderSoundClips(app),
+                                         Audio::PlaceholderLoopClips(app));
+  app.CreateObject("ResourcesManager").AddComponent<ResourcesManager>();
+  // The session manager (MatchMaker) and the shared visual settings
+  // (GlobalVisualSettings) join here through AddMainSceneBuilder as they land.
+  auto builders = app.State<MainSceneBuilders>().builders;
+  for (auto& build : builders) build(app);
+}
+
+void RegisterAppScenes(engine::App& app) {
+  app.RegisterScene(kBootSceneIndex, "Boot", BuildBootScene);
+  app.RegisterScene(kMainSceneIndex, "Main", BuildMainScene);
+}
+
+void AddMainSceneBuilder(engine::App& app, std::function<void(engine::App&)> builder) {
+  if (builder) app.State<MainSceneBuilders>().builders.push_back(std::move(builder));
+}
+
+}  // namespace game

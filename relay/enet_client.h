@@ -1,0 +1,76 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "net/cloud_settings.h"
+#include "net/transport.h"
+#include "relay/enet_host.h"
+
+namespace relay {
+
+// Time-outs of an ENet link, in milliseconds.
+struct EnetLinkOptions {
+  uint32_t connectTimeoutMs = 5000;
+  // ENet drops a peer that acknowledges nothing for between min and max.
+  uint32_t timeoutMinMs = 5000;
+  uint32_t timeoutMaxMs = 10000;
+  // Data queued to the relay beyond this makes Send refuse.
+  size_t maxQueuedBytes = 8u << 20;
+};
+
+// One ENet connection (its own UDP socket) to a region's relay endpoint.
+// Channel 0 is reliable and ordered, channel 1 unreliable.
+class EnetClientLink : public net::ClientLink {
+ public:
+  EnetClientLink(net::RegionEndpoint endpoint, EnetLinkOptions options = {});
+  ~EnetClientLink() override;
+
+  void Connect() override;
+  bool Send(net::Channel channel, std::span<const uint8_t> data) override;
+  void Flush() override;
+  bool Poll(net::TransportEvent& out) override;
+  void Disconnect() override;
+
+  net::LinkState State() const override { return state_; }
+  double RttSeconds() const override;
+  const std::string& Region() const override { return endpoint_.region; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Fail(net::TransportEvent::Type type, net::NetDisconnectReason reason);
+  void Close();
+  void NoteTraffic();
+
+  net::RegionEndpoint endpoint_;
+  EnetLinkOptions options_;
+  std::unique_ptr<EnetHost> host_;
+  ENetPeer* peer_ = nullptr;
+  net::LinkState state_ = net::LinkState::Idle;
+  Clock::time_point connectDeadline_{};
+  // Last time the peer showed it was alive (ENet's clock, ms), to tell a timeout apart.
+  uint32_t lastHeard_ = 0;
+  // Events found outside Poll (a failed Connect) wait here.
+  std::deque<net::TransportEvent> pending_;
+};
+
+// The relay cloud over ENet/UDP, one endpoint per region.
+class EnetTransport : public net::Transport {
+ public:
+  explicit EnetTransport(net::CloudSettings settings, EnetLinkOptions options = {});
+
+  std::vector<std::string> Regions() const override;
+  std::unique_ptr<net::ClientLink> Open(const std::string& region) override;
+
+  const net::CloudSettings& Settings() const { return settings_; }
+
+ private:
+  net::CloudSettings settings_;
+  EnetLinkOptions options_;
+};
+
+}  // namespace relay

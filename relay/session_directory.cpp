@@ -1,0 +1,89 @@
+#include "relay/session_directory.h"
+
+#include <algorithm>
+#include <map>
+
+namespace relay {
+
+namespace {
+
+class InMemorySessionDirectory final : public SessionDirectory {
+ public:
+  bool Add(const net::SessionListing& listing) override {
+    auto& region = regions_[listing.region];
+    for (auto& s : region.sessions)
+      if (s.name == listing.name) return false;
+    region.sessions.push_back(listing);
+    region.revision++;
+    ++count_;
+    return true;
+  }
+
+  bool Update(const net::SessionListing& listing) override {
+    auto it = regions_.find(listing.region);
+    if (it == regions_.end()) return false;
+    for (auto& s : it->second.sessions) {
+      if (s.name != listing.name) continue;
+      s = listing;
+      it->second.revision++;
+      return true;
+    }
+    return false;
+  }
+
+  void Remove(const std::string& region, const std::string& name) override {
+    auto it = regions_.find(region);
+    if (it == regions_.end()) return;
+    auto& list = it->second.sessions;
+    size_t before = list.size();
+    std::erase_if(list, [&](auto& s) { return s.name == name; });
+    if (list.size() != before) {
+      it->second.revision++;
+      count_ -= before - list.size();
+    }
+  }
+
+  std::optional<net::SessionListing> Find(const std::string& region,
+                                          const std::string& name) const override {
+    auto it = regions_.find(region);
+    if (it == regions_.end()) return std::nullopt;
+    for (auto& s : it->second.sessions)
+      if (s.name == name) return s;
+    return std::nullopt;
+  }
+
+  std::vector<net::SessionListing> List(const std::string& region, const std::string& includeName,
+                                        size_t max) const override {
+    std::vector<net::SessionListing> out;
+    auto it = regions_.find(region);
+    if (it == regions_.end()) return out;
+    for (auto& s : it->second.sessions) {
+      if (out.size() >= max) break;
+      if (s.isVisible || (!includeName.empty() && s.name == includeName)) out.push_back(s);
+    }
+    return out;
+  }
+
+  uint64_t Revision(const std::string& region) const override {
+    auto it = regions_.find(region);
+    return it == regions_.end() ? 0 : it->second.revision;
+  }
+
+  size_t Count() const override { return count_; }
+
+ private:
+  struct Region {
+    std::vector<net::SessionListing> sessions;
+    uint64_t revision = 0;
+  };
+  std::map<std::string, Region> regions_;
+  size_t count_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<SessionDirectory> MakeInMemorySessionDirectory() {
+  return std::make_unique<InMemorySessionDirectory>();
+}
+
+}  // namespace relay
