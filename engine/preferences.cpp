@@ -24,11 +24,16 @@ constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
 const char* StepName(Preferences::SaveStep step) {
   switch (step) {
-    case Preferences::SaveStep::CreateFolder: return "create folder";
-    case Preferences::SaveStep::OpenTemp: return "open temp file";
-    case Preferences::SaveStep::Write: return "write";
-    case Preferences::SaveStep::Sync: return "sync";
-    case Preferences::SaveStep::Rename: return "rename";
+    case Preferences::SaveStep::CreateFolder:
+      return "create folder";
+    case Preferences::SaveStep::OpenTemp:
+      return "open temp file";
+    case Preferences::SaveStep::Write:
+      return "write";
+    case Preferences::SaveStep::Sync:
+      return "sync";
+    case Preferences::SaveStep::Rename:
+      return "rename";
   }
   return "?";
 }
@@ -47,7 +52,9 @@ bool WriteAll(int fd, std::string_view data) {
 
 }  // namespace
 
-Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) { Load(); }
+Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
+  Load();
+}
 
 void Preferences::Load() {
   if (file_.empty()) return;
@@ -102,8 +109,9 @@ void Preferences::Load() {
       values_.insert_or_assign(key, v.get<std::string>());
       continue;
     }
-    LogWarning(text::Format("[Preferences] Skipped entry \"{0}\" in {1}: {2} is not an int, float or string",
-                            key, file_.string(), DumpCompact(v).substr(0, 64)));
+    LogWarning(text::Format(
+        "[Preferences] Skipped entry \"{0}\" in {1}: {2} is not an int, float or string", key,
+        file_.string(), DumpCompact(v).substr(0, 64)));
   }
 }
 
@@ -113,13 +121,14 @@ void Preferences::MoveAside(const std::string& reason) {
   std::error_code ec;
   std::filesystem::rename(file_, bad, ec);
   if (ec) {
-    LogWarning(text::Format(
-        "[Preferences] {0} is unusable ({1}) and could not be moved aside ({2}); starting from defaults",
-        file_.string(), reason, ec.message()));
+    LogWarning(
+        text::Format("[Preferences] {0} is unusable ({1}) and could not be moved aside ({2}); "
+                     "starting from defaults",
+                     file_.string(), reason, ec.message()));
   } else {
-    LogWarning(text::Format(
-        "[Preferences] {0} is unusable ({1}); moved to {2}, starting from defaults",
-        file_.string(), reason, bad.string()));
+    LogWarning(
+        text::Format("[Preferences] {0} is unusable ({1}); moved to {2}, starting from defaults",
+                     file_.string(), reason, bad.string()));
   }
   values_.clear();
   dirty_ = true;
@@ -183,11 +192,14 @@ void Preferences::SetString(std::string_view key, std::string_view value) {
     Put(key, std::string(value));
     return;
   }
-  LogWarning(text::Format("[Preferences] Value of \"{0}\" is not valid UTF-8; bad bytes replaced", key));
+  LogWarning(
+      text::Format("[Preferences] Value of \"{0}\" is not valid UTF-8; bad bytes replaced", key));
   Put(key, text::EncodeUtf8(text::DecodeUtf8Lossy(value)));
 }
 
-bool Preferences::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool Preferences::HasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 
 void Preferences::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
@@ -259,7 +271,8 @@ bool Preferences::Save() {
   if (closed != 0) return fail(SaveStep::Sync, errnoText(errno));
 
   if (Fails(SaveStep::Rename)) return fail(SaveStep::Rename, injected);
-  if (::rename(tempPath.c_str(), file_.c_str()) != 0) return fail(SaveStep::Rename, errnoText(errno));
+  if (::rename(tempPath.c_str(), file_.c_str()) != 0)
+    return fail(SaveStep::Rename, errnoText(errno));
   tempPath.clear();
 
   // Make the rename itself durable.

@@ -17,11 +17,15 @@ uint64_t SplitMix64(uint64_t& state) {
   return z ^ (z >> 31);
 }
 
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
 
 }  // namespace
 
-Random::Random(uint64_t seed) { SetSeed(seed); }
+Random::Random(uint64_t seed) {
+  SetSeed(seed);
+}
 
 uint64_t Random::OsSeed() {
   uint64_t seed = 0;
@@ -32,9 +36,9 @@ uint64_t Random::OsSeed() {
   } catch (const std::exception&) {
   }
   // Last resort: the clock and an address, mixed.
-  uint64_t state = static_cast<uint64_t>(
-                       std::chrono::high_resolution_clock::now().time_since_epoch().count()) ^
-                   reinterpret_cast<uintptr_t>(&seed);
+  uint64_t state =
+      static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()) ^
+      reinterpret_cast<uintptr_t>(&seed);
   return SplitMix64(state);
 }
 
@@ -55,7 +59,9 @@ uint64_t Random::NextUInt64() {
   return result;
 }
 
-uint32_t Random::NextUInt32() { return static_cast<uint32_t>(NextUInt64() >> 32); }
+uint32_t Random::NextUInt32() {
+  return static_cast<uint32_t>(NextUInt64() >> 32);
+}
 
 float Random::Value() {
   return static_cast<float>(NextUInt32() >> 8) / 16777215.0f;

@@ -346,15 +346,22 @@ std::string MapString(std::string_view s, F map) {
 // Byte ranges of the second byte of a sequence, by lead byte (the rest are 80..BF).
 bool SecondByteOk(unsigned char lead, unsigned char b) {
   switch (lead) {
-    case 0xE0: return b >= 0xA0 && b <= 0xBF;  // no overlongs
-    case 0xED: return b >= 0x80 && b <= 0x9F;  // no surrogates
-    case 0xF0: return b >= 0x90 && b <= 0xBF;  // no overlongs
-    case 0xF4: return b >= 0x80 && b <= 0x8F;  // not above U+10FFFF
-    default: return b >= 0x80 && b <= 0xBF;
+    case 0xE0:
+      return b >= 0xA0 && b <= 0xBF;  // no overlongs
+    case 0xED:
+      return b >= 0x80 && b <= 0x9F;  // no surrogates
+    case 0xF0:
+      return b >= 0x90 && b <= 0xBF;  // no overlongs
+    case 0xF4:
+      return b >= 0x80 && b <= 0x8F;  // not above U+10FFFF
+    default:
+      return b >= 0x80 && b <= 0xBF;
   }
 }
 
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool IsControl(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
 
 }  // namespace
 
@@ -480,8 +487,20 @@ size_t Utf16Length(std::string_view s) {
 
 bool IsWhiteSpace(char32_t c) {
   switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;
@@ -499,8 +518,9 @@ bool IsNullOrWhiteSpace(std::string_view s) {
 bool IsLetterOrDigit(char32_t c) {
   if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
   const CodeRange* end = std::end(kLetterOrDigit);
-  const CodeRange* it = std::upper_bound(std::begin(kLetterOrDigit), end, c,
-                                         [](char32_t v, const CodeRange& r) { return v < r.first; });
+  const CodeRange* it =
+      std::upper_bound(std::begin(kLetterOrDigit), end, c,
+                       [](char32_t v, const CodeRange& r) { return v < r.first; });
   return it != std::begin(kLetterOrDigit) && c <= (it - 1)->last;
 }
 
@@ -547,7 +567,9 @@ std::string TrimEnd(std::string_view s) {
   return std::string(s.substr(0, keep));
 }
 
-std::string Trim(std::string_view s) { return TrimEnd(TrimStart(s)); }
+std::string Trim(std::string_view s) {
+  return TrimEnd(TrimStart(s));
+}
 
 std::string StripControlChars(std::string_view s) {
   std::string out;
@@ -622,15 +644,22 @@ std::optional<NumberSpec> ParseNumberSpec(std::string_view spec) {
       if (d < '0' || d > '9') return std::nullopt;
     if (!digits.empty()) n.precision = std::stoi(std::string(digits));
     switch (letter) {
-      case 'F': n.type = NumberSpec::Fixed; break;
-      case 'N': n.type = NumberSpec::Number; break;
-      case 'D': n.type = NumberSpec::Decimal; break;
+      case 'F':
+        n.type = NumberSpec::Fixed;
+        break;
+      case 'N':
+        n.type = NumberSpec::Number;
+        break;
+      case 'D':
+        n.type = NumberSpec::Decimal;
+        break;
       case 'G':
       case 'R':
         if (n.precision > 0) return std::nullopt;
         n.type = NumberSpec::Default;
         break;
-      default: return std::nullopt;
+      default:
+        return std::nullopt;
     }
     return n;
   }
@@ -638,7 +667,8 @@ std::optional<NumberSpec> ParseNumberSpec(std::string_view spec) {
   n.type = NumberSpec::Custom;
   size_t dot = spec.find('.');
   std::string_view intPart = spec.substr(0, dot);
-  std::string_view decPart = dot == std::string_view::npos ? std::string_view() : spec.substr(dot + 1);
+  std::string_view decPart =
+      dot == std::string_view::npos ? std::string_view() : spec.substr(dot + 1);
   for (char ch : spec)
     if (ch != '0' && ch != '#' && ch != '.') return std::nullopt;
   if (decPart.find('.') != std::string_view::npos) return std::nullopt;
@@ -700,7 +730,8 @@ std::string ShortestText(T v, int maxScale) {
     std::snprintf(ex, sizeof ex, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     return out + ex;
   }
-  if (exponent < 0) return out + "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+  if (exponent < 0)
+    return out + "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
   size_t intDigits = static_cast<size_t>(exponent) + 1;
   if (digits.size() <= intDigits) return out + digits + std::string(intDigits - digits.size(), '0');
   return out + digits.substr(0, intDigits) + "." + digits.substr(intDigits);
@@ -725,10 +756,17 @@ std::string CustomFloat(double v, const NumberSpec& n) {
 
 bool FormatArg::AppendTo(std::string& out, std::string_view spec) const {
   switch (kind_) {
-    case Kind::String: out.append(s_); return true;
-    case Kind::Bool: out.append(b_ ? "True" : "False"); return true;
-    case Kind::Char: AppendUtf8(out, c_); return true;
-    default: break;
+    case Kind::String:
+      out.append(s_);
+      return true;
+    case Kind::Bool:
+      out.append(b_ ? "True" : "False");
+      return true;
+    case Kind::Char:
+      AppendUtf8(out, c_);
+      return true;
+    default:
+      break;
   }
   std::optional<NumberSpec> n = ParseNumberSpec(spec);
   if (!n) return false;
@@ -740,8 +778,12 @@ bool FormatArg::AppendTo(std::string& out, std::string_view spec) const {
                                              : static_cast<uint64_t>(i_);
     std::string digits = std::to_string(magnitude);
     switch (n->type) {
-      case NumberSpec::Default: out += PadInt(digits, negative, 0); return true;
-      case NumberSpec::Decimal: out += PadInt(digits, negative, n->precision); return true;
+      case NumberSpec::Default:
+        out += PadInt(digits, negative, 0);
+        return true;
+      case NumberSpec::Decimal:
+        out += PadInt(digits, negative, n->precision);
+        return true;
       case NumberSpec::Custom: {
         std::string s = magnitude == 0 && n->minInt == 0 ? "" : PadInt(digits, false, n->minInt);
         if (n->minDec > 0) s += "." + std::string(static_cast<size_t>(n->minDec), '0');
@@ -775,8 +817,11 @@ bool FormatArg::AppendTo(std::string& out, std::string_view spec) const {
       out += n->type == NumberSpec::Number ? Group(s) : s;
       return true;
     }
-    case NumberSpec::Custom: out += CustomFloat(v, *n); return true;
-    case NumberSpec::Decimal: return false;  // integers only
+    case NumberSpec::Custom:
+      out += CustomFloat(v, *n);
+      return true;
+    case NumberSpec::Decimal:
+      return false;  // integers only
   }
   return false;
 }
@@ -805,7 +850,8 @@ std::string FormatArgs(std::string_view fmt, std::span<const FormatArg> args) {
     // Item: {index[,alignment][:spec]}
     size_t close = fmt.find('}', i);
     size_t nextOpen = fmt.find('{', i + 1);
-    if (close == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < close)) {
+    if (close == std::string_view::npos ||
+        (nextOpen != std::string_view::npos && nextOpen < close)) {
       out.push_back('{');
       ++i;
       continue;

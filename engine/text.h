@@ -79,9 +79,9 @@ class FormatArg {
   enum class Kind { Int, UInt, Float, Double, String, Bool, Char };
 
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char32_t> &&
-             !std::same_as<T, char16_t> && !std::same_as<T, char8_t> && !std::same_as<T, wchar_t>)
-  FormatArg(T v) {  // NOLINT(google-explicit-constructor)
+  requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char32_t> &&
+           !std::same_as<T, char16_t> && !std::same_as<T, char8_t> && !std::same_as<T, wchar_t>)
+      FormatArg(T v) {  // NOLINT(google-explicit-constructor)
     if constexpr (std::is_signed_v<T>) {
       kind_ = Kind::Int;
       i_ = static_cast<int64_t>(v);
@@ -90,16 +90,17 @@ class FormatArg {
       u_ = static_cast<uint64_t>(v);
     }
   }
-  FormatArg(bool v) : kind_(Kind::Bool), b_(v) {}                           // NOLINT
-  FormatArg(float v) : kind_(Kind::Float), f_(v) {}                         // NOLINT
-  FormatArg(double v) : kind_(Kind::Double), d_(v) {}                       // NOLINT
-  FormatArg(const char* v) : kind_(Kind::String), s_(v ? v : "") {}         // NOLINT
-  FormatArg(const std::string& v) : kind_(Kind::String), s_(v) {}           // NOLINT
-  FormatArg(std::string_view v) : kind_(Kind::String), s_(v) {}             // NOLINT
+  FormatArg(bool v) : kind_(Kind::Bool), b_(v) {}                    // NOLINT
+  FormatArg(float v) : kind_(Kind::Float), f_(v) {}                  // NOLINT
+  FormatArg(double v) : kind_(Kind::Double), d_(v) {}                // NOLINT
+  FormatArg(const char* v) : kind_(Kind::String), s_(v ? v : "") {}  // NOLINT
+  FormatArg(const std::string& v) : kind_(Kind::String), s_(v) {}    // NOLINT
+  FormatArg(std::string_view v) : kind_(Kind::String), s_(v) {}      // NOLINT
   // A character formats as itself.
   FormatArg(char c)  // NOLINT
-      : kind_(Kind::Char), c_(static_cast<unsigned char>(c) < 0x80 ? char32_t(c) : kReplacementChar) {}
-  FormatArg(char32_t c) : kind_(Kind::Char), c_(c) {}                          // NOLINT
+      : kind_(Kind::Char),
+        c_(static_cast<unsigned char>(c) < 0x80 ? char32_t(c) : kReplacementChar) {}
+  FormatArg(char32_t c) : kind_(Kind::Char), c_(c) {}  // NOLINT
 
   // Appends the argument formatted with `spec` (the part after ':'); false when the
   // spec does not apply to the argument's kind.

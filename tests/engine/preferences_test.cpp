@@ -143,8 +143,15 @@ TEST_F(PreferencesTest, DeletesArePersisted) {
 
 TEST_F(PreferencesTest, CorruptFileIsMovedAsideWithOneWarning) {
   const std::string cases[] = {
-      "not json at all", "", "{\"a\":", "[1,2,3]", "\"just a string\"", "42", "{\"a\":1}garbage",
-      "{\"bad utf8\":\"\xFF\"}", std::string(300, '[') + std::string(300, ']'),
+      "not json at all",
+      "",
+      "{\"a\":",
+      "[1,2,3]",
+      "\"just a string\"",
+      "42",
+      "{\"a\":1}garbage",
+      "{\"bad utf8\":\"\xFF\"}",
+      std::string(300, '[') + std::string(300, ']'),
   };
   for (const std::string& content : cases) {
     SCOPED_TRACE(testing::PrintToString(content.substr(0, 40)));
@@ -168,9 +175,8 @@ TEST_F(PreferencesTest, CorruptFileIsMovedAsideWithOneWarning) {
 }
 
 TEST_F(PreferencesTest, WrongTypedEntriesAreSkipped) {
-  WriteFile(file_,
-            R"({"i":5,"b":true,"n":null,"arr":[1],"obj":{"x":1},"big":99999999999,)"
-            R"("neg":-3,"huge":1e300,"s":"x","f":1.5})");
+  WriteFile(file_, R"({"i":5,"b":true,"n":null,"arr":[1],"obj":{"x":1},"big":99999999999,)"
+                   R"("neg":-3,"huge":1e300,"s":"x","f":1.5})");
   Preferences p(file_);
   EXPECT_EQ(p.GetInt("i"), 5);
   EXPECT_EQ(p.GetInt("neg"), -3);
@@ -192,9 +198,9 @@ TEST_F(PreferencesTest, InterruptedSaveLeavesPreviousFileWhole) {
     ASSERT_TRUE(p.Save());
   }
   const std::string before = ReadFile(file_);
-  for (auto step : {Preferences::SaveStep::CreateFolder, Preferences::SaveStep::OpenTemp,
-                    Preferences::SaveStep::Write, Preferences::SaveStep::Sync,
-                    Preferences::SaveStep::Rename}) {
+  for (auto step :
+       {Preferences::SaveStep::CreateFolder, Preferences::SaveStep::OpenTemp,
+        Preferences::SaveStep::Write, Preferences::SaveStep::Sync, Preferences::SaveStep::Rename}) {
     SCOPED_TRACE(static_cast<int>(step));
     app_.GetLog().Clear();
     Preferences p(file_);
@@ -272,15 +278,21 @@ TEST_F(PreferencesTest, IllFormedUtf8IsRefusedOrRepaired) {
   Preferences p(file_);
   p.SetInt("bad\xFFkey", 1);
   EXPECT_FALSE(p.HasKey("bad\xFFkey"));
-  p.SetString("name", "a\xFF" "b");
-  EXPECT_EQ(p.GetString("name"), "a\xEF\xBF\xBD" "b");
+  p.SetString("name",
+              "a\xFF"
+              "b");
+  EXPECT_EQ(p.GetString("name"),
+            "a\xEF\xBF\xBD"
+            "b");
   p.SetFloat("nan", NAN);
   p.SetFloat("inf", INFINITY);
   EXPECT_FALSE(p.HasKey("nan"));
   EXPECT_FALSE(p.HasKey("inf"));
   EXPECT_EQ(Count(LogLevel::Warning), 4u);
   ASSERT_TRUE(p.Save());
-  EXPECT_EQ(Preferences(file_).GetString("name"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Preferences(file_).GetString("name"),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 // JSON helpers the store is built on.
@@ -291,8 +303,15 @@ TEST(JsonUtilTest, ParseNeverThrowsAndExplains) {
   ASSERT_TRUE(ok);
   EXPECT_EQ((*ok)["a"][1], 2);
 
-  const std::string bad[] = {"", "{", "{\"a\" 1}", "[1,]", "nul", "\"\xFF\"", "1 2",
-                             std::string(100000, '['), std::string("{\"a\":\0}", 7)};
+  const std::string bad[] = {"",
+                             "{",
+                             "{\"a\" 1}",
+                             "[1,]",
+                             "nul",
+                             "\"\xFF\"",
+                             "1 2",
+                             std::string(100000, '['),
+                             std::string("{\"a\":\0}", 7)};
   for (const std::string& text : bad) {
     error.clear();
     EXPECT_FALSE(engine::ParseJson(text, &error)) << text.substr(0, 20);

@@ -81,8 +81,15 @@ TEST(RandomTest, IntRangeStaysInBoundsAndReachesBothEnds) {
   struct Case {
     int min, max;
   };
-  const Case cases[] = {{0, 2}, {100, 1000}, {0, 999}, {0, 33}, {-5, 5}, {INT_MIN, INT_MIN + 3},
-                        {INT_MAX - 3, INT_MAX}, {INT_MIN, INT_MAX}, {-1, 0}};
+  const Case cases[] = {{0, 2},
+                        {100, 1000},
+                        {0, 999},
+                        {0, 33},
+                        {-5, 5},
+                        {INT_MIN, INT_MIN + 3},
+                        {INT_MAX - 3, INT_MAX},
+                        {INT_MIN, INT_MAX},
+                        {-1, 0}};
   Random r(2024);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.min << ".." << c.max);
@@ -145,7 +152,7 @@ TEST(RandomTest, FloatsStayWithinInclusiveBounds) {
   struct Case {
     float min, max;
   };
-  const Case cases[] = {{0.8f, 1.2f}, {1.0f, 2.0f}, {0.1f, 0.3f}, {-3.0f, -1.0f},
+  const Case cases[] = {{0.8f, 1.2f}, {1.0f, 2.0f},        {0.1f, 0.3f},    {-3.0f, -1.0f},
                         {2.0f, 1.0f}, {-3.4e38f, 3.4e38f}, {1e-30f, 2e-30f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.min << ".." << c.max);

@@ -64,12 +64,16 @@ TEST(TextUtf8Test, StrictDecodeAcceptsWellFormedAndRejectsTheRest) {
 
 TEST(TextUtf8Test, LossyDecodeReplacesEachMaximalIllFormedPart) {
   const std::pair<std::string, std::u32string> cases[] = {
-      {"\xE2\x82" "A", U"\uFFFDA"},             // truncated prefix is one part
+      {"\xE2\x82"
+       "A",
+       U"\uFFFDA"},                             // truncated prefix is one part
       {"\xF0\x9F\x98", U"\uFFFD"},              // truncated at the end
       {"\xF0\x80\x80", U"\uFFFD\uFFFD\uFFFD"},  // bad second byte: each byte alone
       {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate
       {"\xC0\xAF", U"\uFFFD\uFFFD"},
-      {"a\xFF" "b\xE2\x82\xAC", U"a\uFFFDb\u20AC"},
+      {"a\xFF"
+       "b\xE2\x82\xAC",
+       U"a\uFFFDb\u20AC"},
   };
   for (const auto& [bytes, expected] : cases) {
     SCOPED_TRACE(testing::PrintToString(bytes));
@@ -90,11 +94,11 @@ TEST(TextUtf8Test, Utf16LengthCountsCodeUnits) {
   const std::pair<std::string, size_t> cases[] = {
       {"", 0},
       {"abc", 3},
-      {"\xC3\xA9t\xC3\xA9", 3},          // été
-      {"\xE2\x82\xAC", 1},               // euro sign
-      {"\xF0\x9F\x98\x80", 2},           // emoji: a surrogate pair
+      {"\xC3\xA9t\xC3\xA9", 3},  // été
+      {"\xE2\x82\xAC", 1},       // euro sign
+      {"\xF0\x9F\x98\x80", 2},   // emoji: a surrogate pair
       {"ab\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 6},
-      {"a\xFF", 2},                      // a bad byte counts as one replacement
+      {"a\xFF", 2},  // a bad byte counts as one replacement
   };
   for (const auto& [s, n] : cases) {
     SCOPED_TRACE(testing::PrintToString(s));
@@ -103,8 +107,8 @@ TEST(TextUtf8Test, Utf16LengthCountsCodeUnits) {
 }
 
 TEST(TextClassTest, WhiteSpaceIsTheUnicodeSet) {
-  for (char32_t c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2005,
-                     0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000})
+  for (char32_t c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2005, 0x200A,
+                     0x2028, 0x2029, 0x202F, 0x205F, 0x3000})
     EXPECT_TRUE(text::IsWhiteSpace(c)) << std::hex << static_cast<uint32_t>(c);
   for (char32_t c : {0x00, 0x08, 0x0E, 0x1C, 0x1F, 0x41, 0x5F, 0x180E, 0x200B, 0x2060, 0xFEFF})
     EXPECT_FALSE(text::IsWhiteSpace(c)) << std::hex << static_cast<uint32_t>(c);
@@ -115,13 +119,14 @@ TEST(TextClassTest, WhiteSpaceIsTheUnicodeSet) {
 }
 
 TEST(TextClassTest, LetterOrDigitCoversScriptsAndSkipsSymbols) {
-  for (char32_t c : {U'a', U'Z', U'0', U'9', U'\u00AA', U'\u00E9', U'\u0131', U'\u00DF',
-                     U'\u03A9', U'\u0436', U'\u05D0', U'\u0663', U'\u0E01', U'\u3042', U'\u4E2D',
-                     U'\uAC00', U'\uFF21', U'\uFF11', U'\U00020000', U'\u02B0'})
+  for (char32_t c :
+       {U'a',      U'Z',      U'0',      U'9',      U'\u00AA',     U'\u00E9', U'\u0131',
+        U'\u00DF', U'\u03A9', U'\u0436', U'\u05D0', U'\u0663',     U'\u0E01', U'\u3042',
+        U'\u4E2D', U'\uAC00', U'\uFF21', U'\uFF11', U'\U00020000', U'\u02B0'})
     EXPECT_TRUE(text::IsLetterOrDigit(c)) << std::hex << static_cast<uint32_t>(c);
-  for (char32_t c : {U' ', U'_', U'-', U'!', U'#', U'\u00B2', U'\u00BD', U'\u00D7', U'\u0300',
-                     U'\u2160', U'\u3000', U'\u30FB', U'\U0001F600', char32_t{0xD800},
-                     char32_t{0x110000}})
+  for (char32_t c :
+       {U' ', U'_', U'-', U'!', U'#', U'\u00B2', U'\u00BD', U'\u00D7', U'\u0300', U'\u2160',
+        U'\u3000', U'\u30FB', U'\U0001F600', char32_t{0xD800}, char32_t{0x110000}})
     EXPECT_FALSE(text::IsLetterOrDigit(c)) << std::hex << static_cast<uint32_t>(c);
 }
 
@@ -133,18 +138,34 @@ TEST(TextCaseTest, UpperAndLowerInvariant) {
       {"k7pq5", "K7PQ5", "k7pq5"},
       {"Hello World!", "HELLO WORLD!", "hello world!"},
       {"\xC3\xA9\xC3\xA0\xC3\xBE", "\xC3\x89\xC3\x80\xC3\x9E", "\xC3\xA9\xC3\xA0\xC3\xBE"},
-      {"\xC3\xBF", "\xC5\xB8", "\xC3\xBF"},                    // ÿ -> Ÿ
-      {"stra\xC3\x9F" "e", "STRA\xC3\x9F" "E", "stra\xC3\x9F" "e"},  // ß has no single upper
-      {"\xC4\xB1", "\xC4\xB1", "\xC4\xB1"},                    // dotless i stays
-      {"\xC4\xB0", "\xC4\xB0", "\xC4\xB0"},                    // dotted I stays
-      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xC5\x81\xC3\x93" "D\xC5\xB9", "\xC5\x82\xC3\xB3" "d\xC5\xBA"},
-      {"\xC7\x85", "\xC7\x84", "\xC7\x86"},                    // title-case digraph
+      {"\xC3\xBF", "\xC5\xB8", "\xC3\xBF"},  // ÿ -> Ÿ
+      {"stra\xC3\x9F"
+       "e",
+       "STRA\xC3\x9F"
+       "E",
+       "stra\xC3\x9F"
+       "e"},                                 // ß has no single upper
+      {"\xC4\xB1", "\xC4\xB1", "\xC4\xB1"},  // dotless i stays
+      {"\xC4\xB0", "\xC4\xB0", "\xC4\xB0"},  // dotted I stays
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "\xC5\x81\xC3\x93"
+       "D\xC5\xB9",
+       "\xC5\x82\xC3\xB3"
+       "d\xC5\xBA"},
+      {"\xC7\x85", "\xC7\x84", "\xC7\x86"},  // title-case digraph
       {"\xCE\xB1\xCE\xB2\xCF\x82", "\xCE\x91\xCE\x92\xCE\xA3", "\xCE\xB1\xCE\xB2\xCF\x82"},
-      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2",
+      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+       "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2",
        "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},  // Привет
-      {"\xE1\xBA\xA1", "\xE1\xBA\xA0", "\xE1\xBA\xA1"},        // ạ -> Ạ
-      {"\xEF\xBD\x81", "\xEF\xBC\xA1", "\xEF\xBD\x81"},        // full-width a
-      {"a\xFF" "b", "A\xFF" "B", "a\xFF" "b"},                 // bad bytes copied
+      {"\xE1\xBA\xA1", "\xE1\xBA\xA0", "\xE1\xBA\xA1"},      // ạ -> Ạ
+      {"\xEF\xBD\x81", "\xEF\xBC\xA1", "\xEF\xBD\x81"},      // full-width a
+      {"a\xFF"
+       "b",
+       "A\xFF"
+       "B",
+       "a\xFF"
+       "b"},  // bad bytes copied
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
@@ -167,7 +188,7 @@ TEST(TextTrimTest, TrimsAnyUnicodeWhiteSpace) {
       {"\t\r\n x\n", "x", "x\n", "\t\r\n x"},
       {"\xE3\x80\x80x\xC2\xA0", "x", "x\xC2\xA0", "\xE3\x80\x80x"},  // ideographic, no-break
       {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx", "\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},  // ZWSP is not white
-      {" x\xFF ", "x\xFF", "x\xFF ", " x\xFF"},                         // bad bytes are kept
+      {" x\xFF ", "x\xFF", "x\xFF ", " x\xFF"},                              // bad bytes are kept
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.in));
@@ -185,7 +206,10 @@ TEST(TextStripTest, DropsControlsAndRepairsBadBytes) {
       {"a\0b"s, "ab"},
       {"\xC2\x80x\xC2\x9F", "x"},                // C1 controls
       {"\xC2\xA0\xC3\xA9", "\xC2\xA0\xC3\xA9"},  // no-break space and é stay
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"\xE2\x82", "\xEF\xBF\xBD"},
   };
   for (const auto& [in, out] : cases) {
@@ -252,14 +276,14 @@ TEST(TextFormatTest, DefaultFloatTextIsShortestRoundTrip) {
 
 TEST(TextFormatTest, BadItemsAreLeftAsTheyStand) {
   const std::pair<std::string, std::string> cases[] = {
-      {text::Format("{1}", 5), "{1}"},                  // missing argument
+      {text::Format("{1}", 5), "{1}"},  // missing argument
       {text::Format("{x} {0}", 5), "{x} 5"},
       {text::Format("{-1}", 5), "{-1}"},
-      {text::Format("{0", 5), "{0"},                    // never closed
+      {text::Format("{0", 5), "{0"},  // never closed
       {text::Format("{0 {0}", 5), "{0 5"},
       {text::Format("{}", 5), "{}"},
-      {text::Format("{0:Q2}", 5), "{0:Q2}"},            // unknown spec
-      {text::Format("{0:D2}", 1.5), "{0:D2}"},          // integer spec on a float
+      {text::Format("{0:Q2}", 5), "{0:Q2}"},    // unknown spec
+      {text::Format("{0:D2}", 1.5), "{0:D2}"},  // integer spec on a float
       {text::Format("{0:F123}", 1.5), "{0:F123}"},
       {text::Format("{0:0.0.0}", 1.5), "{0:0.0.0}"},
       {text::Format("{0,x}", 1), "{0,x}"},
@@ -272,9 +296,19 @@ TEST(TextFormatTest, BadItemsAreLeftAsTheyStand) {
 
 TEST(TextRoundTest, HalfToEven) {
   const std::pair<double, double> cases[] = {
-      {0.5, 0.0},   {1.5, 2.0},   {2.5, 2.0},   {3.5, 4.0},       {-0.5, -0.0},
-      {-1.5, -2.0}, {-2.5, -2.0}, {2.4999, 2.0}, {2.5000001, 3.0}, {-2.7, -3.0},
-      {0.0, 0.0},   {1e16 + 2, 1e16 + 2},        {4503599627370497.0, 4503599627370497.0},
+      {0.5, 0.0},
+      {1.5, 2.0},
+      {2.5, 2.0},
+      {3.5, 4.0},
+      {-0.5, -0.0},
+      {-1.5, -2.0},
+      {-2.5, -2.0},
+      {2.4999, 2.0},
+      {2.5000001, 3.0},
+      {-2.7, -3.0},
+      {0.0, 0.0},
+      {1e16 + 2, 1e16 + 2},
+      {4503599627370497.0, 4503599627370497.0},
       {0.49999999999999994, 0.0},
   };
   for (const auto& [in, out] : cases) {
@@ -285,10 +319,17 @@ TEST(TextRoundTest, HalfToEven) {
   EXPECT_EQ(text::RoundHalfEven(INFINITY), INFINITY);
 
   const std::pair<float, float> floats[] = {
-      {0.5f, 0.0f},         {1.5f, 2.0f},  {2.5f, 2.0f},          {-3.5f, -4.0f},
-      {0.49999997f, 0.0f},  {12.5f, 12.0f}, {8388609.0f, 8388609.0f}, {-0.25f, -0.0f},
+      {0.5f, 0.0f},
+      {1.5f, 2.0f},
+      {2.5f, 2.0f},
+      {-3.5f, -4.0f},
+      {0.49999997f, 0.0f},
+      {12.5f, 12.0f},
+      {8388609.0f, 8388609.0f},
+      {-0.25f, -0.0f},
       // mean of two middle pings in float32, then rounded
-      {(31.0f + 36.0f) / 2.0f, 34.0f}, {(30.0f + 35.0f) / 2.0f, 32.0f},
+      {(31.0f + 36.0f) / 2.0f, 34.0f},
+      {(30.0f + 35.0f) / 2.0f, 32.0f},
   };
   for (const auto& [in, out] : floats) {
     EXPECT_EQ(text::RoundHalfEvenF(in), out) << in;

@@ -1,3 +1,0 @@
-// Temporary stand-in bodies until each piece lands.
-
-namespace engine {}  // namespace engine
