@@ -486,25 +486,10 @@ size_t Utf16Length(std::string_view s) {
 // --- Classification and case ---
 
 bool IsWhiteSpace(char32_t c) {
-  switch (c) {
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x20:
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0x85) return false;
+  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool IsNullOrWhiteSpace(std::string_view s) {
@@ -625,7 +610,7 @@ std::string FormatDate(std::chrono::system_clock::time_point t, bool local) {
 
 namespace {
 
-struct NumberSpec {
+struct NumberFormat {
   enum Type { Default, Fixed, Number, Decimal, Custom } type = Default;
   int precision = -1;  // -1: the type's default
   int minInt = 1;      // custom: integer digits always written
@@ -633,30 +618,30 @@ struct NumberSpec {
   int maxDec = 0;      // custom: decimals written at most
 };
 
-std::optional<NumberSpec> ParseNumberSpec(std::string_view spec) {
-  NumberSpec n;
-  if (spec.empty()) return n;
-  char letter = static_cast<char>(spec[0] & ~0x20);
+std::optional<NumberFormat> ParseNumberFormat(std::string_view itemFormat) {
+  NumberFormat n;
+  if (itemFormat.empty()) return n;
+  char letter = static_cast<char>(itemFormat[0] & ~0x20);
   if (letter >= 'A' && letter <= 'Z') {
-    std::string_view digits = spec.substr(1);
+    std::string_view digits = itemFormat.substr(1);
     if (digits.size() > 2) return std::nullopt;
     for (char d : digits)
       if (d < '0' || d > '9') return std::nullopt;
     if (!digits.empty()) n.precision = std::stoi(std::string(digits));
     switch (letter) {
       case 'F':
-        n.type = NumberSpec::Fixed;
+        n.type = NumberFormat::Fixed;
         break;
       case 'N':
-        n.type = NumberSpec::Number;
+        n.type = NumberFormat::Number;
         break;
       case 'D':
-        n.type = NumberSpec::Decimal;
+        n.type = NumberFormat::Decimal;
         break;
       case 'G':
       case 'R':
         if (n.precision > 0) return std::nullopt;
-        n.type = NumberSpec::Default;
+        n.type = NumberFormat::Default;
         break;
       default:
         return std::nullopt;
@@ -664,12 +649,12 @@ std::optional<NumberSpec> ParseNumberSpec(std::string_view spec) {
     return n;
   }
   // Custom pattern of '0', '#' and at most one '.'.
-  n.type = NumberSpec::Custom;
-  size_t dot = spec.find('.');
-  std::string_view intPart = spec.substr(0, dot);
+  n.type = NumberFormat::Custom;
+  size_t dot = itemFormat.find('.');
+  std::string_view intPart = itemFormat.substr(0, dot);
   std::string_view decPart =
-      dot == std::string_view::npos ? std::string_view() : spec.substr(dot + 1);
-  for (char ch : spec)
+      dot == std::string_view::npos ? std::string_view() : itemFormat.substr(dot + 1);
+  for (char ch : itemFormat)
     if (ch != '0' && ch != '#' && ch != '.') return std::nullopt;
   if (decPart.find('.') != std::string_view::npos) return std::nullopt;
   size_t firstZero = intPart.find('0');
@@ -737,7 +722,7 @@ std::string ShortestText(T v, int maxScale) {
   return out + digits.substr(0, intDigits) + "." + digits.substr(intDigits);
 }
 
-std::string CustomFloat(double v, const NumberSpec& n) {
+std::string CustomFloat(double v, const NumberFormat& n) {
   std::string s = FixedDecimals(v, n.maxDec);
   bool negative = s[0] == '-';
   if (negative) s.erase(0, 1);
@@ -754,7 +739,7 @@ std::string CustomFloat(double v, const NumberSpec& n) {
 
 }  // namespace
 
-bool FormatArg::AppendTo(std::string& out, std::string_view spec) const {
+bool FormatArg::AppendTo(std::string& out, std::string_view itemFormat) const {
   switch (kind_) {
     case Kind::String:
       out.append(s_);
@@ -768,7 +753,7 @@ bool FormatArg::AppendTo(std::string& out, std::string_view spec) const {
     default:
       break;
   }
-  std::optional<NumberSpec> n = ParseNumberSpec(spec);
+  std::optional<NumberFormat> n = ParseNumberFormat(itemFormat);
   if (!n) return false;
   bool integral = kind_ == Kind::Int || kind_ == Kind::UInt;
   if (integral) {
@@ -778,49 +763,49 @@ bool FormatArg::AppendTo(std::string& out, std::string_view spec) const {
                                              : static_cast<uint64_t>(i_);
     std::string digits = std::to_string(magnitude);
     switch (n->type) {
-      case NumberSpec::Default:
+      case NumberFormat::Default:
         out += PadInt(digits, negative, 0);
         return true;
-      case NumberSpec::Decimal:
+      case NumberFormat::Decimal:
         out += PadInt(digits, negative, n->precision);
         return true;
-      case NumberSpec::Custom: {
+      case NumberFormat::Custom: {
         std::string s = magnitude == 0 && n->minInt == 0 ? "" : PadInt(digits, false, n->minInt);
         if (n->minDec > 0) s += "." + std::string(static_cast<size_t>(n->minDec), '0');
         if (negative) s.insert(0, "-");
         out += s;
         return true;
       }
-      case NumberSpec::Fixed:
-      case NumberSpec::Number: {
+      case NumberFormat::Fixed:
+      case NumberFormat::Number: {
         int p = n->precision < 0 ? 2 : n->precision;
         std::string s = PadInt(digits, negative, 0);
         if (p > 0) s += "." + std::string(static_cast<size_t>(p), '0');
-        out += n->type == NumberSpec::Number ? Group(s) : s;
+        out += n->type == NumberFormat::Number ? Group(s) : s;
         return true;
       }
     }
     return false;
   }
   double v = kind_ == Kind::Float ? static_cast<double>(f_) : d_;
-  if (!std::isfinite(v) && n->type != NumberSpec::Default) {
+  if (!std::isfinite(v) && n->type != NumberFormat::Default) {
     out += ShortestText(v, 15);
     return true;
   }
   switch (n->type) {
-    case NumberSpec::Default:
+    case NumberFormat::Default:
       out += kind_ == Kind::Float ? ShortestText(f_, 7) : ShortestText(d_, 15);
       return true;
-    case NumberSpec::Fixed:
-    case NumberSpec::Number: {
+    case NumberFormat::Fixed:
+    case NumberFormat::Number: {
       std::string s = FixedDecimals(v, n->precision < 0 ? 2 : n->precision);
-      out += n->type == NumberSpec::Number ? Group(s) : s;
+      out += n->type == NumberFormat::Number ? Group(s) : s;
       return true;
     }
-    case NumberSpec::Custom:
+    case NumberFormat::Custom:
       out += CustomFloat(v, *n);
       return true;
-    case NumberSpec::Decimal:
+    case NumberFormat::Decimal:
       return false;  // integers only
   }
   return false;
@@ -847,7 +832,7 @@ std::string FormatArgs(std::string_view fmt, std::span<const FormatArg> args) {
       i += 2;
       continue;
     }
-    // Item: {index[,alignment][:spec]}
+    // Item: {index[,alignment][:format]}
     size_t close = fmt.find('}', i);
     size_t nextOpen = fmt.find('{', i + 1);
     if (close == std::string_view::npos ||
@@ -860,7 +845,7 @@ std::string FormatArgs(std::string_view fmt, std::span<const FormatArg> args) {
     std::string_view whole = fmt.substr(i, close - i + 1);
     i = close + 1;
     size_t colon = item.find(':');
-    std::string_view spec = colon == std::string_view::npos ? "" : item.substr(colon + 1);
+    std::string_view itemFormat = colon == std::string_view::npos ? "" : item.substr(colon + 1);
     std::string_view head = item.substr(0, colon);
     size_t comma = head.find(',');
     std::string_view indexText = head.substr(0, comma);
@@ -886,7 +871,7 @@ std::string FormatArgs(std::string_view fmt, std::span<const FormatArg> args) {
            r.ptr == alignText.data() + alignText.size() && align >= -9999 && align <= 9999;
     }
     std::string value;
-    if (ok) ok = args[static_cast<size_t>(index)].AppendTo(value, spec);
+    if (ok) ok = args[static_cast<size_t>(index)].AppendTo(value, itemFormat);
     if (!ok) {
       out.append(whole);
       continue;

@@ -72,16 +72,21 @@ std::string FormatDate(std::chrono::system_clock::time_point t, bool local);
 
 // --- Composite format ---
 
+namespace detail {
+template <class T>
+concept FormatInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+                        !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
+                        !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>;
+}  // namespace detail
+
 // One argument of Format. Holds a view of string arguments: use it only within the call.
 // Enums are not accepted: convert them to a name or a number first.
 class FormatArg {
  public:
   enum class Kind { Int, UInt, Float, Double, String, Bool, Char };
 
-  template <std::integral T>
-  requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char32_t> &&
-           !std::same_as<T, char16_t> && !std::same_as<T, char8_t> && !std::same_as<T, wchar_t>)
-      FormatArg(T v) {  // NOLINT(google-explicit-constructor)
+  template <detail::FormatInteger T>
+  FormatArg(T v) {  // NOLINT(google-explicit-constructor)
     if constexpr (std::is_signed_v<T>) {
       kind_ = Kind::Int;
       i_ = static_cast<int64_t>(v);
@@ -102,9 +107,9 @@ class FormatArg {
         c_(static_cast<unsigned char>(c) < 0x80 ? char32_t(c) : kReplacementChar) {}
   FormatArg(char32_t c) : kind_(Kind::Char), c_(c) {}  // NOLINT
 
-  // Appends the argument formatted with `spec` (the part after ':'); false when the
-  // spec does not apply to the argument's kind.
-  bool AppendTo(std::string& out, std::string_view spec) const;
+  // Appends the argument formatted with `itemFormat` (the part after ':'); false when the
+  // format does not apply to the argument's kind.
+  bool AppendTo(std::string& out, std::string_view itemFormat) const;
 
  private:
   Kind kind_;
@@ -119,8 +124,11 @@ class FormatArg {
   std::string_view s_;
 };
 
-// Composite formatting: "{0}", "{1,5}", "{0:F2}", "{1:00}", "{0:D2}", "{{" and "}}".
-// A malformed item or a missing argument is copied to the output as it stands.
+// Composite formatting, invariant culture: items "{index[,alignment][:format]}", "{{" and "}}".
+// Item formats: F/N[digits] (fixed, grouped), D[digits] (integers, zero-padded), G/R (default) and
+// custom patterns of '0', '#' and one '.' ("00", "0.00", "#.##"). A number with no format is
+// written in the shortest form that reads back the same. Strings ignore the item format; bools are
+// "True"/"False". A malformed item or a missing argument is copied to the output as it stands.
 std::string FormatArgs(std::string_view fmt, std::span<const FormatArg> args);
 
 template <class... Args>

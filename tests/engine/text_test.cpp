@@ -244,7 +244,7 @@ TEST(TextFormatTest, CompositeFormats) {
       {text::Format("{1}{0}{1}", "a", "b"), "bab"},
       {text::Format("{{0}} {{{0}}} }}", 1), "{0} {1} }"},
       {text::Format("[{0,4}] [{0,-4}] [{1,3}]", 7, "\xC3\xA9"), "[   7] [7   ] [  \xC3\xA9]"},
-      {text::Format("{0:F2}", "text"), "text"},  // strings ignore the spec
+      {text::Format("{0:F2}", "text"), "text"},  // strings ignore the format
       {text::Format("no items"), "no items"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
@@ -282,8 +282,8 @@ TEST(TextFormatTest, BadItemsAreLeftAsTheyStand) {
       {text::Format("{0", 5), "{0"},  // never closed
       {text::Format("{0 {0}", 5), "{0 5"},
       {text::Format("{}", 5), "{}"},
-      {text::Format("{0:Q2}", 5), "{0:Q2}"},    // unknown spec
-      {text::Format("{0:D2}", 1.5), "{0:D2}"},  // integer spec on a float
+      {text::Format("{0:Q2}", 5), "{0:Q2}"},    // unknown format
+      {text::Format("{0:D2}", 1.5), "{0:D2}"},  // integer format on a float
       {text::Format("{0:F123}", 1.5), "{0:F123}"},
       {text::Format("{0:0.0.0}", 1.5), "{0:0.0.0}"},
       {text::Format("{0,x}", 1), "{0,x}"},
