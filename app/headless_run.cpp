@@ -19,7 +19,9 @@ namespace {
 
 std::atomic<bool> g_stop{false};
 
-void OnSignal(int) { g_stop = true; }
+void OnSignal(int) {
+  g_stop = true;
+}
 
 std::filesystem::path DefaultDataDir() {
   char* path = SDL_GetPrefPath("partygame", "partygame");
@@ -31,10 +33,14 @@ std::filesystem::path DefaultDataDir() {
 
 const char* PhaseName(GamePhase phase) {
   switch (phase) {
-    case GamePhase::Menu: return "Menu";
-    case GamePhase::Lobby: return "Lobby";
-    case GamePhase::Game: return "Game";
-    case GamePhase::End: return "End";
+    case GamePhase::Menu:
+      return "Menu";
+    case GamePhase::Lobby:
+      return "Lobby";
+    case GamePhase::Game:
+      return "Game";
+    case GamePhase::End:
+      return "End";
   }
   return "?";
 }
@@ -47,7 +53,8 @@ int RunHeadless(const CommandLine& options, std::ostream& out) {
 
   engine::AppOptions appOptions;
   appOptions.name = "partygame";
-  appOptions.dataDir = options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
+  appOptions.dataDir =
+      options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
   appOptions.nullAudio = true;
   engine::App app(appOptions);
   engine::App::Scope scope(app);

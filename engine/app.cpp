@@ -21,9 +21,8 @@ App::App(AppOptions options) : options_(std::move(options)) {
   // The first App made becomes current; later ones only inside their frames and scopes.
   App* previous = g_current;
   g_current = this;
-  prefs_ = std::make_unique<Preferences>(options_.dataDir.empty()
-                                             ? std::filesystem::path()
-                                             : options_.dataDir / "prefs.json");
+  prefs_ = std::make_unique<Preferences>(
+      options_.dataDir.empty() ? std::filesystem::path() : options_.dataDir / "prefs.json");
   http_ = std::make_unique<HttpClient>();
   audio_ = std::make_unique<AudioSystem>(options_.nullAudio);
   input_ = std::make_unique<Input>();
@@ -51,10 +50,16 @@ App& App::Current() {
   return *g_current;
 }
 
-App* App::CurrentOrNull() { return g_current; }
+App* App::CurrentOrNull() {
+  return g_current;
+}
 
-App::Scope::Scope(App& app) : previous_(g_current) { g_current = &app; }
-App::Scope::~Scope() { g_current = previous_; }
+App::Scope::Scope(App& app) : previous_(g_current) {
+  g_current = &app;
+}
+App::Scope::~Scope() {
+  g_current = previous_;
+}
 
 void App::StepFor(double seconds, double dt) {
   double elapsed = 0;
@@ -138,8 +143,7 @@ void App::RemoveSystem(int id) {
 
 void App::ForEachLiveComponent(const std::function<void(Component&)>& fn, bool requireEnabled) {
   std::vector<Component*> list;
-  for (auto& r : roots_)
-    r->VisitComponents(false, [&](Component& c) { list.push_back(&c); });
+  for (auto& r : roots_) r->VisitComponents(false, [&](Component& c) { list.push_back(&c); });
   for (Component* c : list) {
     if (c->destroyed_ || !c->awoken_) continue;
     if (!c->object_->ActiveInHierarchy()) continue;

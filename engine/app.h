@@ -25,7 +25,16 @@ class Random;
 class Platform;
 
 // Steps of one frame, in order.
-enum class FramePhase { Input, NetworkReceive, FixedTick, Update, LateUpdate, NetworkSend, Render, Audio };
+enum class FramePhase {
+  Input,
+  NetworkReceive,
+  FixedTick,
+  Update,
+  LateUpdate,
+  NetworkSend,
+  Render,
+  Audio
+};
 
 enum class ScreenOrientation { Portrait, LandscapeLeft, LandscapeRight, PortraitUpsideDown };
 

@@ -7,9 +7,13 @@
 
 namespace engine {
 
-Transform& Component::GetTransform() const { return object_->GetTransform(); }
+Transform& Component::GetTransform() const {
+  return object_->GetTransform();
+}
 
-App& Component::GetApp() const { return object_->GetApp(); }
+App& Component::GetApp() const {
+  return object_->GetApp();
+}
 
 bool Component::IsActiveAndEnabled() const {
   return enabled_ && !destroyed_ && object_ && object_->ActiveInHierarchy();
@@ -71,8 +75,8 @@ void Component::AdvanceRoutines(WaitPhase phase) {
   handles.reserve(routines_.size());
   for (auto& e : routines_) handles.push_back(e->handle);
   for (RoutineHandle h : handles) {
-    auto it = std::find_if(routines_.begin(), routines_.end(),
-                           [h](auto& e) { return e->handle == h; });
+    auto it =
+        std::find_if(routines_.begin(), routines_.end(), [h](auto& e) { return e->handle == h; });
     if (it == routines_.end()) continue;
     RoutineEntry* entry = it->get();
     if (entry->stopped) continue;

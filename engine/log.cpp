@@ -15,7 +15,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     for (auto& [id, l] : listeners_) listeners.push_back(l);
   }
   if (echo_) {
-    const char* tag = level == LogLevel::Info ? "" : level == LogLevel::Warning ? "warning: " : "error: ";
+    const char* tag = level == LogLevel::Info      ? ""
+                      : level == LogLevel::Warning ? "warning: "
+                                                   : "error: ";
     std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
   }
   std::string copy(text);
@@ -39,7 +41,9 @@ std::vector<LogLine> Log::Lines() const {
   return lines_;
 }
 
-bool Log::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool Log::Contains(std::string_view fragment) const {
+  return Count(fragment) > 0;
+}
 
 size_t Log::Count(std::string_view fragment) const {
   std::lock_guard lock(mutex_);
@@ -60,8 +64,14 @@ Log& CurrentLog() {
   return fallback;
 }
 
-void LogInfo(std::string_view text) { CurrentLog().Info(text); }
-void LogWarning(std::string_view text) { CurrentLog().Warning(text); }
-void LogError(std::string_view text) { CurrentLog().Error(text); }
+void LogInfo(std::string_view text) {
+  CurrentLog().Info(text);
+}
+void LogWarning(std::string_view text) {
+  CurrentLog().Warning(text);
+}
+void LogError(std::string_view text) {
+  CurrentLog().Error(text);
+}
 
 }  // namespace engine

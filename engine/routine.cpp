@@ -65,13 +65,16 @@ WaitFor NextFrame() {
 WaitFor WaitUntil(std::function<bool()> pred) {
   App& app = App::Current();
   int64_t frame = app.GetTime().frameCount;
-  return WaitFor{[&app, frame, pred = std::move(pred)] {
-    return app.GetTime().frameCount > frame && pred();
-  }};
+  return WaitFor{
+      [&app, frame, pred = std::move(pred)] { return app.GetTime().frameCount > frame && pred(); }};
 }
 
-WaitFor WaitEndOfFrame() { return WaitFor{[] { return true; }, WaitPhase::EndOfFrame}; }
+WaitFor WaitEndOfFrame() {
+  return WaitFor{[] { return true; }, WaitPhase::EndOfFrame};
+}
 
-WaitFor WaitPhysicsStep() { return WaitFor{[] { return true; }, WaitPhase::PhysicsStep}; }
+WaitFor WaitPhysicsStep() {
+  return WaitFor{[] { return true; }, WaitPhase::PhysicsStep};
+}
 
 }  // namespace engine

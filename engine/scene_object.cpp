@@ -7,7 +7,10 @@
 namespace engine {
 
 SceneObject::SceneObject(App& app, std::string name, SceneObject* parent)
-    : app_(app), name_(std::move(name)), instanceId_(app.NextInstanceId()), transform_(*this),
+    : app_(app),
+      name_(std::move(name)),
+      instanceId_(app.NextInstanceId()),
+      transform_(*this),
       parent_(parent) {}
 
 SceneObject::~SceneObject() = default;
