@@ -56,9 +56,9 @@ int RunHeadless(const CommandLine& options, std::ostream& out) {
   appOptions.dataDir =
       options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
   appOptions.nullAudio = true;
+  appOptions.echoLog = true;
   engine::App app(appOptions);
   engine::App::Scope scope(app);
-  app.GetLog().SetEcho(true);
 
   RegisterAppScenes(app);
   app.LoadScene(kBootSceneIndex);

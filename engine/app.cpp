@@ -21,6 +21,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
   // The first App made becomes current; later ones only inside their frames and scopes.
   App* previous = g_current;
   g_current = this;
+  log_.SetEcho(options_.echoLog);
   prefs_ = std::make_unique<Preferences>(
       options_.dataDir.empty() ? std::filesystem::path() : options_.dataDir / "prefs.json");
   http_ = std::make_unique<HttpClient>();

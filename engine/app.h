@@ -55,6 +55,8 @@ struct AppOptions {
   bool nullAudio = true;
   // Seed of the App's generator; unset seeds from the operating system.
   std::optional<uint64_t> seed;
+  // Echo log lines to stderr from the first line on.
+  bool echoLog = false;
 };
 
 // One peer: its scene, clock, preferences, log, audio, input, HTTP client
