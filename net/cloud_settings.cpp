@@ -1,9 +1,9 @@
 #include "net/cloud_settings.h"
 
-#include <set>
 #include <charconv>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace net {
 namespace {
@@ -87,8 +87,7 @@ CloudSettingsResult ParseCloudSettings(std::string_view json, std::string_view f
     if (depth == 1) {
       topKey = key;
     } else if (depth == 2 && topKey == "regions") {
-      if (!seen.insert(key).second && repeated.empty())
-        repeated = key;
+      if (!seen.insert(key).second && repeated.empty()) repeated = key;
     }
     return true;
   };
@@ -110,8 +109,8 @@ CloudSettingsResult ParseCloudSettings(std::string_view json, std::string_view f
       return Fail(fileName, "region \"" + code + "\": expected a \"host:port\" string");
     RegionEndpoint endpoint;
     endpoint.region = code;
-    std::string fault = ParseHostPort(it.value().get_ref<const std::string&>(), endpoint.host,
-                                      endpoint.port);
+    std::string fault =
+        ParseHostPort(it.value().get_ref<const std::string&>(), endpoint.host, endpoint.port);
     if (!fault.empty()) return Fail(fileName, "region \"" + code + "\": " + fault);
     settings.regions.push_back(std::move(endpoint));
   }

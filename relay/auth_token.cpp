@@ -35,7 +35,9 @@ std::array<unsigned char, kMacSize> Mac(std::string_view secret, std::string_vie
   return out;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -105,8 +107,8 @@ std::string SignToken(std::string_view secret, std::string_view subject, int64_t
   nlohmann::ordered_json payload;
   payload["sub"] = std::string(subject);
   payload["exp"] = expiryUnix;
-  std::string body = Base64UrlEncode(payload.dump(-1, ' ', false,
-                                                  nlohmann::json::error_handler_t::replace));
+  std::string body =
+      Base64UrlEncode(payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   auto mac = Mac(secret, body);
   return body + "." +
          Base64UrlEncode(std::string_view(reinterpret_cast<const char*>(mac.data()), mac.size()));

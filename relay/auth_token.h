@@ -37,7 +37,7 @@ std::optional<std::string> Base64UrlDecode(std::string_view text);
 // variable PARTYRELAY_AUTH_SECRET. No secret means anonymous runners are accepted.
 struct AuthSecret {
   std::optional<std::string> secret;
-  std::string error;  // set when a source was named but unusable
+  std::string error;   // set when a source was named but unusable
   std::string source;  // "file F" or "environment", for logs (never the value)
 };
 

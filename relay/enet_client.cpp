@@ -10,14 +10,18 @@ namespace {
 constexpr uint8_t kChannelCount = 2;
 
 // Silence before a plain ENet disconnect (no code) counts as a time-out.
-uint32_t SilenceForTimeout(const EnetLinkOptions& o) { return std::min<uint32_t>(o.timeoutMinMs, 1000); }
+uint32_t SilenceForTimeout(const EnetLinkOptions& o) {
+  return std::min<uint32_t>(o.timeoutMinMs, 1000);
+}
 
 }  // namespace
 
 EnetClientLink::EnetClientLink(net::RegionEndpoint endpoint, EnetLinkOptions options)
     : endpoint_(std::move(endpoint)), options_(options) {}
 
-EnetClientLink::~EnetClientLink() { Disconnect(); }
+EnetClientLink::~EnetClientLink() {
+  Disconnect();
+}
 
 void EnetClientLink::Connect() {
   if (state_ == net::LinkState::Connecting || state_ == net::LinkState::Connected) return;
@@ -122,7 +126,8 @@ bool EnetClientLink::Poll(net::TransportEvent& out) {
 
 void EnetClientLink::Disconnect() {
   pending_.clear();
-  if (peer_ && host_) enet_peer_disconnect_now(peer_, static_cast<uint32_t>(net::DisconnectCode::None));
+  if (peer_ && host_)
+    enet_peer_disconnect_now(peer_, static_cast<uint32_t>(net::DisconnectCode::None));
   Close();
   if (state_ != net::LinkState::Idle) state_ = net::LinkState::Disconnected;
 }

@@ -28,7 +28,8 @@ std::string MakeEnetAddress(const std::string& host, uint16_t port, ENetAddress&
 
 std::string EnetAddressText(const ENetAddress& address) {
   char ip[64] = {};
-  if (enet_address_get_host_ip(&address, ip, sizeof ip) != 0) return "?:" + std::to_string(address.port);
+  if (enet_address_get_host_ip(&address, ip, sizeof ip) != 0)
+    return "?:" + std::to_string(address.port);
   return std::string(ip) + ":" + std::to_string(address.port);
 }
 
@@ -56,7 +57,9 @@ std::unique_ptr<EnetHost> EnetHost::Create(const Options& options, std::string& 
   return std::unique_ptr<EnetHost>(new EnetHost(host));
 }
 
-EnetHost::~EnetHost() { enet_host_destroy(host_); }
+EnetHost::~EnetHost() {
+  enet_host_destroy(host_);
+}
 
 ENetPeer* EnetHost::Connect(const ENetAddress& address, size_t channels, uint32_t data) {
   return enet_host_connect(host_, &address, channels, data);
@@ -75,8 +78,7 @@ bool EnetHost::SendPacket(ENetPeer* peer, uint8_t channel, ENetPacket* packet) {
   return enet_peer_send(peer, channel, packet) == 0;
 }
 
-bool EnetHost::Send(ENetPeer* peer, uint8_t channel, std::span<const uint8_t> data,
-                    bool reliable) {
+bool EnetHost::Send(ENetPeer* peer, uint8_t channel, std::span<const uint8_t> data, bool reliable) {
   ENetPacket* packet = MakePacket(data, reliable);
   if (!packet) return false;
   if (!SendPacket(peer, channel, packet)) {

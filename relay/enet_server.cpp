@@ -17,13 +17,14 @@ void SetId(ENetPeer* peer, PeerId id) {
   peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
 }
 
-bool Reliable(net::Channel channel) { return channel == net::Channel::Reliable; }
+bool Reliable(net::Channel channel) {
+  return channel == net::Channel::Reliable;
+}
 
 }  // namespace
 
-std::unique_ptr<EnetRelayServer> EnetRelayServer::Create(EnetServerOptions options,
-                                                         std::string& error,
-                                                         std::shared_ptr<SessionDirectory> directory) {
+std::unique_ptr<EnetRelayServer> EnetRelayServer::Create(
+    EnetServerOptions options, std::string& error, std::shared_ptr<SessionDirectory> directory) {
   if (options.ports.empty()) {
     error = "no port to serve";
     return nullptr;
@@ -43,7 +44,8 @@ std::unique_ptr<EnetRelayServer> EnetRelayServer::Create(EnetServerOptions optio
     }
     server->hosts_.push_back({p.region, std::move(host)});
   }
-  server->logic_ = std::make_unique<RelayServer>(*server, server->options_.relay, std::move(directory));
+  server->logic_ =
+      std::make_unique<RelayServer>(*server, server->options_.relay, std::move(directory));
   return server;
 }
 
@@ -204,6 +206,10 @@ void EnetRelayServer::Shutdown(uint32_t waitMs) {
       ENetEvent event;
       while (h.host->Service(event, 0)) {
         if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        // A handshake that completes now is turned away at once.
+        if (event.type == ENET_EVENT_TYPE_CONNECT)
+          enet_peer_disconnect(event.peer,
+                               static_cast<uint32_t>(net::DisconnectCode::ServerShutdown));
       }
       ENetHost* raw = h.host->Raw();
       for (size_t i = 0; i < raw->peerCount; ++i)

@@ -30,7 +30,7 @@ struct EnetServerOptions {
 
 // Counters of the ENet side, next to the relay logic's own.
 struct EnetServerStats {
-  uint64_t droppedBadChannel = 0;  // packets on a channel we do not use
+  uint64_t droppedBadChannel = 0;   // packets on a channel we do not use
   uint64_t droppedWrongRegion = 0;  // Hellos naming another port's region
 };
 
@@ -39,8 +39,9 @@ struct EnetServerStats {
 class EnetRelayServer : public RelayOutput {
  public:
   // Null (with an error text) when a port cannot be bound.
-  static std::unique_ptr<EnetRelayServer> Create(EnetServerOptions options, std::string& error,
-                                                 std::shared_ptr<SessionDirectory> directory = nullptr);
+  static std::unique_ptr<EnetRelayServer> Create(
+      EnetServerOptions options, std::string& error,
+      std::shared_ptr<SessionDirectory> directory = nullptr);
   ~EnetRelayServer() override;
 
   // Services every socket, waiting up to waitMs for traffic when there is none.

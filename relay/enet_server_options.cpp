@@ -20,8 +20,8 @@ std::string ParseRegions(std::string_view text, std::vector<EnetRegionPort>& out
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
-    std::string_view item =
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    std::string_view item = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     size_t eq = item.find('=');
     if (eq == std::string_view::npos)
       return "--regions: expected region=port, got \"" + std::string(item) + "\"";
@@ -93,8 +93,8 @@ PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       size_t n = 0;
       if (!ParseNumber(v, n) || n == 0 || n > ENET_PROTOCOL_MAXIMUM_PEER_ID) {
-        r.error = "--max-peers needs a number from 1 to " +
-                  std::to_string(ENET_PROTOCOL_MAXIMUM_PEER_ID);
+        r.error =
+            "--max-peers needs a number from 1 to " + std::to_string(ENET_PROTOCOL_MAXIMUM_PEER_ID);
         return r;
       }
       r.args.maxPeersPerPort = n;

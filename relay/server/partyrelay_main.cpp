@@ -18,7 +18,9 @@ namespace {
 // Set by the signal handler only; the loop polls it.
 volatile std::sig_atomic_t stopSignal = 0;
 
-void OnStopSignal(int signal) { stopSignal = signal; }
+void OnStopSignal(int signal) {
+  stopSignal = signal;
+}
 
 void InstallSignalHandlers() {
   struct sigaction action = {};
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
   // The relay logic logs through the engine's log; show it.
   engine::CurrentLog().SetEcho(true);
 
-  relay::AuthSecret secret = relay::LoadAuthSecret(a.authSecretFile, std::getenv(relay::kAuthSecretEnv));
+  relay::AuthSecret secret =
+      relay::LoadAuthSecret(a.authSecretFile, std::getenv(relay::kAuthSecretEnv));
   if (!secret.error.empty()) {
     std::fprintf(stderr, "partyrelay: %s\n", secret.error.c_str());
     return 2;
@@ -114,7 +117,7 @@ int main(int argc, char** argv) {
     }
   }
   PrintLine(std::string("[partyrelay] ") + (stopSignal == SIGTERM ? "SIGTERM" : "SIGINT") +
-            ": disconnecting " + std::to_string(server->Logic().PeerCount()) + " peers");
+            ": stopping, disconnecting peers: " + std::to_string(server->Logic().PeerCount()));
   server->Shutdown(500);
   server.reset();
   PrintLine("[partyrelay] stopped");

@@ -61,8 +61,9 @@ TEST(CloudSettings, MalformedFilesNameTheFileAndTheFault) {
 }
 
 TEST(CloudSettings, LoadsFromDiskAndReportsMissingFile) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("cloud_settings_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  auto dir =
+      std::filesystem::temp_directory_path() /
+      ("cloud_settings_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::create_directories(dir);
   auto file = dir / "cloud.json";
   {

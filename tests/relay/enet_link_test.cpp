@@ -82,7 +82,8 @@ TEST(EnetClientLink, CarriesBothChannelsInOrderAndMeasuresRtt) {
   EXPECT_EQ(p.link->State(), net::LinkState::Connected);
   EXPECT_EQ(p.link->Region(), "eu");
 
-  for (uint8_t i = 0; i < 100; ++i) ASSERT_TRUE(p.link->Send(Channel::Reliable, std::vector<uint8_t>{i, 7}));
+  for (uint8_t i = 0; i < 100; ++i)
+    ASSERT_TRUE(p.link->Send(Channel::Reliable, std::vector<uint8_t>{i, 7}));
   ASSERT_TRUE(p.link->Send(Channel::Unreliable, std::vector<uint8_t>{42}));
   // Larger than one datagram: ENet fragments and reassembles it.
   std::vector<uint8_t> big(20000);
@@ -107,9 +108,12 @@ TEST(EnetClientLink, CarriesBothChannelsInOrderAndMeasuresRtt) {
   ENetPacket* stray = EnetHost::MakePacket(std::vector<uint8_t>{1}, true);
   enet_peer_send(p.server.peer, 1, stray);
   p.server.host->Flush();
-  ASSERT_TRUE(PumpUntil([&] { return p.events.Received(Channel::Unreliable).size() >= 2 &&
-                                     p.events.Received(Channel::Reliable).size() == 1; },
-                        [&] { p.Step(); }));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        return p.events.Received(Channel::Unreliable).size() >= 2 &&
+               p.events.Received(Channel::Reliable).size() == 1;
+      },
+      [&] { p.Step(); }));
   EXPECT_EQ(p.events.Received(Channel::Reliable)[0], (std::vector<uint8_t>{9, 9}));
 
   // After a few exchanges the RTT is a loopback figure, not ENet's 500 ms starting guess.
@@ -134,7 +138,8 @@ TEST(EnetClientLink, MapsTheRelaysDisconnectCodes) {
     Pair p;
     ASSERT_TRUE(p.Connect());
     enet_peer_disconnect(p.server.peer, static_cast<uint32_t>(c.code));
-    ASSERT_TRUE(PumpUntil([&] { return p.events.Count(Type::Disconnected) == 1; }, [&] { p.Step(); }))
+    ASSERT_TRUE(
+        PumpUntil([&] { return p.events.Count(Type::Disconnected) == 1; }, [&] { p.Step(); }))
         << static_cast<int>(c.code);
     EXPECT_EQ(p.events.Last(Type::Disconnected)->reason, c.reason) << static_cast<int>(c.code);
     EXPECT_EQ(p.link->State(), net::LinkState::Disconnected);

@@ -62,7 +62,7 @@ struct ProtoPeer {
   NetDisconnectReason Reason() const { return ev.Last(Type::Disconnected)->reason; }
 };
 
-struct Fixture : ::testing::Test {
+struct EnetRelay : ::testing::Test {
   std::unique_ptr<EnetRelayServer> server;
   std::vector<ProtoPeer*> peers;
   std::unique_ptr<TokenAuthVerifier> verifier;
@@ -86,7 +86,8 @@ struct Fixture : ::testing::Test {
     for (ProtoPeer* p : peers) p->ev.Poll();
   }
   bool Until(const std::function<bool()>& done, double seconds = 3.0) {
-    return PumpUntil(done, [&] { Step(); }, seconds);
+    return PumpUntil(
+        done, [&] { Step(); }, seconds);
   }
   // Connects and says Hello; returns the Hello's status.
   std::optional<net::HelloStatus> Hello(ProtoPeer& p, const std::string& region,
@@ -102,7 +103,7 @@ struct Fixture : ::testing::Test {
   }
 };
 
-TEST_F(Fixture, HostAndClientMeetThroughTheRelay) {
+TEST_F(EnetRelay, HostAndClientMeetThroughTheRelay) {
   Start();
   ProtoPeer host("eu", Eu()), client("eu", Eu()), browser("us", Us());
   ASSERT_EQ(Hello(host, "eu"), net::HelloStatus::Ok);
@@ -132,7 +133,8 @@ TEST_F(Fixture, HostAndClientMeetThroughTheRelay) {
   ASSERT_TRUE(net::Decode(*host.Take(MsgType::ConnectRequest), request));
   EXPECT_EQ(request.connectionToken, (std::vector<uint8_t>{'2', '|', '1', '|', '0'}));
   host.Send(net::Encode(net::ConnectAnswerMsg{request.requestId, true}));
-  ASSERT_TRUE(Until([&] { return client.Has(MsgType::JoinResult) && host.Has(MsgType::PlayerJoined); }));
+  ASSERT_TRUE(
+      Until([&] { return client.Has(MsgType::JoinResult) && host.Has(MsgType::PlayerJoined); }));
   net::JoinResultMsg joined;
   ASSERT_TRUE(net::Decode(*client.Take(MsgType::JoinResult), joined));
   EXPECT_EQ(joined.status, net::JoinStatus::Ok);
@@ -143,8 +145,9 @@ TEST_F(Fixture, HostAndClientMeetThroughTheRelay) {
   for (uint8_t i = 0; i < 50; ++i)
     host.Send(net::EncodePayload(MsgType::ToAll, std::vector<uint8_t>{i}));
   client.Send(net::EncodePayload(MsgType::ToHost, std::vector<uint8_t>{77}));
-  ASSERT_TRUE(Until([&] { return client.ev.Received(Channel::Reliable).size() >= 50 &&
-                                 host.Has(MsgType::FromClient); }));
+  ASSERT_TRUE(Until([&] {
+    return client.ev.Received(Channel::Reliable).size() >= 50 && host.Has(MsgType::FromClient);
+  }));
   uint8_t expect = 0;
   while (auto packet = client.Take(MsgType::FromHost)) {
     std::span<const uint8_t> payload;
@@ -167,7 +170,7 @@ TEST_F(Fixture, HostAndClientMeetThroughTheRelay) {
   EXPECT_EQ(server->Logic().PeerCount(), 2u);
 }
 
-TEST_F(Fixture, AHelloForAnotherPortsRegionIsRefused) {
+TEST_F(EnetRelay, AHelloForAnotherPortsRegionIsRefused) {
   Start();
   ProtoPeer p("us", Us());
   ASSERT_EQ(Hello(p, "eu"), net::HelloStatus::UnknownRegion);
@@ -177,7 +180,7 @@ TEST_F(Fixture, AHelloForAnotherPortsRegionIsRefused) {
   EXPECT_EQ(server->Logic().PeerCount(), 0u);
 }
 
-TEST_F(Fixture, MalformedPacketsAreCountedAndTheSenderDropped) {
+TEST_F(EnetRelay, MalformedPacketsAreCountedAndTheSenderDropped) {
   RelayOptions r;
   r.maxMalformedPerPeer = 8;
   Start(r);
@@ -185,7 +188,11 @@ TEST_F(Fixture, MalformedPacketsAreCountedAndTheSenderDropped) {
   ASSERT_EQ(Hello(good, "eu"), net::HelloStatus::Ok);
   ASSERT_EQ(Hello(bad, "eu"), net::HelloStatus::Ok);
   const std::vector<std::vector<uint8_t>> junk = {
-      {}, {0xFF}, {net::kWireVersion}, {net::kWireVersion, 200}, {9, 1, 2, 3},
+      {},
+      {0xFF},
+      {net::kWireVersion},
+      {net::kWireVersion, 200},
+      {9, 1, 2, 3},
       {net::kWireVersion, static_cast<uint8_t>(MsgType::JoinSession), 0xFF, 0xFF, 0xFF},
   };
   for (int round = 0; round < 2; ++round)
@@ -199,7 +206,7 @@ TEST_F(Fixture, MalformedPacketsAreCountedAndTheSenderDropped) {
   EXPECT_FALSE(good.Disconnected());
 }
 
-TEST_F(Fixture, ShutdownDisconnectsEveryPeerByRemote) {
+TEST_F(EnetRelay, ShutdownDisconnectsEveryPeerByRemote) {
   Start();
   ProtoPeer a("eu", Eu()), b("us", Us());
   ASSERT_EQ(Hello(a, "eu"), net::HelloStatus::Ok);
@@ -208,12 +215,15 @@ TEST_F(Fixture, ShutdownDisconnectsEveryPeerByRemote) {
   ASSERT_TRUE(Until([&] { return b.ev.Count(Type::Connected) == 1; }));
   server->Shutdown(300);
   ASSERT_TRUE(PumpUntil([&] { return a.Disconnected() && b.Disconnected(); },
-                        [&] { a.ev.Poll(); b.ev.Poll(); }));
+                        [&] {
+                          a.ev.Poll();
+                          b.ev.Poll();
+                        }));
   EXPECT_EQ(a.Reason(), NetDisconnectReason::ByRemote);
   EXPECT_EQ(b.Reason(), NetDisconnectReason::ByRemote);
 }
 
-TEST_F(Fixture, CustomAuthenticationChecksTokens) {
+TEST_F(EnetRelay, CustomAuthenticationChecksTokens) {
   int64_t now = 1'700'000'000;
   verifier = std::make_unique<TokenAuthVerifier>("relay-secret", [&] { return now; });
   RelayOptions r;
@@ -222,13 +232,14 @@ TEST_F(Fixture, CustomAuthenticationChecksTokens) {
   ProtoPeer anonymous("eu", Eu()), forged("eu", Eu()), expired("eu", Eu()), good("eu", Eu());
   EXPECT_EQ(Hello(anonymous, "eu"), net::HelloStatus::AuthFailed);
   EXPECT_EQ(Hello(forged, "eu", SignToken("other", "p", now + 60)), net::HelloStatus::AuthFailed);
-  EXPECT_EQ(Hello(expired, "eu", SignToken("relay-secret", "p", now)), net::HelloStatus::AuthFailed);
+  EXPECT_EQ(Hello(expired, "eu", SignToken("relay-secret", "p", now)),
+            net::HelloStatus::AuthFailed);
   EXPECT_EQ(Hello(good, "eu", SignToken("relay-secret", "p", now + 60)), net::HelloStatus::Ok);
   EXPECT_EQ(server->Stats().authRefused, 3u);
   EXPECT_EQ(verifier->LastStatus(), TokenStatus::Ok);
 }
 
-TEST_F(Fixture, APeerThatDoesNotReadIsDroppedNotBuffered) {
+TEST_F(EnetRelay, APeerThatDoesNotReadIsDroppedNotBuffered) {
   RelayOptions r;
   r.maxQueuedBytesPerPeer = 64 * 1024;
   Start(r);
@@ -251,11 +262,15 @@ TEST_F(Fixture, APeerThatDoesNotReadIsDroppedNotBuffered) {
   std::erase(peers, &sleeper);
   std::vector<uint8_t> chunk(1000, 3);
   size_t sent = 0;
-  ASSERT_TRUE(Until([&] {
-    if (sent < 400 && host.link->Send(Channel::Reliable, net::EncodePayload(MsgType::ToAll, chunk)))
-      ++sent;
-    return server->Stats().droppedForOverflow > 0 && reader.ev.Received(Channel::Reliable).size() >= 400;
-  }, 10.0));
+  ASSERT_TRUE(Until(
+      [&] {
+        if (sent < 400 &&
+            host.link->Send(Channel::Reliable, net::EncodePayload(MsgType::ToAll, chunk)))
+          ++sent;
+        return server->Stats().droppedForOverflow > 0 &&
+               reader.ev.Received(Channel::Reliable).size() >= 400;
+      },
+      10.0));
   EXPECT_EQ(server->Logic().PeerCount(), 2u);
   ASSERT_TRUE(PumpUntil([&] { return sleeper.Disconnected(); }, [&] { sleeper.ev.Poll(); }));
   EXPECT_EQ(sleeper.Reason(), NetDisconnectReason::SendWindowFull);

@@ -1,0 +1,202 @@
+// The session runner on the loopback cloud: host tick cost and bytes per client with 8 peers
+// and 200 networked objects, and the round trips a join takes.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app.h"
+#include "net/network_runner.h"
+#include "relay/loopback_cloud.h"
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+constexpr net::NetworkPrefabId kTemplate = 1;
+constexpr int kPeers = 8;
+constexpr int kObjects = 200;
+
+// How many objects the host changes each tick, per App.
+struct BenchControl {
+  int changedPerTick = kObjects;
+};
+
+class BenchObject : public net::NetworkBehaviour {
+ public:
+  net::Networked<int> counter{this};
+  net::Networked<float> value{this};
+  net::Networked<glm::vec3> position{this};
+
+  void FixedUpdateNetwork() override {
+    if (!HasStateAuthority()) return;
+    auto& control = engine::App::Current().State<BenchControl>();
+    int32_t tick = Runner()->Tick();
+    // A sliding window of `changedPerTick` objects changes each tick.
+    int slot = static_cast<int>((Object()->Id() + static_cast<uint32_t>(tick) * 7) % kObjects);
+    if (slot >= control.changedPerTick) return;
+    counter = counter.Get() + 1;
+    value = static_cast<float>(tick) * 0.5f;
+    position = glm::vec3(static_cast<float>(tick % 100), 1.0f, static_cast<float>(slot));
+  }
+};
+
+struct Peer {
+  std::unique_ptr<engine::App> app;
+  net::NetworkRunner* runner = nullptr;
+};
+
+// A host and clients on one loopback region, stepped frame by frame.
+struct Rig {
+  relay::LoopbackCloud cloud;
+  std::deque<Peer> peers;  // references stay valid as peers are added
+
+  explicit Rig(double pingMs = 20) : cloud({{"eu", pingMs, 0}}) {}
+
+  Peer& Add(const std::string& name) {
+    Peer p;
+    engine::AppOptions o;
+    o.name = name;
+    o.seed = 1;
+    p.app = std::make_unique<engine::App>(o);
+    auto& config = net::NetworkConfig::Of(*p.app);
+    config.SetTransport(cloud.Transport());
+    config.FixedRegion = "eu";
+    config.RegisterTemplate(kTemplate, "BenchObject",
+                            [](engine::SceneObject& so) { so.AddComponent<BenchObject>(); });
+    peers.push_back(std::move(p));
+    return peers.back();
+  }
+  void Frame(double dt = kDt) {
+    for (auto& p : peers) p.app->Step(dt);
+    cloud.Advance(dt);
+  }
+  template <class T>
+  bool Await(const engine::Task<T>& task, double seconds = 10, double dt = kDt) {
+    for (double t = 0; t < seconds && !task.IsCompleted(); t += dt) Frame(dt);
+    return task.IsCompleted() && !task.IsFaulted();
+  }
+  engine::Task<net::StartGameResult> Start(Peer& p, net::GameMode mode, const std::string& name) {
+    engine::App::Scope scope(*p.app);
+    net::NetworkRunnerTemplate t;
+    p.runner = &t.Instantiate(*p.app, name);
+    net::StartGameArgs args;
+    args.Mode = mode;
+    args.SessionName = "BENCH";
+    args.PlayerCount = kPeers;
+    if (mode == net::GameMode::Client) args.ConnectionToken = {'2', '|', '1', '.', '0', '|', '0'};
+    return p.runner->StartGame(args);
+  }
+  bool Build(int clients, int objects) {
+    Peer& host = Add("host");
+    if (!Await(Start(host, net::GameMode::Host, "HostRunner_BENCH"))) return false;
+    for (int i = 0; i < clients; ++i) {
+      Peer& c = Add("client" + std::to_string(i));
+      auto task = Start(c, net::GameMode::Client, "ClientRunner_BENCH");
+      if (!Await(task) || !task.Result().Ok) return false;
+    }
+    {
+      engine::App::Scope scope(*host.app);
+      for (int i = 0; i < objects; ++i) host.runner->Spawn(kTemplate);
+    }
+    for (int f = 0; f < 600; ++f) {
+      Frame();
+      bool all = true;
+      for (auto& p : peers) all = all && static_cast<int>(p.runner->Objects().size()) == objects;
+      if (all) return true;
+    }
+    return false;
+  }
+};
+
+void HostTick(benchmark::State& state, int changedPerTick) {
+  Rig rig;
+  if (!rig.Build(kPeers - 1, kObjects)) {
+    state.SkipWithError("could not build the room");
+    return;
+  }
+  Peer& host = rig.peers[0];
+  host.app->State<BenchControl>().changedPerTick = changedPerTick;
+  // Settle, then count what clients receive from here on.
+  for (int i = 0; i < 60; ++i) rig.Frame();
+  std::vector<uint64_t> before;
+  for (auto& p : rig.peers) before.push_back(p.runner->GetStats().bytesReceived);
+  uint64_t hostSentBefore = host.runner->GetStats().bytesSent;
+  int frames = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    host.app->Step(kDt);  // one frame: receive, one 60 Hz tick, send
+    auto t1 = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    for (size_t i = 1; i < rig.peers.size(); ++i) rig.peers[i].app->Step(kDt);
+    rig.cloud.Advance(kDt);
+    ++frames;
+  }
+  double seconds = frames * kDt;
+  double clientBytes = 0;
+  for (size_t i = 1; i < rig.peers.size(); ++i)
+    clientBytes += static_cast<double>(rig.peers[i].runner->GetStats().bytesReceived - before[i]);
+  double perClient = seconds > 0 ? clientBytes / (rig.peers.size() - 1) / seconds : 0;
+  state.counters["bytes_per_client_per_s"] = perClient;
+  state.counters["host_bytes_sent_per_s"] =
+      seconds > 0 ? (host.runner->GetStats().bytesSent - hostSentBefore) / seconds : 0;
+  state.counters["objects_changed_per_tick"] = changedPerTick;
+}
+
+void BM_HostTick_8Peers_200Objects_AllChange(benchmark::State& state) {
+  HostTick(state, kObjects);
+}
+void BM_HostTick_8Peers_200Objects_TenChange(benchmark::State& state) {
+  HostTick(state, 10);
+}
+void BM_HostTick_8Peers_200Objects_NoneChange(benchmark::State& state) {
+  HostTick(state, 0);
+}
+
+// Client start to joined on a region with a set ping, in virtual time, as round trips.
+void BM_LoopbackJoinRoundTrips(benchmark::State& state) {
+  constexpr double kPingMs = 100;
+  constexpr double kStep = 0.001;
+  double roundTrips = 0;
+  int joins = 0;
+  for (auto _ : state) {
+    Rig rig(kPingMs);
+    Peer& host = rig.Add("host");
+    if (!rig.Await(rig.Start(host, net::GameMode::Host, "HostRunner_BENCH"), 10, kStep)) {
+      state.SkipWithError("host start failed");
+      return;
+    }
+    Peer& client = rig.Add("client");
+    double start = rig.cloud.Now();
+    auto task = rig.Start(client, net::GameMode::Client, "ClientRunner_BENCH");
+    if (!rig.Await(task, 10, kStep) || !task.Result().Ok) {
+      state.SkipWithError("join failed");
+      return;
+    }
+    roundTrips += (rig.cloud.Now() - start) / (kPingMs / 1000.0);
+    ++joins;
+  }
+  state.counters["round_trips"] = joins ? roundTrips / joins : 0;
+  std::printf("loopback join: %.2f round trips of %.0f ms from client start to joined\n",
+              joins ? roundTrips / joins : 0, kPingMs);
+}
+
+}  // namespace
+
+BENCHMARK(BM_HostTick_8Peers_200Objects_AllChange)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);
+BENCHMARK(BM_HostTick_8Peers_200Objects_TenChange)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);
+BENCHMARK(BM_HostTick_8Peers_200Objects_NoneChange)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);
+BENCHMARK(BM_LoopbackJoinRoundTrips)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "relay/enet_server_options.h"
+
+namespace relay {
+namespace {
+
+TEST(PartyRelayArgs, ReadsEveryOption) {
+  auto r = ParsePartyRelayArgs({"--bind", "127.0.0.1", "--regions", "eu=27015,us=27016",
+                                "--auth-secret-file", "/run/secret", "--status-interval", "0.5",
+                                "--max-peers", "64", "--peer-timeout-ms", "2000"});
+  ASSERT_EQ(r.error, "");
+  const PartyRelayArgs& a = r.args;
+  EXPECT_FALSE(a.showHelp);
+  EXPECT_EQ(a.bindHost, "127.0.0.1");
+  ASSERT_EQ(a.regions.size(), 2u);
+  EXPECT_EQ(a.regions[0].region, "eu");
+  EXPECT_EQ(a.regions[0].port, 27015);
+  EXPECT_EQ(a.regions[1].region, "us");
+  EXPECT_EQ(a.regions[1].port, 27016);
+  EXPECT_EQ(a.authSecretFile, "/run/secret");
+  EXPECT_DOUBLE_EQ(a.statusIntervalSeconds, 0.5);
+  EXPECT_EQ(a.maxPeersPerPort, 64u);
+  EXPECT_EQ(a.peerTimeoutMs, 2000u);
+
+  auto defaults = ParsePartyRelayArgs({"--regions", "eu=0,us=0"});
+  ASSERT_EQ(defaults.error, "");
+  EXPECT_EQ(defaults.args.bindHost, "127.0.0.1");
+  EXPECT_DOUBLE_EQ(defaults.args.statusIntervalSeconds, 60);
+  EXPECT_EQ(defaults.args.authSecretFile, "");
+
+  auto help = ParsePartyRelayArgs({"--help"});
+  EXPECT_EQ(help.error, "");
+  EXPECT_TRUE(help.args.showHelp);
+  EXPECT_NE(PartyRelayHelpText().find("--auth-secret-file"), std::string::npos);
+}
+
+TEST(PartyRelayArgs, RefusesBadLinesWithAClearText) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "--regions is required"},
+      {{"--regions"}, "--regions needs a value"},
+      {{"--regions", ""}, "region=port pairs"},
+      {{"--regions", "eu"}, "expected region=port"},
+      {{"--regions", "eu=27015,"}, "expected region=port"},
+      {{"--regions", "=27015"}, "bad region code"},
+      {{"--regions", "e u=27015"}, "bad region code"},
+      {{"--regions", "eu=65536"}, "bad port for eu"},
+      {{"--regions", "eu=x"}, "bad port for eu"},
+      {{"--regions", "eu=1,eu=2"}, "region eu appears twice"},
+      {{"--regions", "eu=1,us=1"}, "port 1 appears twice"},
+      {{"--regions", "eu=1", "--bind", ""}, "--bind needs an address"},
+      {{"--regions", "eu=1", "--status-interval", "0"}, "positive number"},
+      {{"--regions", "eu=1", "--status-interval", "nan"}, "positive number"},
+      {{"--regions", "eu=1", "--max-peers", "0"}, "--max-peers"},
+      {{"--regions", "eu=1", "--max-peers", "5000"}, "--max-peers"},
+      {{"--regions", "eu=1", "--peer-timeout-ms", "5"}, "at least 100"},
+      {{"--regions", "eu=1", "--auth-secret-file"}, "needs a value"},
+      {{"--regions", "eu=1", "--verbose"}, "unknown option --verbose"},
+  };
+  for (const Case& c : cases) {
+    auto r = ParsePartyRelayArgs(c.args);
+    EXPECT_NE(r.error.find(c.error), std::string::npos)
+        << testing::PrintToString(c.args) << " -> \"" << r.error << "\"";
+  }
+}
+
+}  // namespace
+}  // namespace relay
