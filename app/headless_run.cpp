@@ -31,20 +31,6 @@ std::filesystem::path DefaultDataDir() {
   return p;
 }
 
-const char* PhaseName(GamePhase phase) {
-  switch (phase) {
-    case GamePhase::Menu:
-      return "Menu";
-    case GamePhase::Lobby:
-      return "Lobby";
-    case GamePhase::Game:
-      return "Game";
-    case GamePhase::End:
-      return "End";
-  }
-  return "?";
-}
-
 }  // namespace
 
 int RunHeadless(const CommandLine& options, std::ostream& out) {
@@ -83,7 +69,7 @@ int RunHeadless(const CommandLine& options, std::ostream& out) {
 
   GameManager* gm = GameManager::I();
   out << "partygame: scene " << (app.ActiveSceneName().empty() ? "none" : app.ActiveSceneName())
-      << ", phase " << (gm ? PhaseName(gm->currentGamePhase) : "none") << ", " << frames
+      << ", phase " << (gm ? GamePhaseName(gm->currentGamePhase) : "none") << ", " << frames
       << " frames" << std::endl;
   return 0;
 }
