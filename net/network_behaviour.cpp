@@ -15,8 +15,7 @@ void NetworkedPropertyBase::NoteLocalWrite() {
   if (obj && obj->Runner()) obj->Runner()->NoteLocalWrite();
 }
 
-RpcBase::RpcBase(NetworkBehaviour* owner, std::string name, RpcSources sources,
-                 RpcTargets targets)
+RpcBase::RpcBase(NetworkBehaviour* owner, std::string name, RpcSources sources, RpcTargets targets)
     : owner_(owner), name_(std::move(name)), sources_(sources), targets_(targets) {
   if (owner_) owner_->RegisterRpc(this);
 }
@@ -40,7 +39,9 @@ bool RpcBase::Dispatch(std::vector<uint8_t>& encoded, RpcInfo& info) {
   return runner->DispatchRpc(*this, encoded, info);
 }
 
-bool NetworkBehaviour::IsValid() const { return object_ && object_->IsValid(); }
+bool NetworkBehaviour::IsValid() const {
+  return object_ && object_->IsValid();
+}
 
 bool NetworkBehaviour::HasStateAuthority() const {
   return object_ && object_->HasStateAuthority();
@@ -52,8 +53,9 @@ bool NetworkBehaviour::HasInputAuthority() const {
 
 void NetworkBehaviour::RegisterProperty(NetworkedPropertyBase* p) {
   if (properties_.size() >= 64) {
-    engine::CurrentLog().Error("[NetworkRunner] A networked component has more than 64 "
-                               "networked properties; the rest are not networked");
+    engine::CurrentLog().Error(
+        "[NetworkRunner] A networked component has more than 64 "
+        "networked properties; the rest are not networked");
     return;
   }
   properties_.push_back(p);

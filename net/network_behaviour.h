@@ -58,7 +58,8 @@ class NetworkBehaviour : public SimulationBehaviour {
   // Client: after each host tick's state is applied, before the tick hooks.
   virtual void AfterStateApplied() {}
 
-  // The latest input of the object's input authority (host only; false when there is none).
+  // The latest input of the object's input authority: on the host for every object, on a
+  // client for its own objects. False when there is none (bots, other players' objects).
   template <class T>
   bool GetInput(T& out) const {
     NetworkInput input;
@@ -99,7 +100,7 @@ struct NetworkBehaviourRef {
   NetworkBehaviourId Id;
 
   NetworkBehaviourRef() = default;
-  NetworkBehaviourRef(std::nullptr_t) {}  // NOLINT
+  NetworkBehaviourRef(std::nullptr_t) {}                          // NOLINT
   NetworkBehaviourRef(const T* behaviour) { *this = behaviour; }  // NOLINT
   NetworkBehaviourRef& operator=(const T* behaviour);
 

@@ -24,7 +24,7 @@ class NetworkString {
   static constexpr size_t Capacity = N;
 
   NetworkString() = default;
-  NetworkString(std::string_view s) { Assign(s); }  // NOLINT: as a string
+  NetworkString(std::string_view s) { Assign(s); }      // NOLINT: as a string
   NetworkString(const char* s) { Assign(s ? s : ""); }  // NOLINT
   NetworkString& operator=(std::string_view s) {
     Assign(s);
@@ -45,9 +45,7 @@ class NetworkString {
   bool operator==(std::string_view o) const { return value_ == o; }
 
  private:
-  void Assign(std::string_view s) {
-    value_ = IsValidUtf8(s) ? Utf8Truncate(s, N) : std::string();
-  }
+  void Assign(std::string_view s) { value_ = IsValidUtf8(s) ? Utf8Truncate(s, N) : std::string(); }
   std::string value_;
 };
 

@@ -4,7 +4,9 @@
 
 namespace net {
 
-NetworkConfig& NetworkConfig::Of(engine::App& app) { return app.State<NetworkConfig>(); }
+NetworkConfig& NetworkConfig::Of(engine::App& app) {
+  return app.State<NetworkConfig>();
+}
 
 void NetworkConfig::RegisterTemplate(NetworkPrefabId id, std::string name,
                                      std::function<void(engine::SceneObject&)> build) {

@@ -6,7 +6,9 @@
 
 namespace net {
 
-bool NetworkObject::HasStateAuthority() const { return IsValid() && runner_->IsServer(); }
+bool NetworkObject::HasStateAuthority() const {
+  return IsValid() && runner_->IsServer();
+}
 
 bool NetworkObject::HasInputAuthority() const {
   return IsValid() && inputAuthority_.IsRealPlayer() && inputAuthority_ == runner_->LocalPlayer();

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 #include "engine/app.h"
@@ -34,6 +35,18 @@ enum ClientKind : uint8_t { kCliRpc = 1, kCliInput = 2, kCliStatus = 3 };
 constexpr size_t kInputRepeat = 3;
 constexpr int kMaxMalformedLogs = 8;
 constexpr uint32_t kMaxObjectsPerMessage = 1u << 20;
+
+// Properties the relay protocol can carry.
+bool ValidProperties(const SessionPropertyMap& props) {
+  if (props.size() > kMaxProperties) return false;
+  for (auto& [key, value] : props) {
+    if (key.empty() || key.size() > kMaxPropertyKeyLength || !IsValidUtf8(key)) return false;
+    if (value.IsString() &&
+        (value.String().size() > kMaxPropertyStringLength || !IsValidUtf8(value.String())))
+      return false;
+  }
+  return true;
+}
 
 uint32_t Millis(double seconds) {
   return static_cast<uint32_t>(std::clamp(std::lround(seconds * 1000.0), 0L, 600000L));
@@ -94,11 +107,12 @@ struct NetworkRunner::Impl {
   std::map<PlayerRef, PlayerInfo> players;
 
   // Host.
-  std::unordered_map<uint32_t, std::vector<uint8_t>> acceptedTokens;
+  std::set<PlayerRef> announced;  // players this host named, until they leave
+  int32_t nextPlayerId = 2;
   std::vector<PlayerEvent> playerEvents;
   std::vector<PendingRpc> pendingRpcs;
   NetworkId nextId = 1;
-  std::vector<uint8_t> events;  // records of the open tick
+  std::vector<uint8_t> events;                                       // records of the open tick
   std::vector<std::pair<PlayerRef, std::vector<uint8_t>>> outgoing;  // None: to all
   std::vector<PlayerRef> needSnapshot;
   std::vector<uint8_t> scratch;
@@ -324,8 +338,7 @@ struct NetworkRunner::Impl {
     playerEvents.clear();
     outgoing.clear();
     toHost.clear();
-    if (wasActive && fireCallbacks)
-      ForCallbacks([&](auto* cb) { cb->OnShutdown(&self, reason); });
+    if (wasActive && fireCallbacks) ForCallbacks([&](auto* cb) { cb->OnShutdown(&self, reason); });
   }
 
   // --- Receive
@@ -379,8 +392,7 @@ struct NetworkRunner::Impl {
     if (mode == Mode::Client) {
       ForCallbacks([&](auto* cb) { cb->OnDisconnectedFromServer(&self, reason); });
     } else if (mode == Mode::Host) {
-      Log().Warning(std::string("[NetworkRunner] Lost the cloud connection: ") +
-                    ToString(reason));
+      Log().Warning(std::string("[NetworkRunner] Lost the cloud connection: ") + ToString(reason));
       Config().CloudConnectionLost.Invoke(&self, mapped, false);
     }
     if (state == State::Running) DoShutdown(mapped, true);
@@ -425,13 +437,10 @@ struct NetworkRunner::Impl {
         if (!Decode(data, m) || m.playerId == 0 || m.playerId > INT32_MAX)
           return Malformed("player joined");
         if (!IsHost()) return;
-        PlayerEvent ev{true, PlayerRef(static_cast<int32_t>(m.playerId)), {}};
-        auto it = acceptedTokens.find(m.requestId);
-        if (it != acceptedTokens.end()) {
-          ev.token = std::move(it->second);
-          acceptedTokens.erase(it);
-        }
-        playerEvents.push_back(std::move(ev));
+        PlayerRef joined(static_cast<int32_t>(m.playerId));
+        // Players this host named are in already.
+        if (announced.count(joined) || players.count(joined)) return;
+        playerEvents.push_back({true, joined, {}});
         return;
       }
       case MsgType::PlayerLeft: {
@@ -476,6 +485,7 @@ struct NetworkRunner::Impl {
     step = Step::None;
     localPlayer = local;
     hostPlayer = local;
+    nextPlayerId = local.id + 1;
     tick = 0;
     players.clear();
     auto& info = session.info_;
@@ -562,14 +572,23 @@ struct NetworkRunner::Impl {
       });
       accept = !request.IsRefused();
     }
-    SendRaw(Channel::Reliable, Encode(ConnectAnswerMsg{m.requestId, accept}));
-    if (accept) acceptedTokens[m.requestId] = std::move(m.connectionToken);
+    if (!accept) {
+      SendRaw(Channel::Reliable, Encode(ConnectAnswerMsg{m.requestId, false}));
+      return;
+    }
+    // The host names the player, so its join (and the client's first state) need not wait for
+    // the relay's confirmation.
+    PlayerRef player(nextPlayerId++);
+    SendRaw(Channel::Reliable,
+            Encode(ConnectAnswerMsg{m.requestId, true, static_cast<uint32_t>(player.id)}));
+    playerEvents.push_back({true, player, std::move(m.connectionToken)});
+    announced.insert(player);
   }
 
   // --- Objects
 
-  NetworkObject* CreateObject(NetworkPrefabId templateId, NetworkId id, PlayerRef ia,
-                              glm::vec3 pos, glm::quat rot) {
+  NetworkObject* CreateObject(NetworkPrefabId templateId, NetworkId id, PlayerRef ia, glm::vec3 pos,
+                              glm::quat rot) {
     const NetworkObjectTemplate* tmpl = Config().FindTemplate(templateId);
     if (!tmpl) {
       Log().Error("[NetworkRunner] No networked object template with id " +
@@ -644,8 +663,8 @@ struct NetworkRunner::Impl {
     w.Bytes(scratch);
   }
 
-  NetworkObject* HostSpawn(NetworkPrefabId templateId, glm::vec3 pos, glm::quat rot,
-                           PlayerRef ia, const OnBeforeSpawned& init) {
+  NetworkObject* HostSpawn(NetworkPrefabId templateId, glm::vec3 pos, glm::quat rot, PlayerRef ia,
+                           const OnBeforeSpawned& init) {
     if (!IsHost()) {
       Log().Error("[NetworkRunner] Only the running host can spawn networked objects");
       return nullptr;
@@ -722,7 +741,10 @@ struct NetworkRunner::Impl {
 
   bool Dispatch(RpcBase& rpc, std::vector<uint8_t>& encoded, RpcInfo& info) {
     NetworkObject* obj = rpc.Owner()->Object();
-    if (state != State::Running || (mode != Mode::Host && mode != Mode::Client)) return false;
+    if (state != State::Running || (mode != Mode::Host && mode != Mode::Client)) {
+      Log().Warning("[NetworkRunner] RPC " + rpc.Name() + " not sent: the runner is not running");
+      return false;
+    }
     if (encoded.size() > kMaxRpcBytes) {
       Log().Error("[NetworkRunner] RPC " + rpc.Name() + " is " + std::to_string(encoded.size()) +
                   " bytes, over the " + std::to_string(kMaxRpcBytes) +
@@ -906,14 +928,17 @@ struct NetworkRunner::Impl {
         w.VarI(ev.player.id);
         if (ev.player != localPlayer) needSnapshot.push_back(ev.player);
         ForCallbacks([&](auto* cb) { cb->OnPlayerJoined(&self, ev.player); });
+        self.OnPlayerJoinedEvent.Invoke(&self, ev.player);
         ForSimulation([&](SimulationBehaviour* s) { s->PlayerJoined(ev.player); });
       } else {
+        announced.erase(ev.player);
         if (!players.erase(ev.player)) continue;
         std::erase(needSnapshot, ev.player);
         WireWriter w(events);
         w.U8(kRecPlayerLeft);
         w.VarI(ev.player.id);
         ForCallbacks([&](auto* cb) { cb->OnPlayerLeft(&self, ev.player); });
+        self.OnPlayerLeftEvent.Invoke(&self, ev.player);
         ForSimulation([&](SimulationBehaviour* s) { s->PlayerLeft(ev.player); });
       }
     }
@@ -1081,6 +1106,7 @@ struct NetworkRunner::Impl {
         if (players.count(p)) return true;
         players[p];
         ForCallbacks([&](auto* cb) { cb->OnPlayerJoined(&self, p); });
+        self.OnPlayerJoinedEvent.Invoke(&self, p);
         ForSimulation([&](SimulationBehaviour* s) { s->PlayerJoined(p); });
         return true;
       }
@@ -1090,6 +1116,7 @@ struct NetworkRunner::Impl {
         PlayerRef p(id);
         if (!players.erase(p)) return true;
         ForCallbacks([&](auto* cb) { cb->OnPlayerLeft(&self, p); });
+        self.OnPlayerLeftEvent.Invoke(&self, p);
         ForSimulation([&](SimulationBehaviour* s) { s->PlayerLeft(p); });
         return true;
       }
@@ -1153,7 +1180,10 @@ struct NetworkRunner::Impl {
     }
     if (state != State::Running) return;
     ForCallbacks([&](auto* cb) { cb->OnConnectedToServer(&self); });
-    for (PlayerRef p : list) ForCallbacks([&](auto* cb) { cb->OnPlayerJoined(&self, p); });
+    for (PlayerRef p : list) {
+      ForCallbacks([&](auto* cb) { cb->OnPlayerJoined(&self, p); });
+      self.OnPlayerJoinedEvent.Invoke(&self, p);
+    }
     CompleteStart({true, ShutdownReason::Ok, ""});
   }
 
@@ -1200,7 +1230,8 @@ struct NetworkRunner::Impl {
       }
       outgoing.clear();
     } else if (mode == Mode::Client && state == State::Running) {
-      for (auto& payload : toHost) SendRaw(Channel::Reliable, EncodePayload(MsgType::ToHost, payload));
+      for (auto& payload : toHost)
+        SendRaw(Channel::Reliable, EncodePayload(MsgType::ToHost, payload));
       toHost.clear();
       uint32_t rttMs = Millis(link ? link->RttSeconds() : 0);
       if (inputDirty && !inputHistory.empty()) {
@@ -1298,6 +1329,12 @@ void NetworkSessionInfo::SetIsVisible(bool visible) {
 
 bool NetworkSessionInfo::UpdateCustomProperties(const SessionPropertyMap& properties) {
   if (!runner_ || !runner_->IsServer()) return false;
+  if (!ValidProperties(properties)) {
+    runner_->GetApp().GetLog().Error(
+        "[NetworkRunner] Session properties refused: at most 32, keys up to 64 bytes, text "
+        "values up to 256 bytes");
+    return false;
+  }
   info_.Properties = properties;
   UpdateSessionMsg m;
   m.properties = ToWire(properties);
@@ -1314,9 +1351,10 @@ engine::Task<StartGameResult> NetworkRunner::StartGame(const StartGameArgs& args
   engine::App::Scope scope(GetApp());
   bool host = args.Mode == GameMode::Host;
   if (!IsValidName(args.SessionName, kMaxSessionNameLength) ||
-      (host && (args.PlayerCount < 1 ||
-                args.PlayerCount > static_cast<int>(kMaxPlayersPerSession))) ||
-      args.ConnectionToken.size() > kMaxConnectionTokenLength)
+      (host &&
+       (args.PlayerCount < 1 || args.PlayerCount > static_cast<int>(kMaxPlayersPerSession))) ||
+      args.ConnectionToken.size() > kMaxConnectionTokenLength ||
+      !ValidProperties(args.SessionProperties))
     return engine::Task<StartGameResult>::FromResult(
         {false, ShutdownReason::InvalidArguments, "Invalid start arguments"});
   impl_->startArgs = args;
@@ -1326,7 +1364,7 @@ engine::Task<StartGameResult> NetworkRunner::StartGame(const StartGameArgs& args
 engine::Task<StartGameResult> NetworkRunner::JoinSessionLobby(SessionLobby,
                                                               const JoinLobbyArgs& args) {
   engine::App::Scope scope(GetApp());
-  if (args.IncludeSession.size() > kMaxSessionNameLength)
+  if (args.IncludeSession.size() > kMaxSessionNameLength || !IsValidUtf8(args.IncludeSession))
     return engine::Task<StartGameResult>::FromResult(
         {false, ShutdownReason::InvalidArguments, "Invalid session name"});
   impl_->lobbyArgs = args;
@@ -1388,14 +1426,24 @@ bool NetworkRunner::IsRunning() const {
   return impl_->state == Impl::State::Running &&
          (impl_->mode == Impl::Mode::Host || impl_->mode == Impl::Mode::Client);
 }
-bool NetworkRunner::IsStarting() const { return impl_->state == Impl::State::Starting; }
-bool NetworkRunner::IsShutdown() const { return impl_->state == Impl::State::ShutDown; }
-bool NetworkRunner::IsServer() const { return impl_->IsHost(); }
-bool NetworkRunner::IsClient() const { return impl_->IsClient(); }
+bool NetworkRunner::IsStarting() const {
+  return impl_->state == Impl::State::Starting;
+}
+bool NetworkRunner::IsShutdown() const {
+  return impl_->state == Impl::State::ShutDown;
+}
+bool NetworkRunner::IsServer() const {
+  return impl_->IsHost();
+}
+bool NetworkRunner::IsClient() const {
+  return impl_->IsClient();
+}
 bool NetworkRunner::IsInSessionLobby() const {
   return impl_->state == Impl::State::Running && impl_->mode == Impl::Mode::Lobby;
 }
-PlayerRef NetworkRunner::LocalPlayer() const { return impl_->localPlayer; }
+PlayerRef NetworkRunner::LocalPlayer() const {
+  return impl_->localPlayer;
+}
 
 std::vector<PlayerRef> NetworkRunner::ActivePlayers() const {
   std::vector<PlayerRef> out;
@@ -1408,10 +1456,18 @@ bool NetworkRunner::IsPlayerActive(PlayerRef player) const {
   return IsRunning() && impl_->players.count(player);
 }
 
-int32_t NetworkRunner::Tick() const { return impl_->tick; }
-NetworkSessionInfo& NetworkRunner::SessionInfo() { return impl_->session; }
-const NetworkSessionInfo& NetworkRunner::SessionInfo() const { return impl_->session; }
-ShutdownReason NetworkRunner::LastShutdownReason() const { return impl_->lastReason; }
+int32_t NetworkRunner::Tick() const {
+  return impl_->tick;
+}
+NetworkSessionInfo& NetworkRunner::SessionInfo() {
+  return impl_->session;
+}
+const NetworkSessionInfo& NetworkRunner::SessionInfo() const {
+  return impl_->session;
+}
+ShutdownReason NetworkRunner::LastShutdownReason() const {
+  return impl_->lastReason;
+}
 
 double NetworkRunner::GetPlayerRtt(PlayerRef player) const {
   if (!IsRunning()) return 0;
@@ -1478,6 +1534,12 @@ std::vector<NetworkObject*> NetworkRunner::Objects() const {
 }
 
 bool NetworkRunner::TryGetInput(PlayerRef player, NetworkInput& out) const {
+  if (IsClient()) {
+    // A client simulates its own objects forward with the input it polled last.
+    if (player != impl_->localPlayer || impl_->inputHistory.empty()) return false;
+    out = impl_->inputHistory.front().second;
+    return true;
+  }
   if (!IsServer()) return false;
   auto it = impl_->players.find(player);
   if (it == impl_->players.end() || !it->second.hasInput) return false;
@@ -1490,7 +1552,9 @@ void NetworkRunner::SendVoice(std::span<const uint8_t> frame) {
   impl_->SendRaw(Channel::Unreliable, EncodePayload(MsgType::Voice, frame));
 }
 
-const NetworkRunner::Stats& NetworkRunner::GetStats() const { return impl_->stats; }
+const NetworkRunner::Stats& NetworkRunner::GetStats() const {
+  return impl_->stats;
+}
 
 void NetworkRunner::SkipLocalRpcAuthorityCheckForTesting(bool skip) {
   impl_->skipAuthorityCheck = skip;
@@ -1510,8 +1574,7 @@ void NetworkRunner::OnDestroy() {
   impl_->Unhook();
 }
 
-NetworkRunner& NetworkRunnerTemplate::Instantiate(engine::App& app,
-                                                  const std::string& name) const {
+NetworkRunner& NetworkRunnerTemplate::Instantiate(engine::App& app, const std::string& name) const {
   engine::App::Scope scope(app);
   auto& so = app.CreateObject(name);
   so.SetKeepOnLoad(true);

@@ -89,6 +89,9 @@ class NetworkRunner : public engine::Component {
 
   void AddCallbacks(INetworkRunnerCallbacks* callbacks);
   void RemoveCallbacks(INetworkRunnerCallbacks* callbacks);
+  // Raised with the player callbacks (after them), for listeners that are not callback targets.
+  engine::Event<NetworkRunner*, PlayerRef> OnPlayerJoinedEvent;
+  engine::Event<NetworkRunner*, PlayerRef> OnPlayerLeftEvent;
   // Peers that provide input are asked for it once per tick (OnInput).
   bool ProvideInput = false;
 
@@ -136,7 +139,8 @@ class NetworkRunner : public engine::Component {
   // Spawned objects in spawn order.
   std::vector<NetworkObject*> Objects() const;
 
-  // Host: the latest input of a player; the local player's when this peer provides input.
+  // Host: the latest input of a player (its own too, when it provides input). Client: only
+  // its own latest input.
   bool TryGetInput(PlayerRef player, NetworkInput& out) const;
 
   // --- Voice: unreliable datagrams relayed to the rest of the room.

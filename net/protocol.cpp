@@ -21,7 +21,9 @@ bool Open(std::span<const uint8_t> packet, MsgType type, WireReader& r) {
   return version == kWireVersion && t == static_cast<uint8_t>(type);
 }
 
-bool Done(WireReader& r) { return r.AtEnd(); }
+bool Done(WireReader& r) {
+  return r.AtEnd();
+}
 
 template <class E>
 bool ReadEnum(WireReader& r, E& out, uint8_t maxValue) {
@@ -32,7 +34,9 @@ bool ReadEnum(WireReader& r, E& out, uint8_t maxValue) {
   return true;
 }
 
-void WriteOptBool(WireWriter& w, const std::optional<bool>& v) { w.U8(v ? (*v ? 2 : 1) : 0); }
+void WriteOptBool(WireWriter& w, const std::optional<bool>& v) {
+  w.U8(v ? (*v ? 2 : 1) : 0);
+}
 
 bool ReadOptBool(WireReader& r, std::optional<bool>& v) {
   uint8_t b;
@@ -165,8 +169,8 @@ bool Decode(std::span<const uint8_t> p, CreateSessionMsg& m) {
   WireReader r;
   uint8_t flags;
   if (!Open(p, MsgType::CreateSession, r)) return false;
-  if (!r.String(m.name, kMaxSessionNameLength) ||
-      !r.VarU32(m.maxPlayers, kMaxPlayersPerSession) || !r.U8(flags))
+  if (!r.String(m.name, kMaxSessionNameLength) || !r.VarU32(m.maxPlayers, kMaxPlayersPerSession) ||
+      !r.U8(flags))
     return false;
   if (flags > 3) return false;
   m.isOpen = flags & 1;
@@ -267,8 +271,7 @@ bool Decode(std::span<const uint8_t> p, UpdateSessionMsg& m) {
   WireReader r;
   if (!Open(p, MsgType::UpdateSession, r)) return false;
   bool hasProps;
-  if (!ReadOptBool(r, m.isOpen) || !ReadOptBool(r, m.isVisible) || !r.Bool(hasProps))
-    return false;
+  if (!ReadOptBool(r, m.isOpen) || !ReadOptBool(r, m.isVisible) || !r.Bool(hasProps)) return false;
   m.properties.reset();
   if (hasProps) {
     m.properties.emplace();
@@ -289,21 +292,24 @@ std::vector<uint8_t> Encode(const ConnectRequestMsg& m) {
 bool Decode(std::span<const uint8_t> p, ConnectRequestMsg& m) {
   WireReader r;
   if (!Open(p, MsgType::ConnectRequest, r)) return false;
-  return r.VarU32(m.requestId) && r.Bytes(m.connectionToken, kMaxConnectionTokenLength) &&
-         Done(r);
+  return r.VarU32(m.requestId) && r.Bytes(m.connectionToken, kMaxConnectionTokenLength) && Done(r);
 }
 
 std::vector<uint8_t> Encode(const ConnectAnswerMsg& m) {
   auto w = Begin(MsgType::ConnectAnswer);
   w.VarU(m.requestId);
   w.Bool(m.accept);
+  if (m.playerId) w.VarU(m.playerId);
   return w.Take();
 }
 
 bool Decode(std::span<const uint8_t> p, ConnectAnswerMsg& m) {
   WireReader r;
   if (!Open(p, MsgType::ConnectAnswer, r)) return false;
-  return r.VarU32(m.requestId) && r.Bool(m.accept) && Done(r);
+  m.playerId = 0;
+  if (!r.VarU32(m.requestId) || !r.Bool(m.accept)) return false;
+  if (r.Remaining() && (!r.VarU32(m.playerId, INT32_MAX) || m.playerId == 0)) return false;
+  return Done(r);
 }
 
 std::vector<uint8_t> Encode(const PlayerJoinedMsg& m) {
@@ -357,8 +363,7 @@ std::vector<uint8_t> Encode(const PingMsg& m) {
 bool Decode(std::span<const uint8_t> p, PingMsg& m) {
   WireReader r;
   if (!Open(p, MsgType::Ping, r)) return false;
-  if (!r.U32(m.nonce) || !r.VarU32(m.padding, kMaxPingPadding) || !r.Skip(m.padding))
-    return false;
+  if (!r.U32(m.nonce) || !r.VarU32(m.padding, kMaxPingPadding) || !r.Skip(m.padding)) return false;
   return Done(r);
 }
 

@@ -9,7 +9,8 @@
 //   host -> relay  ToAll{payload}         relay -> every client  FromHost{payload}  (one stream)
 //   host -> relay  ToPlayer{id, payload}  relay -> that client   FromHost{payload}
 //   client -> relay ToHost{payload}       relay -> host          FromClient{id, payload}
-//   any member -> relay Voice{payload}    relay -> other members VoiceFrom{id, payload} (unreliable)
+//   any member -> relay Voice{payload}    relay -> other members VoiceFrom{id, payload}
+//   (unreliable)
 // A FromHost packet is the same bytes for every client, so the relay builds it once.
 //
 // Decode functions return false on malformed input (wrong version, wrong type, short or
@@ -163,6 +164,9 @@ struct ConnectRequestMsg {
 struct ConnectAnswerMsg {
   uint32_t requestId = 0;
   bool accept = false;
+  // The player id the host gives the client (0: the relay picks one). A host that picks it
+  // can send the client its first state right behind the answer. Optional on the wire.
+  uint32_t playerId = 0;
 };
 
 struct PlayerJoinedMsg {

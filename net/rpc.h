@@ -53,8 +53,7 @@ template <class T, class = void>
 struct RpcCodec;
 
 template <class T>
-struct RpcCodec<T, std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T>) &&
-                                    sizeof(T) <= 4>> {
+struct RpcCodec<T, std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T>)&&sizeof(T) <= 4>> {
   static void Write(WireWriter& w, T v) {
     if constexpr (std::is_same_v<T, bool>)
       w.U32(v ? 1 : 0);
@@ -75,8 +74,7 @@ struct RpcCodec<T, std::enable_if_t<(std::is_integral_v<T> || std::is_enum_v<T>)
       int32_t s = static_cast<int32_t>(u);
       using L = std::conditional_t<std::is_enum_v<T>, int32_t, T>;
       if constexpr (!std::is_enum_v<T>)
-        if (s < std::numeric_limits<L>::min() || s > std::numeric_limits<L>::max())
-          return r.Fail();
+        if (s < std::numeric_limits<L>::min() || s > std::numeric_limits<L>::max()) return r.Fail();
       v = static_cast<T>(s);
     } else {
       if (u > std::numeric_limits<T>::max()) return r.Fail();

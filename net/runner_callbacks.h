@@ -37,8 +37,8 @@ class INetworkRunnerCallbacks {
                                 std::span<const uint8_t> /*token*/) {}
   virtual void OnShutdown(NetworkRunner* /*runner*/, ShutdownReason /*reason*/) {}
   // A client lost its connection to the host (the relay link went down).
-  virtual void OnDisconnectedFromServer(NetworkRunner* /*runner*/,
-                                        NetDisconnectReason /*reason*/) {}
+  virtual void OnDisconnectedFromServer(NetworkRunner* /*runner*/, NetDisconnectReason /*reason*/) {
+  }
   virtual void OnConnectedToServer(NetworkRunner* /*runner*/) {}
   // A client's start failed to reach the room.
   virtual void OnConnectFailed(NetworkRunner* /*runner*/, NetConnectFailedReason /*reason*/) {}

@@ -20,8 +20,12 @@ void WireWriter::U64(uint64_t v) {
   for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-void WireWriter::F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
-void WireWriter::F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
+void WireWriter::F32(float v) {
+  U32(std::bit_cast<uint32_t>(v));
+}
+void WireWriter::F64(double v) {
+  U64(std::bit_cast<uint64_t>(v));
+}
 
 void WireWriter::VarU(uint64_t v) {
   auto& b = buf();

@@ -86,7 +86,9 @@ struct LoopbackCloud::Core : RelayOutput {
     return !r || r->down;
   }
 
-  void Schedule(double delay, Flight f) { flights.emplace(std::make_pair(now + delay, nextSeq++), std::move(f)); }
+  void Schedule(double delay, Flight f) {
+    flights.emplace(std::make_pair(now + delay, nextSeq++), std::move(f));
+  }
 
   // --- RelayOutput
 
@@ -176,8 +178,10 @@ struct LoopbackCloud::Core : RelayOutput {
       case Kind::LinkConnectFailed:
         if (l->closedByClient || l->state != net::LinkState::Connecting) return;
         l->state = net::LinkState::Disconnected;
-        l->ready.push_back(
-            {TransportEvent::Type::ConnectFailed, Channel::Reliable, {}, NetDisconnectReason::Timeout});
+        l->ready.push_back({TransportEvent::Type::ConnectFailed,
+                            Channel::Reliable,
+                            {},
+                            NetDisconnectReason::Timeout});
         return;
       case Kind::LinkPacket:
         if (l->closedByClient || l->state != net::LinkState::Connected) return;
@@ -214,9 +218,9 @@ struct LoopbackCloud::Core : RelayOutput {
     for (PeerId id : ids) {
       auto l = links[id];
       if (l->state == net::LinkState::Connected) relay->OnPeerDisconnected(id, now);
-      Flight f{l->state == net::LinkState::Connected ? Kind::LinkDisconnected
-                                                      : Kind::LinkConnectFailed,
-               id};
+      Flight f{
+          l->state == net::LinkState::Connected ? Kind::LinkDisconnected : Kind::LinkConnectFailed,
+          id};
       f.reason = NetDisconnectReason::Timeout;
       Schedule(options.timeoutSeconds, std::move(f));
     }
@@ -293,9 +297,15 @@ std::shared_ptr<net::Transport> LoopbackCloud::Transport() const {
   return std::make_shared<LoopbackTransport>(core_);
 }
 
-void LoopbackCloud::Advance(double dt) { core_->Advance(dt); }
-double LoopbackCloud::Now() const { return core_->now; }
-RelayServer& LoopbackCloud::Relay() { return *core_->relay; }
+void LoopbackCloud::Advance(double dt) {
+  core_->Advance(dt);
+}
+double LoopbackCloud::Now() const {
+  return core_->now;
+}
+RelayServer& LoopbackCloud::Relay() {
+  return *core_->relay;
+}
 
 void LoopbackCloud::SetRegionPing(const std::string& region, double pingMs) {
   if (auto* r = core_->FindRegion(region)) r->config.pingMs = pingMs;
@@ -314,7 +324,11 @@ void LoopbackCloud::SetRegionDown(const std::string& region, bool down) {
     r->down = false;
 }
 
-const LoopbackCloud::Stats& LoopbackCloud::GetStats() const { return core_->stats; }
-size_t LoopbackCloud::OpenLinks() const { return core_->links.size(); }
+const LoopbackCloud::Stats& LoopbackCloud::GetStats() const {
+  return core_->stats;
+}
+size_t LoopbackCloud::OpenLinks() const {
+  return core_->links.size();
+}
 
 }  // namespace relay

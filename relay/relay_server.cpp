@@ -163,7 +163,8 @@ struct RelayServer::Impl {
 
   void Malformed(Peer& p) {
     stats().malformed++;
-    if (++p.malformed > options.maxMalformedPerPeer) ScheduleDrop(p.id, DisconnectCode::ProtocolError);
+    if (++p.malformed > options.maxMalformedPerPeer)
+      ScheduleDrop(p.id, DisconnectCode::ProtocolError);
   }
 
   void SyncListing(Room& room) {
@@ -296,12 +297,17 @@ struct RelayServer::Impl {
     if (!net::Decode(data, m)) return Malformed(host);
     Room* room = host.role == Role::Host ? FindRoom(host.roomKey) : nullptr;
     if (!room) return;
+    // A host that picked the id already counts the player: tell it when the join falls through.
+    auto undo = [&] {
+      if (m.accept && m.playerId)
+        Send(host, Channel::Reliable, net::Encode(net::PlayerLeftMsg{m.playerId}));
+    };
     auto it = room->pending.find(m.requestId);
-    if (it == room->pending.end()) return;  // timed out or gone
+    if (it == room->pending.end()) return undo();  // timed out or gone
     PeerId clientId = it->second.peer;
     room->pending.erase(it);
     Peer* client = FindPeer(clientId);
-    if (!client || client->role != Role::PendingClient) return;
+    if (!client || client->role != Role::PendingClient) return undo();
     net::JoinResultMsg res;
     client->role = Role::None;
     client->roomKey.clear();
@@ -309,11 +315,15 @@ struct RelayServer::Impl {
       res.status = net::JoinStatus::Refused;
       return Send(*client, Channel::Reliable, net::Encode(res));
     }
-    if (1 + room->clients.size() >= room->listing.maxPlayers) {
-      res.status = net::JoinStatus::Full;
-      return Send(*client, Channel::Reliable, net::Encode(res));
+    bool badId =
+        m.playerId && (m.playerId == room->hostPlayerId || room->clients.count(m.playerId));
+    if (badId || 1 + room->clients.size() >= room->listing.maxPlayers) {
+      res.status = badId ? net::JoinStatus::Invalid : net::JoinStatus::Full;
+      Send(*client, Channel::Reliable, net::Encode(res));
+      return badId ? void() : undo();
     }
-    uint32_t playerId = room->nextPlayerId++;
+    uint32_t playerId = m.playerId ? m.playerId : room->nextPlayerId++;
+    if (playerId >= room->nextPlayerId) room->nextPlayerId = playerId + 1;
     client->role = Role::Client;
     client->roomKey = room->key;
     client->playerId = playerId;
@@ -536,7 +546,11 @@ void RelayServer::DisconnectAll(net::DisconnectCode code) {
   impl_->ProcessDrops();
 }
 
-size_t RelayServer::PeerCount() const { return impl_->peers.size(); }
-size_t RelayServer::SessionCount() const { return impl_->rooms.size(); }
+size_t RelayServer::PeerCount() const {
+  return impl_->peers.size();
+}
+size_t RelayServer::SessionCount() const {
+  return impl_->rooms.size();
+}
 
 }  // namespace relay

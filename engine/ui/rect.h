@@ -1,8 +1,20 @@
 #pragma once
 
+#include <memory>
+
 #include <glm/glm.hpp>
 
 namespace engine::ui {
+
+// Gives a component a token that expires with it, for callbacks that may
+// outlive it (tweens).
+class LifeToken {
+ public:
+  std::weak_ptr<int> Token() const { return token_; }
+
+ private:
+  std::shared_ptr<int> token_ = std::make_shared<int>(0);
+};
 
 // An axis-aligned rectangle: x, y is the minimum corner (y up).
 struct Rect {

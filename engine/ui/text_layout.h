@@ -85,6 +85,7 @@ struct LaidGlyph {
   Rect cell;  // advance cell: pen to pen + advance, descent to ascent
   glm::vec4 uv{0};
   glm::vec4 color{1};
+  bool colored = false;  // a colour tag chose the colour
   bool hasBitmap = false;
   int line = 0;
 };

@@ -97,7 +97,8 @@ TEST_F(EndToEnd, HostJoinRpcsStateAndKick) {
   EXPECT_EQ(relay_->ExitCode(), 0);
   EXPECT_TRUE(relay_->Saw("[partyrelay] SIGTERM")) << relay_->Output();
   EXPECT_TRUE(relay_->Saw("[partyrelay] stopped"));
-  EXPECT_NE(host.WaitFor("shutdown"), "") << host.Output();
+  // The host is told the cloud let it go (by remote: disconnected by the room logic).
+  EXPECT_NE(host.WaitFor("shutdown 4"), "") << host.Output();
 }
 
 TEST_F(EndToEnd, ARelayKilledMidSessionGivesTheClientsATransportReason) {
@@ -144,6 +145,33 @@ TEST_F(EndToEnd, ARelayWithASecretChecksTokens) {
   for (const std::string& secretText :
        {std::string("e2e-secret"), hostToken, forgedToken, clientToken})
     EXPECT_EQ(out.find(secretText), std::string::npos) << out;
+}
+
+TEST_F(EndToEnd, TheRelayRefusesBadStartsWithAClearText) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string text;
+  };
+  StartRelay();  // holds two ports, so a second relay cannot bind them
+  std::smatch m;
+  std::string first = relay_->Output();
+  ASSERT_TRUE(std::regex_search(first, m, std::regex(R"(eu=127\.0\.0\.1:(\d+))")));
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: partyrelay"},
+      {{}, 2, "--regions is required"},
+      {{"--regions", "eu=x"}, 2, "bad port for eu"},
+      {{"--regions", "eu=0", "--auth-secret-file", (dir_ / "missing").string()},
+       2,
+       "cannot read auth secret file"},
+      {{"--regions", "eu=" + m[1].str()}, 1, "region eu: cannot bind UDP 127.0.0.1:" + m[1].str()},
+  };
+  for (const Case& c : cases) {
+    Process p(PARTYRELAY_PATH, c.args);
+    ASSERT_TRUE(p.Wait(5)) << testing::PrintToString(c.args);
+    EXPECT_EQ(p.ExitCode(), c.exitCode) << testing::PrintToString(c.args) << "\n" << p.Output();
+    EXPECT_TRUE(p.Saw(c.text)) << testing::PrintToString(c.args) << "\n" << p.Output();
+  }
 }
 
 }  // namespace

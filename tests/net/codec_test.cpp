@@ -107,7 +107,8 @@ TEST(CodecTest, ArrayAndStringBounds) {
 
 TEST(CodecTest, NetworkedTracksChangesForSendingAndNotifying) {
   int notified = 0;
-  Networked<float> x(nullptr, [&] { ++notified; }, 1.0f);
+  Networked<float> x(
+      nullptr, [&] { ++notified; }, 1.0f);
   EXPECT_FALSE(x.ChangedSinceSync());
   x = 2.0f;
   EXPECT_TRUE(x.ChangedSinceSync());

@@ -69,23 +69,65 @@ TEST(WireTest, MalformedInputFailsAndStaysFailed) {
     std::function<bool(WireReader&)> read;
   };
   const Case cases[] = {
-      {"short u32", {1, 2, 3}, [](WireReader& r) { uint32_t v; return r.U32(v); }},
-      {"bool above 1", {2}, [](WireReader& r) { bool v; return r.Bool(v); }},
+      {"short u32",
+       {1, 2, 3},
+       [](WireReader& r) {
+         uint32_t v;
+         return r.U32(v);
+       }},
+      {"bool above 1",
+       {2},
+       [](WireReader& r) {
+         bool v;
+         return r.Bool(v);
+       }},
       {"varint past 64 bits",
        {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02},
-       [](WireReader& r) { uint64_t v; return r.VarU(v); }},
+       [](WireReader& r) {
+         uint64_t v;
+         return r.VarU(v);
+       }},
       {"endless varint", std::vector<uint8_t>(12, 0x80),
-       [](WireReader& r) { uint64_t v; return r.VarU(v); }},
-      {"varint over the limit", {0x81, 0x01},
-       [](WireReader& r) { uint32_t v; return r.VarU32(v, 100); }},
-      {"string longer than allowed", {5, 'a', 'b', 'c', 'd', 'e'},
-       [](WireReader& r) { std::string s; return r.String(s, 4); }},
-      {"string past the end", {9, 'a'}, [](WireReader& r) { std::string s; return r.String(s, 64); }},
-      {"invalid utf-8", {2, 0xc0, 0xaf}, [](WireReader& r) { std::string s; return r.String(s, 64); }},
-      {"padding missing", {3, 0, 0, 0, 'a', 'b', 'c'},
-       [](WireReader& r) { std::string s; return r.PaddedString(s, 64); }},
-      {"zig-zag out of int32", {0xfe, 0xff, 0xff, 0xff, 0x1f},
-       [](WireReader& r) { int32_t v; return r.VarI32(v); }},
+       [](WireReader& r) {
+         uint64_t v;
+         return r.VarU(v);
+       }},
+      {"varint over the limit",
+       {0x81, 0x01},
+       [](WireReader& r) {
+         uint32_t v;
+         return r.VarU32(v, 100);
+       }},
+      {"string longer than allowed",
+       {5, 'a', 'b', 'c', 'd', 'e'},
+       [](WireReader& r) {
+         std::string s;
+         return r.String(s, 4);
+       }},
+      {"string past the end",
+       {9, 'a'},
+       [](WireReader& r) {
+         std::string s;
+         return r.String(s, 64);
+       }},
+      {"invalid utf-8",
+       {2, 0xc0, 0xaf},
+       [](WireReader& r) {
+         std::string s;
+         return r.String(s, 64);
+       }},
+      {"padding missing",
+       {3, 0, 0, 0, 'a', 'b', 'c'},
+       [](WireReader& r) {
+         std::string s;
+         return r.PaddedString(s, 64);
+       }},
+      {"zig-zag out of int32",
+       {0xfe, 0xff, 0xff, 0xff, 0x1f},
+       [](WireReader& r) {
+         int32_t v;
+         return r.VarI32(v);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,7 +143,7 @@ TEST(WireTest, MalformedInputFailsAndStaysFailed) {
 TEST(WireTest, Utf8Rules) {
   EXPECT_TRUE(net::IsValidUtf8("plain"));
   EXPECT_TRUE(net::IsValidUtf8("\xc4\xb1\xf0\x9f\x98\x80"));  // ı and an emoji
-  const char* bad[] = {"\x80", "\xc0\x80", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+  const char* bad[] = {"\x80",     "\xc0\x80", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80",
                        "\xe2\x82", "\xff"};
   for (const char* s : bad) EXPECT_FALSE(net::IsValidUtf8(s)) << s;
   EXPECT_EQ(net::Utf8Length("Hazır"), 5u);

@@ -22,7 +22,9 @@ struct TestLog {
   }
 };
 
-inline TestLog& LogOf(engine::App& app) { return app.State<TestLog>(); }
+inline TestLog& LogOf(engine::App& app) {
+  return app.State<TestLog>();
+}
 
 struct PadInput {
   int32_t move = 0;
@@ -54,20 +56,18 @@ class Probe : public net::NetworkBehaviour {
         // The body's own RPCs follow it on every peer.
         if (v == 1) RPC_HostToAll(2, "nested");
       }};
-  net::Rpc<int> RPC_OwnerToHost{this, "RPC_OwnerToHost", S::InputAuthority, T::StateAuthority,
-                                [this](int v, const net::RpcInfo& info) {
-                                  Note("OwnerToHost " + std::to_string(v) + " from " +
-                                       info.Source.ToString());
-                                }};
-  net::Rpc<int> RPC_OwnerToAll{this, "RPC_OwnerToAll", S::InputAuthority, T::All,
-                               [this](int v, const net::RpcInfo& info) {
-                                 Note("OwnerToAll " + std::to_string(v) + " from " +
-                                      info.Source.ToString());
-                               }};
-  net::Rpc<> RPC_AnyToHost{this, "RPC_AnyToHost", S::All, T::StateAuthority,
-                           [this](const net::RpcInfo& info) {
-                             Note("AnyToHost from " + info.Source.ToString());
-                           }};
+  net::Rpc<int> RPC_OwnerToHost{
+      this, "RPC_OwnerToHost", S::InputAuthority, T::StateAuthority,
+      [this](int v, const net::RpcInfo& info) {
+        Note("OwnerToHost " + std::to_string(v) + " from " + info.Source.ToString());
+      }};
+  net::Rpc<int> RPC_OwnerToAll{
+      this, "RPC_OwnerToAll", S::InputAuthority, T::All, [this](int v, const net::RpcInfo& info) {
+        Note("OwnerToAll " + std::to_string(v) + " from " + info.Source.ToString());
+      }};
+  net::Rpc<> RPC_AnyToHost{
+      this, "RPC_AnyToHost", S::All, T::StateAuthority,
+      [this](const net::RpcInfo& info) { Note("AnyToHost from " + info.Source.ToString()); }};
   net::Rpc<int> RPC_HostToOwner{this, "RPC_HostToOwner", S::StateAuthority, T::InputAuthority,
                                 [this](int v) { Note("HostToOwner " + std::to_string(v)); }};
   net::Rpc<std::vector<int>, std::string> RPC_Sized{
@@ -80,14 +80,15 @@ class Probe : public net::NetworkBehaviour {
   PadInput lastInput;
   bool hadInput = false;
 
-  void Spawned() override { Note("spawned " + std::to_string(Object()->Id()) + " score=" +
-                                 std::to_string(score.Get())); }
+  void Spawned() override {
+    Note("spawned " + std::to_string(Object()->Id()) + " score=" + std::to_string(score.Get()));
+  }
   void Despawned(net::NetworkRunner*, bool hasState) override {
     Note("despawned " + std::to_string(Object()->Id()) + (hasState ? " state" : " gone"));
   }
   void FixedUpdateNetwork() override {
     ++ticks;
-    if (HasStateAuthority()) hadInput = GetInput(lastInput);
+    hadInput = GetInput(lastInput);
   }
   void OnScore() { Note("score " + std::to_string(score.Get())); }
   void OnReady() { Note(std::string("ready ") + (ready.Get() ? "1" : "0")); }

@@ -110,7 +110,9 @@ class RelayServerTest : public ::testing::Test {
 TEST_F(RelayServerTest, PeersThatHaveNotSaidHelloNeverGetMoreThanTheySent) {
   server.OnPeerConnected(1, now);
   const std::vector<std::vector<uint8_t>> junk = {
-      {0x00}, {net::kWireVersion}, {net::kWireVersion, 200, 1, 2, 3},
+      {0x00},
+      {net::kWireVersion},
+      {net::kWireVersion, 200, 1, 2, 3},
       net::EncodePayload(MsgType::ToAll, std::vector<uint8_t>(50, 7)),
       net::Encode(net::JoinSessionMsg{"ROOM1", {}}),
       net::Encode(net::PingMsg{1, 0}),
@@ -134,7 +136,8 @@ TEST_F(RelayServerTest, PeersThatHaveNotSaidHelloNeverGetMoreThanTheySent) {
 
 TEST_F(RelayServerTest, APeerSendingGarbageIsDisconnected) {
   Hello(1);
-  for (int i = 0; i < 40; ++i) Packet(1, {net::kWireVersion, static_cast<uint8_t>(MsgType::Kick), 0xff});
+  for (int i = 0; i < 40; ++i)
+    Packet(1, {net::kWireVersion, static_cast<uint8_t>(MsgType::Kick), 0xff});
   ASSERT_FALSE(out.dropped.empty());
   EXPECT_EQ(out.dropped[0].second, net::DisconnectCode::ProtocolError);
 }
@@ -222,9 +225,32 @@ TEST_F(RelayServerTest, JoinOutcomes) {
   now = 6;
   server.Update(now);
   EXPECT_EQ(LastJoin(2), net::JoinStatus::Timeout);
-  // A late answer changes nothing.
+  // A late answer changes nothing, except that a host that named the player hears it left.
   Packet(1, net::Encode(net::ConnectAnswerMsg{RequestIdFor(1), true}));
   EXPECT_EQ(out.To(1, MsgType::PlayerJoined).size(), 0u);
+  Packet(1, net::Encode(net::ConnectAnswerMsg{RequestIdFor(1), true, 5}));
+  auto left = out.To(1, MsgType::PlayerLeft);
+  net::PlayerLeftMsg leftMsg;
+  ASSERT_EQ(left.size(), 1u);
+  ASSERT_TRUE(net::Decode(left[0].data, leftMsg));
+  EXPECT_EQ(leftMsg.playerId, 5u);
+  // A host-named player gets that id.
+  Hello(4);
+  Packet(4, net::Encode(net::JoinSessionMsg{"ROOM1", {}}));
+  Packet(1, net::Encode(net::ConnectAnswerMsg{RequestIdFor(1), true, 7}));
+  net::JoinResultMsg named;
+  ASSERT_TRUE(net::Decode(out.To(4, MsgType::JoinResult).back().data, named));
+  EXPECT_EQ(named.status, net::JoinStatus::Ok);
+  EXPECT_EQ(named.playerId, 7u);
+  Packet(4, net::EncodePayload(MsgType::ToHost, std::vector<uint8_t>{1}));
+  uint32_t from = 0;
+  std::span<const uint8_t> payload;
+  ASSERT_TRUE(net::DecodePayloadFor(out.To(1, MsgType::FromClient).back().data, MsgType::FromClient,
+                                    from, payload));
+  EXPECT_EQ(from, 7u);
+  Packet(4, net::Encode(net::JoinSessionMsg{"ROOM1", {}}));  // already in: refused
+  EXPECT_EQ(LastJoin(4), net::JoinStatus::Invalid);
+  server.OnPeerDisconnected(4, now);
   // A closed room takes nobody.
   net::UpdateSessionMsg close;
   close.isOpen = false;

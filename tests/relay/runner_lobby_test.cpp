@@ -71,9 +71,8 @@ TEST_F(LobbyTest, TheHostsChangesReachTheLobby) {
   auto& info = host.runner->SessionInfo();
   EXPECT_TRUE(info.UpdateCustomProperties({{"mmSlots", 0}, {"gameStarted", 1}}));
   info.SetIsOpen(false);
-  ASSERT_TRUE(StepUntil([&] {
-    return !browser.rec.sessions.empty() && !browser.rec.sessions[0].IsOpen;
-  }));
+  ASSERT_TRUE(
+      StepUntil([&] { return !browser.rec.sessions.empty() && !browser.rec.sessions[0].IsOpen; }));
   EXPECT_EQ(browser.rec.sessions[0].Properties.count("mmSlots"), 1u);
   EXPECT_EQ(browser.rec.sessions[0].Properties.at("mmSlots").Int(), 0);
   EXPECT_EQ(browser.rec.sessions[0].Properties.at("gameStarted").Int(), 1);
@@ -90,8 +89,13 @@ TEST_F(LobbyTest, TheHostsChangesReachTheLobby) {
   host.runner->Shutdown();
   Frames(30);
   EXPECT_TRUE(browser.rec.sessions.empty());
-  // A client cannot change the session.
+  // A client cannot change the session; nor can the host send what the protocol cannot carry.
   EXPECT_FALSE(guest.runner->SessionInfo().UpdateCustomProperties({}));
+  Peer& other = AddPeer("other");
+  ASSERT_TRUE(Host(other, "BIG15").Ok);
+  EXPECT_FALSE(
+      other.runner->SessionInfo().UpdateCustomProperties({{"appVer", std::string(300, 'x')}}));
+  EXPECT_TRUE(other.app->GetLog().Contains("Session properties refused"));
 }
 
 TEST_F(LobbyTest, RegionPingsComeFromTheTransportAndPickTheRegion) {

@@ -23,9 +23,14 @@ TEST_F(ObjectsTest, HostAndClientsJoinWithPlayerIdsFromOne) {
   Peer& a = AddPeer("a");
   Peer& b = AddPeer("b");
   ASSERT_TRUE(Host(host).Ok);
+  std::vector<int> viaEvent;
+  host.runner->OnPlayerJoinedEvent.Add(
+      [&](net::NetworkRunner*, net::PlayerRef p) { viaEvent.push_back(p.id); });
   ASSERT_TRUE(Join(a).Ok);
   ASSERT_TRUE(Join(b).Ok);
   Frames(3);
+  // The host's own join came in the frame its start completed, before this listener.
+  EXPECT_EQ(viaEvent, (std::vector<int>{2, 3}));
   EXPECT_EQ(host.runner->LocalPlayer(), net::PlayerRef(1));
   EXPECT_TRUE(host.runner->IsServer());
   EXPECT_EQ(a.runner->LocalPlayer(), net::PlayerRef(2));
@@ -47,11 +52,9 @@ TEST_F(ObjectsTest, InitialiserValuesArriveWithTheSpawnAndChangesNotifyEveryPeer
   ASSERT_TRUE(Host(host).Ok);
   ASSERT_TRUE(Join(client).Ok);
 
-  net::NetworkObject* obj =
-      host.runner->Spawn(kProbeTemplate, glm::vec3(1, 2, 3), glm::quat(1, 0, 0, 0),
-                         client.runner->LocalPlayer(), [](net::NetworkRunner&, net::NetworkObject& o) {
-                           o.GetBehaviour<Probe>()->score = 5;
-                         });
+  net::NetworkObject* obj = host.runner->Spawn(
+      kProbeTemplate, glm::vec3(1, 2, 3), glm::quat(1, 0, 0, 0), client.runner->LocalPlayer(),
+      [](net::NetworkRunner&, net::NetworkObject& o) { o.GetBehaviour<Probe>()->score = 5; });
   ASSERT_NE(obj, nullptr);
   net::NetworkId id = obj->Id();
   EXPECT_TRUE(LogOf(*host.app).Has("spawned " + std::to_string(id) + " score=5"));

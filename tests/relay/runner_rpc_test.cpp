@@ -20,7 +20,8 @@ class RpcTest : public NetFixture {
     ASSERT_TRUE(Host(*peers[0]).Ok);
     ASSERT_TRUE(Join(*peers[1]).Ok);
     ASSERT_TRUE(Join(*peers[2]).Ok);
-    ownedByHost = peers[0]->runner->Spawn(kProbeTemplate, {}, {1, 0, 0, 0}, net::PlayerRef(1))->Id();
+    ownedByHost =
+        peers[0]->runner->Spawn(kProbeTemplate, {}, {1, 0, 0, 0}, net::PlayerRef(1))->Id();
     ownedByA = peers[0]->runner->Spawn(kProbeTemplate, {}, {1, 0, 0, 0}, net::PlayerRef(2))->Id();
     Frames(5);
     ClearLogs();
@@ -57,24 +58,69 @@ struct DirectionCase {
 
 TEST_F(RpcTest, EachDirectionRunsOnItsTargetsOnce) {
   const DirectionCase cases[] = {
-      {"host to all", 0, true, [](Probe& p) { p.RPC_HostToAll(5, "x"); }, "HostToAll", {1, 1, 1},
+      {"host to all",
+       0,
+       true,
+       [](Probe& p) { p.RPC_HostToAll(5, "x"); },
+       "HostToAll",
+       {1, 1, 1},
        true},
-      {"owner to host", 1, true, [](Probe& p) { p.RPC_OwnerToHost(5); }, "OwnerToHost",
-       {1, 0, 0}, false},
-      {"host's own object to host", 0, false, [](Probe& p) { p.RPC_OwnerToHost(5); },
-       "OwnerToHost", {1, 0, 0}, true},
-      {"owner to all", 1, true, [](Probe& p) { p.RPC_OwnerToAll(5); }, "OwnerToAll", {1, 1, 1},
-       true},
-      {"any peer to host", 2, true, [](Probe& p) { p.RPC_AnyToHost(); }, "AnyToHost", {1, 0, 0},
+      {"owner to host",
+       1,
+       true,
+       [](Probe& p) { p.RPC_OwnerToHost(5); },
+       "OwnerToHost",
+       {1, 0, 0},
        false},
-      {"host to owner", 0, true, [](Probe& p) { p.RPC_HostToOwner(5); }, "HostToOwner",
-       {0, 1, 0}, false},
-      {"host to its own input authority", 0, false, [](Probe& p) { p.RPC_HostToOwner(5); },
-       "HostToOwner", {1, 0, 0}, true},
-      {"not the owner", 2, true, [](Probe& p) { p.RPC_OwnerToHost(5); }, "OwnerToHost",
-       {0, 0, 0}, false},
-      {"client as state authority", 1, true, [](Probe& p) { p.RPC_HostToAll(5, "x"); },
-       "HostToAll", {0, 0, 0}, false},
+      {"host's own object to host",
+       0,
+       false,
+       [](Probe& p) { p.RPC_OwnerToHost(5); },
+       "OwnerToHost",
+       {1, 0, 0},
+       true},
+      {"owner to all",
+       1,
+       true,
+       [](Probe& p) { p.RPC_OwnerToAll(5); },
+       "OwnerToAll",
+       {1, 1, 1},
+       true},
+      {"any peer to host",
+       2,
+       true,
+       [](Probe& p) { p.RPC_AnyToHost(); },
+       "AnyToHost",
+       {1, 0, 0},
+       false},
+      {"host to owner",
+       0,
+       true,
+       [](Probe& p) { p.RPC_HostToOwner(5); },
+       "HostToOwner",
+       {0, 1, 0},
+       false},
+      {"host to its own input authority",
+       0,
+       false,
+       [](Probe& p) { p.RPC_HostToOwner(5); },
+       "HostToOwner",
+       {1, 0, 0},
+       true},
+      {"not the owner",
+       2,
+       true,
+       [](Probe& p) { p.RPC_OwnerToHost(5); },
+       "OwnerToHost",
+       {0, 0, 0},
+       false},
+      {"client as state authority",
+       1,
+       true,
+       [](Probe& p) { p.RPC_HostToAll(5, "x"); },
+       "HostToAll",
+       {0, 0, 0},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,8 +139,8 @@ TEST_F(RpcTest, SourcesAreReported) {
   On(2, ownedByA).RPC_AnyToHost();
   On(1, ownedByA).RPC_OwnerToAll(1);
   Frames(10);
-  EXPECT_EQ(Lines(0, "AnyToHost"),
-            (std::vector<std::string>{"AnyToHost from [Player:None]", "AnyToHost from [Player:3]"}));
+  EXPECT_EQ(Lines(0, "AnyToHost"), (std::vector<std::string>{"AnyToHost from [Player:None]",
+                                                             "AnyToHost from [Player:3]"}));
   for (int p = 0; p < 3; ++p)
     EXPECT_EQ(Lines(p, "OwnerToAll"), std::vector<std::string>{"OwnerToAll 1 from [Player:2]"});
   On(0, ownedByA).RPC_HostToAll(3, "s");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/relay/net_fixture.h"
 #include "tests/relay/probe_behaviour.h"
 
@@ -53,8 +55,12 @@ TEST_F(SessionTest, TheHostReadsTheLatestInputOfEachPlayer) {
   EXPECT_GT(pt->lastInput.move, 1000 + clientFrames - 10);  // recent despite the losses
   EXPECT_TRUE(pt->lastInput.buttons.IsSet(2));
   EXPECT_FALSE(bot->GetBehaviour<Probe>()->hadInput);  // a bot reference: no peer, no input
+  // The client simulates its own object forward with its own input, and sees nobody else's.
+  Probe* own = a.runner->FindObject(theirs->Id())->GetBehaviour<Probe>();
+  EXPECT_TRUE(own->hadInput);
+  EXPECT_GE(own->lastInput.move, 1000 + clientFrames - 1);  // polled in the frame before
   net::NetworkInput raw;
-  EXPECT_FALSE(a.runner->TryGetInput(net::PlayerRef(2), raw));  // host only
+  EXPECT_FALSE(a.runner->TryGetInput(net::PlayerRef(1), raw));
 }
 
 TEST_F(SessionTest, TickTimersCountHostTicksOnEveryPeer) {
@@ -114,8 +120,8 @@ TEST_F(SessionTest, ConnectionTokensAreKeptAndRequestsCanBeRefused) {
   ASSERT_TRUE(Host(host).Ok);
   ASSERT_TRUE(Join(a, "ROOM1", "2|1.4.2|1").Ok);
   EXPECT_EQ(Token(host, 2), "2|1.4.2|1");
-  EXPECT_EQ(host.rec.tokens.back(), std::vector<uint8_t>({'2', '|', '1', '.', '4', '.', '2',
-                                                          '|', '1'}));
+  EXPECT_EQ(host.rec.tokens.back(),
+            std::vector<uint8_t>({'2', '|', '1', '.', '4', '.', '2', '|', '1'}));
   host.rec.refuse = true;
   auto refused = Join(b, "ROOM1", "legacy");
   EXPECT_FALSE(refused.Ok);
@@ -229,6 +235,26 @@ TEST_F(SessionTest, AClientThatLeavesIsGoneForTheHost) {
   ASSERT_TRUE(StepUntil([&] { return host.rec.Has("left 2"); }));
   EXPECT_GT(counter.ticks, 0);
   EXPECT_TRUE(host.runner->IsRunning());
+}
+
+TEST_F(SessionTest, VoiceDatagramsReachTheRestOfTheRoom) {
+  Peer& host = AddPeer("host");
+  Peer& a = AddPeer("a");
+  Peer& b = AddPeer("b");
+  ASSERT_TRUE(Host(host).Ok);
+  ASSERT_TRUE(Join(a).Ok);
+  ASSERT_TRUE(Join(b).Ok);
+  std::map<Peer*, std::vector<std::string>> heard;
+  for (Peer* p : {&host, &a, &b})
+    p->runner->OnVoiceReceived.Add([&heard, p](net::PlayerRef from, std::span<const uint8_t> f) {
+      heard[p].push_back(std::to_string(from.id) + ":" + std::string(f.begin(), f.end()));
+    });
+  std::string frame = "opus-frame";
+  a.runner->SendVoice(std::span(reinterpret_cast<const uint8_t*>(frame.data()), frame.size()));
+  Frames(3);
+  EXPECT_EQ(heard[&host], std::vector<std::string>{"2:opus-frame"});
+  EXPECT_EQ(heard[&b], std::vector<std::string>{"2:opus-frame"});
+  EXPECT_TRUE(heard[&a].empty());
 }
 
 TEST_F(SessionTest, HostAndSevenClients) {

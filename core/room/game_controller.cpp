@@ -1,0 +1,53 @@
+#include "core/room/game_controller.h"
+
+#include <string>
+
+#include "core/room/game_loader.h"
+#include "core/room/player_object.h"
+#include "engine/log.h"
+
+namespace game {
+
+const char* GameController::OrientationName(engine::ScreenOrientation orientation) {
+  switch (orientation) {
+    case engine::ScreenOrientation::Portrait:
+      return "Portrait";
+    case engine::ScreenOrientation::LandscapeLeft:
+      return "LandscapeLeft";
+    case engine::ScreenOrientation::LandscapeRight:
+      return "LandscapeRight";
+    case engine::ScreenOrientation::PortraitUpsideDown:
+      return "PortraitUpsideDown";
+  }
+  return "Unknown";
+}
+
+void GameController::LoadNewLevel(int, int) { RestoreDefaultOrientation(); }
+
+void GameController::RestoreDefaultOrientation() {
+  engine::LogInfo(std::string("Restoring default orientation to: ") +
+                  OrientationName(gameOrientation));
+  PlayerObject* local = GetApp().Singleton<PlayerObject>();
+  if (local && local->isPlaying) GetApp().GetScreen().orientation = gameOrientation;
+}
+
+void GameController::Spawned() {
+  if (GameLoader* loader = GetApp().Singleton<GameLoader>()) {
+    loader->currentGameController = this;
+    loader->currentGameNetworkObject = Object();
+  }
+  engine::LogInfo(std::string("Setting game orientation to: ") + OrientationName(gameOrientation) +
+                  "from host config");
+  RestoreDefaultOrientation();
+  if (!isGameStarted) HostConfigGame();
+}
+
+void GameController::Despawned(net::NetworkRunner*, bool) {
+  GameLoader* loader = GetApp().Singleton<GameLoader>();
+  if (loader && loader->currentGameController == this) {
+    loader->currentGameController = nullptr;
+    loader->currentGameNetworkObject = nullptr;
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/app.h"
+#include "net/network_behaviour.h"
+
+namespace game {
+
+// Base of every mini-game's controller (named GC_ plus the game's name). The game loader spawns
+// one per game; it hands the game its hooks in a fixed order on every peer. A subclass that
+// overrides Spawned or Despawned calls the base first.
+class GameController : public net::NetworkBehaviour {
+ public:
+  // The orientation the game is played in.
+  engine::ScreenOrientation gameOrientation = engine::ScreenOrientation::Portrait;
+
+  // The countdown is over and the game has started.
+  net::Networked<bool> isGameStarted{this};
+  // Shared random seed, 0..998, chosen by the host before the spawn completes.
+  net::Networked<int32_t> gameInitSeed{this};
+
+  // A new level inside a running game; the base restores the game orientation.
+  virtual void LoadNewLevel(int themeIndex, int levelIndex);
+  // Every playing peer, when the start countdown ends.
+  virtual void OnEverybodyLoadedGameAndCountdownFinished() {}
+  // Every peer, when the controller spawns while the game has not started.
+  virtual void HostConfigGame() {}
+  // Called by the game itself when its set-up is complete.
+  virtual void OnGameReady() {}
+
+  // Applies gameOrientation when the local player takes part in the game.
+  void RestoreDefaultOrientation();
+
+  static const char* OrientationName(engine::ScreenOrientation orientation);
+
+ protected:
+  void Spawned() override;
+  void Despawned(net::NetworkRunner* runner, bool hasState) override;
+};
+
+}  // namespace game

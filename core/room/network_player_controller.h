@@ -1,0 +1,36 @@
+#pragma once
+
+#include "net/network_behaviour.h"
+#include "net/rpc.h"
+
+namespace game {
+
+class PlayerObject;
+
+// Base of every mini-game's per-player controller. The game spawns one per playing player with
+// that player as input authority; on its owner's peer it reports "loaded" to the host. A subclass
+// that overrides Spawned or Despawned calls the base first.
+class NetworkPlayerController : public net::NetworkBehaviour {
+ public:
+  // The record of the player this controller belongs to; null for a bot.
+  PlayerObject* playerObject = nullptr;
+
+  // Every peer where the controller spawns, when the local player's record is ready.
+  virtual void OnPlayerCharSpawned() {}
+  // Every peer, when the controller is despawned.
+  virtual void OnPlayerCharDespawned(net::NetworkRunner* /*runner*/, bool /*hasState*/) {}
+
+  // Owner to host.
+  net::Rpc<> RPC_OnPlayerLoadedGame{this, "RPC_OnPlayerLoadedGame", net::RpcSources::InputAuthority,
+                                    net::RpcTargets::StateAuthority,
+                                    [this](const net::RpcInfo& info) { PlayerLoadedGame(info); }};
+
+ protected:
+  void Spawned() override;
+  void Despawned(net::NetworkRunner* runner, bool hasState) override;
+
+ private:
+  void PlayerLoadedGame(const net::RpcInfo& info);
+};
+
+}  // namespace game

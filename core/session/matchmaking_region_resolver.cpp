@@ -1,0 +1,116 @@
+#include "core/session/matchmaking_region_resolver.h"
+
+#include <algorithm>
+
+#include "engine/app.h"
+#include "engine/log.h"
+#include "engine/text.h"
+#include "net/network_config.h"
+#include "net/network_runner.h"
+
+namespace game {
+
+int MatchmakingRegionResolver::GetMedianPing(std::vector<int> samples) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  size_t n = samples.size();
+  if (n % 2 == 1) return samples[n / 2];
+  float mean = (static_cast<float>(samples[n / 2 - 1]) + static_cast<float>(samples[n / 2])) / 2.0f;
+  return static_cast<int>(engine::text::RoundHalfEvenF(mean));
+}
+
+std::vector<RegionPingResult> MatchmakingRegionResolver::Rank(const Samples& samples) {
+  std::vector<RegionPingResult> results;
+  for (const auto& [region, pings] : samples)
+    if (!pings.empty()) results.push_back({region, GetMedianPing(pings)});
+  std::stable_sort(results.begin(), results.end(),
+                   [](const RegionPingResult& a, const RegionPingResult& b) {
+                     return a.Ping < b.Ping;
+                   });
+  return results;
+}
+
+std::string MatchmakingRegionResolver::Describe(const std::vector<RegionPingResult>& results) {
+  std::string text;
+  for (const auto& r : results) {
+    if (!text.empty()) text += ", ";
+    text += engine::text::Format("{0}({1}ms)", r.Region, r.Ping);
+  }
+  return text;
+}
+
+engine::Routine MatchmakingRegionResolver::Resolve(
+    engine::App& app, const net::NetworkRunnerTemplate* runnerTemplate,
+    std::function<void(std::optional<std::vector<RegionPingResult>>)> completion) {
+  if (!runnerTemplate) {
+    engine::LogError(
+        "[Matchmaking] Cannot start the region ping: the runner template is missing.");
+    if (completion) completion(std::nullopt);
+    co_return;
+  }
+  net::NetworkRunner* probe = &runnerTemplate->Instantiate(app, "RegionProbeRunner");
+  probe->ProvideInput = false;
+  for (int attempt = 1;; ++attempt) {
+    engine::LogInfo(
+        engine::text::Format("[Matchmaking] Region ping attempt {0}/{1}", attempt,
+                             MaxResolveAttempts));
+    std::vector<RegionPingResult> results;
+    co_await ResolveOnce(*probe, [&results](std::vector<RegionPingResult> r) {
+      results = std::move(r);
+    });
+    if (!results.empty()) {
+      DestroyProbeRunner(probe);
+      if (completion) completion(std::move(results));
+      co_return;
+    }
+    if (attempt >= MaxResolveAttempts) break;
+    co_await engine::WaitRealSeconds(RetryDelay);
+  }
+  engine::LogError("[Matchmaking] Could not resolve Nimbra regions after all attempts.");
+  DestroyProbeRunner(probe);
+  if (completion) completion(std::nullopt);
+}
+
+engine::Routine MatchmakingRegionResolver::ResolveOnce(
+    net::NetworkRunner& probe, std::function<void(std::vector<RegionPingResult>)> completion) {
+  engine::App& app = probe.GetApp();
+  net::NetworkConfig::Of(app).FixedRegion = "";
+  Samples samples;
+  auto now = [&app] { return app.GetTime().realtimeSinceStartup; };
+  double end = now() + SampleDuration;
+  while (now() < end) {
+    engine::Task<std::vector<net::RegionInfo>> request;
+    if (!probe.IsDestroyed()) request = probe.GetAvailableRegions();
+    if (!request.IsValid()) {
+      engine::LogWarning("[Matchmaking] Region request failed to start: no request was made.");
+    } else {
+      co_await request;
+      if (request.IsFaulted()) {
+        engine::LogWarning("[Matchmaking] Region request failed: " + request.Fault());
+      } else {
+        for (const net::RegionInfo& info : request.Result()) {
+          auto it = std::find_if(samples.begin(), samples.end(),
+                                 [&](const auto& s) { return s.first == info.RegionCode; });
+          if (it == samples.end()) {
+            samples.emplace_back(info.RegionCode, std::vector<int>{});
+            it = samples.end() - 1;
+          }
+          it->second.push_back(info.RegionPing);
+        }
+      }
+    }
+    if (now() < end) co_await engine::WaitRealSeconds(SampleInterval);
+  }
+  std::vector<RegionPingResult> results = Rank(samples);
+  if (!results.empty())
+    engine::LogInfo("[Matchmaking] Regions by median ping: " + Describe(results));
+  if (completion) completion(std::move(results));
+}
+
+void MatchmakingRegionResolver::DestroyProbeRunner(net::NetworkRunner* probe) {
+  if (!probe || probe->IsDestroyed()) return;
+  probe->Shutdown(false);
+  probe->GetApp().Destroy(probe->GetObject());
+}
+
+}  // namespace game
