@@ -58,12 +58,12 @@ class FuzzObject : public net::NetworkBehaviour {
                                            [](int, const std::string&) {}};
   net::Rpc<int> RPC_OwnerToHost{this, "RPC_OwnerToHost", S::InputAuthority, T::StateAuthority,
                                 [](int) {}};
-  net::Rpc<float, bool, net::PlayerRef> RPC_OwnerToAll{
-      this, "RPC_OwnerToAll", S::InputAuthority, T::All, [](float, bool, net::PlayerRef) {}};
+  net::Rpc<float, bool, net::PlayerRef> RPC_OwnerToAll{this, "RPC_OwnerToAll", S::InputAuthority,
+                                                       T::All, [](float, bool, net::PlayerRef) {}};
   net::Rpc<> RPC_AnyToHost{this, "RPC_AnyToHost", S::All, T::StateAuthority, [] {}};
-  net::Rpc<std::vector<int>, std::string> RPC_Sized{this, "RPC_Sized", S::StateAuthority,
-                                                    T::All,
-                                                    [](const std::vector<int>&, const std::string&) {}};
+  net::Rpc<std::vector<int>, std::string> RPC_Sized{
+      this, "RPC_Sized", S::StateAuthority, T::All,
+      [](const std::vector<int>&, const std::string&) {}};
 
   void OnChanged() { ++changes; }
   int changes = 0;
@@ -93,7 +93,8 @@ class FuzzObject : public net::NetworkBehaviour {
 };
 
 void RegisterTemplates(net::NetworkConfig& config) {
-  config.RegisterTemplate(1, "FuzzObject", [](engine::SceneObject& o) { o.AddComponent<FuzzObject>(); });
+  config.RegisterTemplate(1, "FuzzObject",
+                          [](engine::SceneObject& o) { o.AddComponent<FuzzObject>(); });
   // An object with two networked components on a child.
   config.RegisterTemplate(2, "FuzzPair", [](engine::SceneObject& o) {
     o.AddComponent<FuzzObject>();
@@ -114,9 +115,11 @@ class ScriptedLink : public net::ClientLink {
     if (state_ != net::LinkState::Connected) return false;
     MsgType type;
     if (!net::PeekType(data, type)) return true;
-    if (type == MsgType::Hello) Push(Type::Received, Channel::Reliable, net::Encode(net::HelloResultMsg{}));
+    if (type == MsgType::Hello)
+      Push(Type::Received, Channel::Reliable, net::Encode(net::HelloResultMsg{}));
     if (type == MsgType::CreateSession)
-      Push(Type::Received, Channel::Reliable, net::Encode(net::CreateResultMsg{net::CreateStatus::Ok, 1}));
+      Push(Type::Received, Channel::Reliable,
+           net::Encode(net::CreateResultMsg{net::CreateStatus::Ok, 1}));
     if (type == MsgType::JoinSession) {
       net::JoinResultMsg m;
       m.playerId = 2;
@@ -177,11 +180,13 @@ class RecordingLink : public net::ClientLink {
     if (out.type == Type::Received && net::PeekType(out.data, type)) {
       std::span<const uint8_t> payload;
       uint32_t from = 0;
-      bool ok = (type == MsgType::FromHost && net::DecodePayload(out.data, type, payload)) ||
-                (type == MsgType::FromClient && net::DecodePayloadFor(out.data, type, from, payload));
+      bool ok =
+          (type == MsgType::FromHost && net::DecodePayload(out.data, type, payload)) ||
+          (type == MsgType::FromClient && net::DecodePayloadFor(out.data, type, from, payload));
       if (ok) {
         std::vector<uint8_t> record;
-        uint8_t flags = static_cast<uint8_t>((out.channel == Channel::Unreliable ? 1 : 0) | (from == 3 ? 2 : 0));
+        uint8_t flags = static_cast<uint8_t>((out.channel == Channel::Unreliable ? 1 : 0) |
+                                             (from == 3 ? 2 : 0));
         record.push_back(flags);
         record.push_back(static_cast<uint8_t>(payload.size()));
         record.push_back(static_cast<uint8_t>(payload.size() >> 8));
@@ -290,7 +295,8 @@ void WriteSeeds(const std::string& dir) {
   frames(20);
   auto write = [&](const std::string& name, const std::vector<std::vector<uint8_t>>& log) {
     std::ofstream out(dir + "/" + name, std::ios::binary);
-    for (auto& r : log) out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+    for (auto& r : log)
+      out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
   };
   write(FUZZ_HOST ? "seed_host_stream" : "seed_client_stream", FUZZ_HOST ? hostLog : clientLog);
 }
@@ -336,7 +342,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (FUZZ_HOST && link) {
     // Two players join.
     for (uint32_t id : {2u, 3u}) {
-      link->Push(Type::Received, Channel::Reliable, net::Encode(net::ConnectRequestMsg{id, {'2', '|', '1', '|', '0'}}));
+      link->Push(Type::Received, Channel::Reliable,
+                 net::Encode(net::ConnectRequestMsg{id, {'2', '|', '1', '|', '0'}}));
       link->Push(Type::Received, Channel::Reliable, net::Encode(net::PlayerJoinedMsg{id, id}));
     }
     app.Step(kDt);
@@ -352,7 +359,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     i += 3 + len;
     Channel ch = flags & 1 ? Channel::Unreliable : Channel::Reliable;
     if (FUZZ_HOST)
-      link->Push(Type::Received, ch, net::EncodePayloadFor(MsgType::FromClient, flags & 2 ? 3 : 2, payload));
+      link->Push(Type::Received, ch,
+                 net::EncodePayloadFor(MsgType::FromClient, flags & 2 ? 3 : 2, payload));
     else
       link->Push(Type::Received, ch, net::EncodePayload(MsgType::FromHost, payload));
     if (flags & 4) app.Step(kDt);

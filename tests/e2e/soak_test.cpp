@@ -23,6 +23,18 @@ using net::Channel;
 using net::MsgType;
 using Type = net::TransportEvent::Type;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 constexpr int kRooms = 50;
 constexpr int kPeersPerRoom = 8;
 constexpr uint32_t kHostMessages = 2000;   // host -> all, per room
@@ -74,7 +86,8 @@ class Soak : public ::testing::Test {
   void Fail(SoakPeer& p, const std::string& why) {
     if (p.step == SoakPeer::Step::Failed) return;
     p.step = SoakPeer::Step::Failed;
-    p.failure = p.room->name + (p.isHost ? " host: " : " client: ") + why;
+    p.failure = p.room->name + (p.isHost ? " host: " : " client: ") + why + " (sent " +
+                std::to_string(p.sent) + ", got " + std::to_string(p.nextFromHost) + ")";
   }
 
   void Handle(SoakPeer& p, const net::TransportEvent& e) {
@@ -193,7 +206,7 @@ TEST_F(Soak, FiftyRoomsOfEightThroughALossyPathKeepEveryStreamWholeAndInOrder) {
   if (files.rlim_cur < 2048) GTEST_SKIP() << "needs 2048 open files";
 
   Process relay(PARTYRELAY_PATH,
-                {"--regions", "eu=0,us=0", "--status-interval", "2", "--peer-timeout-ms", "8000"});
+                {"--regions", "eu=0,us=0", "--status-interval", "2", "--peer-timeout-ms", "20000"});
   std::string line = relay.WaitFor("[partyrelay] serving", 5);
   std::smatch m;
   ASSERT_TRUE(
@@ -207,8 +220,10 @@ TEST_F(Soak, FiftyRoomsOfEightThroughALossyPathKeepEveryStreamWholeAndInOrder) {
   std::vector<std::unique_ptr<SoakPeer>> peers;
   relay::EnetLinkOptions linkOptions;
   linkOptions.connectTimeoutMs = 10000;
-  linkOptions.timeoutMinMs = 8000;
-  linkOptions.timeoutMaxMs = 15000;
+  // At this volume and loss a reliable command may need many resends; ENet gives up only
+  // when one has gone unacknowledged this long.
+  linkOptions.timeoutMinMs = 10000;
+  linkOptions.timeoutMaxMs = 20000;
   for (int r = 0; r < kRooms; ++r) {
     Room& room = rooms[r];
     room.name = "SOAK" + std::to_string(r);
@@ -298,11 +313,14 @@ TEST_F(Soak, FiftyRoomsOfEightThroughALossyPathKeepEveryStreamWholeAndInOrder) {
   EXPECT_LE(junkBytesBack, junkBytesSent);
 
   // Memory flat while streaming: the second half of the messages adds nothing worth noting.
+  // (An address-sanitizer build keeps freed memory in quarantine, so RSS says nothing there.)
   ASSERT_GT(rssStart, 0);
   ASSERT_GT(rssMid, 0);
-  EXPECT_LT(rssEnd - rssMid, 4 * 1024)
-      << "RSS kB: start " << rssStart << ", mid " << rssMid << ", end " << rssEnd;
-  EXPECT_LT(rssEnd - rssStart, 16 * 1024);
+  if (!kAddressSanitizer) {
+    EXPECT_LT(rssEnd - rssMid, 4 * 1024)
+        << "RSS kB: start " << rssStart << ", mid " << rssMid << ", end " << rssEnd;
+    EXPECT_LT(rssEnd - rssStart, 16 * 1024);
+  }
   relay.Kill(SIGTERM);
   ASSERT_TRUE(relay.Wait(5));
   EXPECT_EQ(relay.ExitCode(), 0) << relay.Output();
