@@ -22,7 +22,9 @@ const char* GameController::OrientationName(engine::ScreenOrientation orientatio
   return "Unknown";
 }
 
-void GameController::LoadNewLevel(int, int) { RestoreDefaultOrientation(); }
+void GameController::LoadNewLevel(int, int) {
+  RestoreDefaultOrientation();
+}
 
 void GameController::RestoreDefaultOrientation() {
   engine::LogInfo(std::string("Restoring default orientation to: ") +
@@ -43,6 +45,15 @@ void GameController::Spawned() {
 }
 
 void GameController::Despawned(net::NetworkRunner*, bool) {
+  ForgetInLoader();
+}
+
+// Also when the object is destroyed without a despawn, so the loader keeps no dangling pointer.
+void GameController::OnDestroy() {
+  ForgetInLoader();
+}
+
+void GameController::ForgetInLoader() {
   GameLoader* loader = GetApp().Singleton<GameLoader>();
   if (loader && loader->currentGameController == this) {
     loader->currentGameController = nullptr;

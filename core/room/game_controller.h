@@ -37,6 +37,10 @@ class GameController : public net::NetworkBehaviour {
  protected:
   void Spawned() override;
   void Despawned(net::NetworkRunner* runner, bool hasState) override;
+  void OnDestroy() override;
+
+ private:
+  void ForgetInLoader();
 };
 
 }  // namespace game

@@ -43,7 +43,9 @@ void GameLoader::Despawned(net::NetworkRunner*, bool) {
   Unsubscribe();
 }
 
-void GameLoader::OnDestroy() { Unsubscribe(); }
+void GameLoader::OnDestroy() {
+  Unsubscribe();
+}
 
 void GameLoader::Unsubscribe() {
   if (!subscribed_) return;
@@ -71,7 +73,8 @@ void GameLoader::LoadGame(int32_t gameIndex, int32_t) {
     if (auto* lobby = app.Singleton<LobbyInfo>()) lobby->isLobbyPlayingGame = true;
   // Clients mark their copies too, so the controller that follows in this tick sees them.
   PlayerRegistry::SetAllPlayersInGameState(true);
-  if (auto* overlay = app.Singleton<IConnectingOverlay>()) overlay->ShowLoading("Game will start soon!");
+  if (auto* overlay = app.Singleton<IConnectingOverlay>())
+    overlay->ShowLoading("Game will start soon!");
   if (!host) return;
 
   net::NetworkRunner* runner = Runner();
@@ -97,13 +100,11 @@ void GameLoader::LoadGame(int32_t gameIndex, int32_t) {
     return;
   }
   int32_t seed = app.GetRandom().Range(0, 999);
-  net::NetworkObject* spawned =
-      runner->Spawn(TemplateIdOfName(templateName), glm::vec3(0.0f),
-                    glm::quat(1.0f, 0.0f, 0.0f, 0.0f), Object()->InputAuthority(),
-                    [seed](net::NetworkRunner&, net::NetworkObject& o) {
-                      if (auto* controller = o.GetBehaviour<GameController>())
-                        controller->gameInitSeed = seed;
-                    });
+  net::NetworkObject* spawned = runner->Spawn(
+      TemplateIdOfName(templateName), glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+      Object()->InputAuthority(), [seed](net::NetworkRunner&, net::NetworkObject& o) {
+        if (auto* controller = o.GetBehaviour<GameController>()) controller->gameInitSeed = seed;
+      });
   if (!spawned) {
     engine::LogError("[GameLoader] Could not spawn the controller " + templateName);
     return;

@@ -27,8 +27,8 @@ const GameData* FindGame(int gameIndex) {
 }
 
 void Refuse(const char* rpcName, const char* what, int value) {
-  engine::LogWarning(
-      engine::text::Format("[LobbyInfo] {0} ignored: {1} {2} is out of range", rpcName, what, value));
+  engine::LogWarning(engine::text::Format("[LobbyInfo] {0} ignored: {1} {2} is out of range",
+                                          rpcName, what, value));
 }
 
 }  // namespace
@@ -38,7 +38,9 @@ LobbyInfo* LobbyInfo::I() {
   return app ? app->Singleton<LobbyInfo>() : nullptr;
 }
 
-bool LobbyInfo::IsValidGameIndex(int gameIndex) { return FindGame(gameIndex) != nullptr; }
+bool LobbyInfo::IsValidGameIndex(int gameIndex) {
+  return FindGame(gameIndex) != nullptr;
+}
 
 int LobbyInfo::ThemeCount(int gameIndex) {
   const GameData* game = FindGame(gameIndex);
@@ -53,7 +55,9 @@ int LobbyInfo::LevelCount(int gameIndex, int themeIndex) {
 
 // --- Lifecycle
 
-void LobbyInfo::Awake() { GetApp().SetSingleton<LobbyInfo>(this); }
+void LobbyInfo::Awake() {
+  GetApp().SetSingleton<LobbyInfo>(this);
+}
 
 void LobbyInfo::Start() {
   if (subscribed_) return;
@@ -63,8 +67,12 @@ void LobbyInfo::Start() {
   }
 }
 
-void LobbyInfo::OnDisable() { Unsubscribe(); }
-void LobbyInfo::OnDestroy() { Unsubscribe(); }
+void LobbyInfo::OnDisable() {
+  Unsubscribe();
+}
+void LobbyInfo::OnDestroy() {
+  Unsubscribe();
+}
 
 void LobbyInfo::Unsubscribe() {
   if (!subscribed_) return;

@@ -48,12 +48,12 @@ class LobbyInfo : public net::NetworkBehaviour {
       }};
   net::Rpc<> RPC_BackInvoked{this, "RPC_BackInvoked", S::StateAuthority, T::All,
                              [this] { BackInvoked(); }};
-  net::Rpc<int32_t> RPC_SelectedLevelOnUI{this, "RPC_SelectedLevelOnUI", S::StateAuthority,
-                                          T::All,
-                                          [this](int32_t levelIndex) { SelectedLevel(levelIndex); }};
-  net::Rpc<int32_t> RPC_SelectedThemeOnUI{this, "RPC_SelectedThemeOnUI", S::StateAuthority,
-                                          T::All,
-                                          [this](int32_t themeIndex) { SelectedTheme(themeIndex); }};
+  net::Rpc<int32_t> RPC_SelectedLevelOnUI{
+      this, "RPC_SelectedLevelOnUI", S::StateAuthority, T::All,
+      [this](int32_t levelIndex) { SelectedLevel(levelIndex); }};
+  net::Rpc<int32_t> RPC_SelectedThemeOnUI{
+      this, "RPC_SelectedThemeOnUI", S::StateAuthority, T::All,
+      [this](int32_t themeIndex) { SelectedTheme(themeIndex); }};
   net::Rpc<> RPC_HostClickedNavigationButton{this, "RPC_HostClickedNavigationButton",
                                              S::StateAuthority, T::All,
                                              [this] { HostClickedNavigationButton(); }};

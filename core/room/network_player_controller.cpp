@@ -34,7 +34,8 @@ void NetworkPlayerController::Spawned() {
 }
 
 void NetworkPlayerController::Despawned(net::NetworkRunner* runner, bool hasState) {
-  if (auto* events = GetApp().Singleton<EventManager>()) events->InvokePlayerControllerDespawned(this);
+  if (auto* events = GetApp().Singleton<EventManager>())
+    events->InvokePlayerControllerDespawned(this);
   OnPlayerCharDespawned(runner, hasState);
 }
 

@@ -119,7 +119,9 @@ void PlayerObject::Despawned(net::NetworkRunner*, bool hasState) {
   Unsubscribe();
 }
 
-void PlayerObject::OnDestroy() { Unsubscribe(); }
+void PlayerObject::OnDestroy() {
+  Unsubscribe();
+}
 
 void PlayerObject::Unsubscribe() {
   if (!subscribed_) return;
@@ -183,9 +185,10 @@ void PlayerObject::RequestAvatarIndex(int32_t desired) {
 bool PlayerObject::IsValidAvatar(int32_t avatarIndex, const char* rpcName) const {
   int pool = AvatarPool(GetApp());
   if (avatarIndex >= 0 && avatarIndex < pool) return true;
-  engine::LogWarning(engine::text::Format("[PlayerObject] {0} from {1} ignored: avatar {2} is not "
-                                          "in 0..{3}",
-                                          rpcName, Owner().ToString(), avatarIndex, pool - 1));
+  engine::LogWarning(
+      engine::text::Format("[PlayerObject] {0} from {1} ignored: avatar {2} is not "
+                           "in 0..{3}",
+                           rpcName, Owner().ToString(), avatarIndex, pool - 1));
   return false;
 }
 

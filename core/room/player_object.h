@@ -42,21 +42,22 @@ class PlayerObject : public net::NetworkBehaviour {
   // Owner to host.
   net::Rpc<> Rpc_ToggleReadyState{this, "Rpc_ToggleReadyState", S::InputAuthority,
                                   T::StateAuthority, [this] { ToggleReadyState(); }};
-  net::Rpc<bool> Rpc_SetReadyState{this, "Rpc_SetReadyState", S::InputAuthority,
-                                   T::StateAuthority, [this](bool ready) { SetReadyState(ready); }};
+  net::Rpc<bool> Rpc_SetReadyState{this, "Rpc_SetReadyState", S::InputAuthority, T::StateAuthority,
+                                   [this](bool ready) { SetReadyState(ready); }};
   net::Rpc<> RPC_OnPlayerReturnedLobbyWillingly{this, "RPC_OnPlayerReturnedLobbyWillingly",
                                                 S::InputAuthority, T::StateAuthority,
                                                 [this] { ReturnedLobbyWillingly(); }};
-  net::Rpc<int32_t> Rpc_RequestAvatarIndex{this, "Rpc_RequestAvatarIndex", S::InputAuthority,
-                                           T::StateAuthority,
-                                           [this](int32_t desired) { RequestAvatarIndex(desired); }};
+  net::Rpc<int32_t> Rpc_RequestAvatarIndex{
+      this, "Rpc_RequestAvatarIndex", S::InputAuthority, T::StateAuthority,
+      [this](int32_t desired) { RequestAvatarIndex(desired); }};
   // Host to all.
   net::Rpc<int32_t> Rpc_ServerSetAvatarIndex{
       this, "Rpc_ServerSetAvatarIndex", S::StateAuthority, T::All,
       [this](int32_t avatarIndex) { ServerSetAvatarIndex(avatarIndex); }};
   // Owner to all.
-  net::Rpc<int32_t> Rpc_SetAvatarIndex{this, "Rpc_SetAvatarIndex", S::InputAuthority, T::All,
-                                       [this](int32_t avatarIndex) { SetAvatarIndex(avatarIndex); }};
+  net::Rpc<int32_t> Rpc_SetAvatarIndex{
+      this, "Rpc_SetAvatarIndex", S::InputAuthority, T::All,
+      [this](int32_t avatarIndex) { SetAvatarIndex(avatarIndex); }};
   net::Rpc<std::string, bool> Rpc_SetNickname{
       this, "Rpc_SetNickname", S::InputAuthority, T::All,
       [this](const std::string& nick, bool isInit) { SetNickname(nick, isInit); }};

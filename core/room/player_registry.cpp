@@ -98,7 +98,9 @@ int PlayerRegistry::CountAll() {
   return IsRegistryValid() ? Instance()->ObjectByRef->Count() : 0;
 }
 
-int PlayerRegistry::CountPlayers() { return static_cast<int>(Players().size()); }
+int PlayerRegistry::CountPlayers() {
+  return static_cast<int>(Players().size());
+}
 
 int PlayerRegistry::CountSpectators() {
   int n = 0;
@@ -136,6 +138,13 @@ bool PlayerRegistry::HasPlayer(net::PlayerRef pRef) {
 int PlayerRegistry::GetPlayerIndex(net::PlayerRef pRef) {
   PlayerObject* p = GetPlayer(pRef);
   return p ? p->Index.Get() : -1;
+}
+
+PlayerObject* PlayerRegistry::GetPlayerBySlot(int slot) {
+  if (slot < 0 || slot >= kCapacity) return nullptr;
+  for (PlayerObject* p : Everyone())
+    if (p->Index == slot) return p;
+  return nullptr;
 }
 
 bool PlayerRegistry::IsHost(net::PlayerRef pRef) {

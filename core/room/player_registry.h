@@ -53,6 +53,9 @@ class PlayerRegistry : public net::NetworkBehaviour {
   static PlayerObject* GetPlayer(net::PlayerRef pRef);
   static bool HasPlayer(net::PlayerRef pRef);
   static int GetPlayerIndex(net::PlayerRef pRef);
+  // The record in slot `slot`; null for a vacant slot or one outside 0..7 (a slot that came in
+  // over the network is checked here).
+  static PlayerObject* GetPlayerBySlot(int slot);
   static bool IsHost(net::PlayerRef pRef);
   static std::vector<std::string> GetPlayerNames();
   static bool IsAllPlayersReady();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/session/runner_liveness.h"
+#include "core/session/session_routines.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/text.h"
@@ -42,32 +44,42 @@ std::string MatchmakingRegionResolver::Describe(const std::vector<RegionPingResu
 engine::Routine MatchmakingRegionResolver::Resolve(
     engine::App& app, const net::NetworkRunnerTemplate* runnerTemplate,
     std::function<void(std::optional<std::vector<RegionPingResult>>)> completion) {
+  // Awaited routines, tasks and waits are built in their own statements: GCC 12 may destroy
+  // temporaries of a co_await expression twice.
   if (!runnerTemplate) {
     engine::LogError(
         "[Matchmaking] Cannot start the region ping: the runner template is missing.");
     if (completion) completion(std::nullopt);
     co_return;
   }
-  net::NetworkRunner* probe = &runnerTemplate->Instantiate(app, "RegionProbeRunner");
-  probe->ProvideInput = false;
+  // The probe goes with this routine, also when it is stopped.
+  struct ProbeGuard {
+    engine::App& app;
+    net::NetworkRunner* probe;
+    ~ProbeGuard() {
+      DestroyProbeRunner(app, probe);
+    }
+  } guard{app, &runnerTemplate->Instantiate(app, "RegionProbeRunner")};
+  guard.probe->ProvideInput = false;
   for (int attempt = 1;; ++attempt) {
-    engine::LogInfo(
-        engine::text::Format("[Matchmaking] Region ping attempt {0}/{1}", attempt,
-                             MaxResolveAttempts));
+    engine::LogInfo(engine::text::Format("[Matchmaking] Region ping attempt {0}/{1}", attempt,
+                                         MaxResolveAttempts));
     std::vector<RegionPingResult> results;
-    co_await ResolveOnce(*probe, [&results](std::vector<RegionPingResult> r) {
+    engine::Routine once = ResolveOnce(*guard.probe, [&results](std::vector<RegionPingResult> r) {
       results = std::move(r);
     });
+    co_await once;
     if (!results.empty()) {
-      DestroyProbeRunner(probe);
+      DestroyProbeRunner(app, guard.probe);
       if (completion) completion(std::move(results));
       co_return;
     }
     if (attempt >= MaxResolveAttempts) break;
-    co_await engine::WaitRealSeconds(RetryDelay);
+    engine::WaitFor pause = engine::WaitRealSeconds(RetryDelay);
+    co_await pause;
   }
   engine::LogError("[Matchmaking] Could not resolve Nimbra regions after all attempts.");
-  DestroyProbeRunner(probe);
+  DestroyProbeRunner(app, guard.probe);
   if (completion) completion(std::nullopt);
 }
 
@@ -76,15 +88,17 @@ engine::Routine MatchmakingRegionResolver::ResolveOnce(
   engine::App& app = probe.GetApp();
   net::NetworkConfig::Of(app).FixedRegion = "";
   Samples samples;
-  auto now = [&app] { return app.GetTime().realtimeSinceStartup; };
-  double end = now() + SampleDuration;
-  while (now() < end) {
+  double end = app.GetTime().realtimeSinceStartup + SampleDuration;
+  while (app.GetTime().realtimeSinceStartup < end) {
     engine::Task<std::vector<net::RegionInfo>> request;
-    if (!probe.IsDestroyed()) request = probe.GetAvailableRegions();
+    if (IsLiveRunner(app, &probe)) request = probe.GetAvailableRegions();
     if (!request.IsValid()) {
-      engine::LogWarning("[Matchmaking] Region request failed to start: no request was made.");
+      engine::LogWarning("[Matchmaking] Region request failed to start: the probe runner is gone");
     } else {
-      co_await request;
+      if (!request.IsCompleted()) {
+        engine::WaitFor done = WaitForTask(request);
+        co_await done;
+      }
       if (request.IsFaulted()) {
         engine::LogWarning("[Matchmaking] Region request failed: " + request.Fault());
       } else {
@@ -99,7 +113,10 @@ engine::Routine MatchmakingRegionResolver::ResolveOnce(
         }
       }
     }
-    if (now() < end) co_await engine::WaitRealSeconds(SampleInterval);
+    if (app.GetTime().realtimeSinceStartup < end) {
+      engine::WaitFor pause = engine::WaitRealSeconds(SampleInterval);
+      co_await pause;
+    }
   }
   std::vector<RegionPingResult> results = Rank(samples);
   if (!results.empty())
@@ -107,10 +124,10 @@ engine::Routine MatchmakingRegionResolver::ResolveOnce(
   if (completion) completion(std::move(results));
 }
 
-void MatchmakingRegionResolver::DestroyProbeRunner(net::NetworkRunner* probe) {
-  if (!probe || probe->IsDestroyed()) return;
+void MatchmakingRegionResolver::DestroyProbeRunner(engine::App& app, net::NetworkRunner* probe) {
+  if (!IsLiveRunner(app, probe)) return;
   probe->Shutdown(false);
-  probe->GetApp().Destroy(probe->GetObject());
+  app.Destroy(probe->GetObject());
 }
 
 }  // namespace game

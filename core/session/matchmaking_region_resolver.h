@@ -51,7 +51,8 @@ class MatchmakingRegionResolver {
   // One measurement of SampleDuration; the list may be empty.
   engine::Routine ResolveOnce(net::NetworkRunner& probe,
                               std::function<void(std::vector<RegionPingResult>)> completion);
-  static void DestroyProbeRunner(net::NetworkRunner* probe);
+  // Destroys the probe's object when the probe is still live.
+  static void DestroyProbeRunner(engine::App& app, net::NetworkRunner* probe);
 };
 
 }  // namespace game

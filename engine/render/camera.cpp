@@ -97,7 +97,11 @@ glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& viewport) const {
   // Distance along the camera's forward axis, not along the ray.
   glm::vec3 fwd = GetTransform().Forward();
   float along = glm::dot(r.direction, fwd);
-  if (orthographic || std::abs(along) < 1e-6f) return r.origin + fwd * viewport.z;
+  if (orthographic || std::abs(along) < 1e-6f) {
+    glm::vec3 eye = GetTransform().Position();
+    glm::vec3 onCameraPlane = r.origin - fwd * glm::dot(r.origin - eye, fwd);
+    return onCameraPlane + fwd * viewport.z;
+  }
   return r.GetPoint(viewport.z / along);
 }
 

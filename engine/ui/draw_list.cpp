@@ -38,12 +38,17 @@ void BuildDrawLists(UiSystem& ui, std::vector<CanvasDrawList>& out) {
         clipRadius = c.canvasRadius;
         if (clipRect.width <= 0 || clipRect.height <= 0) continue;
       }
+      // Plain-colour geometry ignores the texture, so it joins any batch.
       bool newBatch = list.batches.empty();
       if (!newBatch) {
-        const UiBatch& b = list.batches.back();
-        newBatch = b.texture != mesh.texture || b.textAtlas != mesh.textAtlas ||
-                   b.clipped != clipped || (clipped && (!(b.clipRect == clipRect) ||
-                                                        b.clipRadius != clipRadius));
+        UiBatch& b = list.batches.back();
+        bool textureFits = !mesh.texture || !b.texture || b.texture == mesh.texture;
+        newBatch = !textureFits || b.clipped != clipped ||
+                   (clipped && (!(b.clipRect == clipRect) || b.clipRadius != clipRadius));
+        if (!newBatch && !b.texture && mesh.texture) {
+          b.texture = mesh.texture;
+          b.textAtlas = mesh.textAtlas;
+        }
       }
       if (newBatch) {
         UiBatch b;
@@ -59,7 +64,7 @@ void BuildDrawLists(UiSystem& ui, std::vector<CanvasDrawList>& out) {
       for (UiVertex v : mesh.vertices) {
         v.position = glm::vec3(e.matrix * glm::vec4(v.position, 1));
         v.color *= mul;
-        if (mesh.textAtlas) v.flags = kUiTextFlag;
+        v.flags = !mesh.texture ? kUiPlainFlag : mesh.textAtlas ? kUiTextFlag : 0.0f;
         list.vertices.push_back(v);
       }
       for (uint32_t i : mesh.indices) list.indices.push_back(base + i);

@@ -25,7 +25,8 @@ struct UiVertex {
   float radius = 0;
   float flags = 0;  // kUiTextFlag
 };
-inline constexpr float kUiTextFlag = 1;  // texture holds alpha only
+inline constexpr float kUiTextFlag = 1;   // texture holds alpha only
+inline constexpr float kUiPlainFlag = 2;  // no texture: joins any batch
 
 // Geometry of one graphic in its local space.
 struct UiMesh {

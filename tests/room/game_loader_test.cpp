@@ -26,7 +26,8 @@ class LoaderTest : public RoomFixture {
     Join(*b);
     EnterLobby();
     for (RoomPeer* p : {a, b}) p->In([&] { p->Local()->Rpc_ToggleReadyState(); });
-    ASSERT_TRUE(StepUntil([&] { return host->In([] { return PlayerRegistry::IsAllPlayersReady(); }); }));
+    ASSERT_TRUE(
+        StepUntil([&] { return host->In([] { return PlayerRegistry::IsAllPlayersReady(); }); }));
     Frames(3);
   }
 
@@ -66,8 +67,8 @@ TEST_F(LoaderTest, LoadReportsCountdownAndStartOnEveryPeer) {
   ASSERT_TRUE(StepUntil([&] { return CountdownShown(*a) && CountdownShown(*b); }));
   Frame();
   EXPECT_TRUE(host->screens.countDown.has_value());
-  EXPECT_GT(*a->screens.countDown, 2.5f);
-  EXPECT_LE(*a->screens.countDown, 3.0f);
+  EXPECT_GT(a->screens.countDown.value_or(-1.0f), 2.5f);
+  EXPECT_LE(a->screens.countDown.value_or(-1.0f), 3.0f);
 
   ASSERT_TRUE(StepUntil([&] { return Started(*host); }, 5));
   uint64_t startedAt = host->app->GetTime().frameCount;
@@ -80,7 +81,6 @@ TEST_F(LoaderTest, LoadReportsCountdownAndStartOnEveryPeer) {
     SCOPED_TRACE(p->app->Options().name);
     auto& log = p->Game();
     // One controller with the same seed; one per-player controller per player, all "ready".
-    std::smatch m;
     ASSERT_EQ(log.Count("countdown finished"), 1u);
     auto config = std::find_if(log.lines.begin(), log.lines.end(),
                                [](auto& l) { return l.rfind("HostConfigGame", 0) == 0; });
@@ -110,10 +110,9 @@ TEST_F(LoaderTest, LoadReportsCountdownAndStartOnEveryPeer) {
   EXPECT_GE(seedValue, 0);
   EXPECT_LE(seedValue, 998);
   EXPECT_EQ(a->Loader()->currentGameController->gameInitSeed, seedValue);
-  EXPECT_TRUE(std::regex_search(host->Loader()->currentGameController->GetObject()
-                                    .GetComponent<engine::TextLabel>()
-                                    ->text,
-                                std::regex("^Ping: [0-9]+\\.[0-9]{2} ms$")));
+  EXPECT_TRUE(std::regex_search(
+      host->Loader()->currentGameController->GetObject().GetComponent<engine::TextLabel>()->text,
+      std::regex("^Ping: [0-9]+\\.[0-9]{2} ms$")));
 }
 
 TEST_F(LoaderTest, LateJoinersNeitherPlayNorStartTheGame) {
@@ -146,7 +145,8 @@ TEST_F(LoaderTest, LateJoinersNeitherPlayNorStartTheGame) {
 TEST_F(LoaderTest, ReturnToLobbyUnloadsEverythingAndReArmsTheReadyFlags) {
   LoadAndStart();
   host->In([&] { host->Loader()->RPC_ReturnAllToLobby(); });
-  ASSERT_TRUE(StepUntil([&] { return a->Phase() == GamePhase::Lobby && b->Phase() == GamePhase::Lobby; }));
+  ASSERT_TRUE(
+      StepUntil([&] { return a->Phase() == GamePhase::Lobby && b->Phase() == GamePhase::Lobby; }));
   Frames(6);
   for (RoomPeer* p : {host, a, b}) {
     SCOPED_TRACE(p->app->Options().name);
@@ -225,7 +225,8 @@ TEST_F(LoaderTest, EndHandshakeWaitsForEveryClientAndMovesLobbyPlayersToTheMenu)
   EXPECT_EQ(a->Phase(), GamePhase::Menu);
   EXPECT_EQ(a->session.intentionalEnd, 1);
   EXPECT_EQ(host->Phase(), GamePhase::End);  // the end screen stays
-  EXPECT_TRUE(a->In([&] { return a->Loader()->HaveAllClientsAcknowledgedIntentionalEndShutdown(); }));
+  EXPECT_TRUE(
+      a->In([&] { return a->Loader()->HaveAllClientsAcknowledgedIntentionalEndShutdown(); }));
   // The session layer gives up after 2 s; the client that never answered is still missing.
   Seconds(2);
   EXPECT_FALSE(loader.HaveAllClientsAcknowledgedIntentionalEndShutdown());

@@ -64,8 +64,7 @@ TEST_F(LobbyTest, SelectionAndPrivateFlagReachEveryPeer) {
   host->In([&] { host->Hub().InvokeGameSelected(-1); });
   Frames(2);
   EXPECT_EQ(a->screens.CountPrefix("carousel 99"), 0u);
-  EXPECT_EQ(a->Logged("[LobbyInfo] currentSelectedGameIndex ignored: game 99 is out of range"),
-            1u);
+  EXPECT_EQ(a->Logged("[LobbyInfo] currentSelectedGameIndex ignored: game 99 is out of range"), 1u);
   EXPECT_EQ(host->Logged("[LobbyInfo] OnGameSelected ignored: game -1 is out of range"), 1u);
 }
 
@@ -76,9 +75,9 @@ TEST_F(LobbyTest, PopUpStepsRunOnEveryPeerAndTheHostKeepsTheIndices) {
   OnHost([](LobbyInfo& l) { l.RPC_SelectedLevelOnUI(7); });
   OnHost([](LobbyInfo& l) { l.RPC_HostClickedNavigationButton(); });
   OnHost([](LobbyInfo& l) { l.RPC_BackInvoked(); });
-  const std::vector<std::string> steps = {"popup open 0",         "popup theme 2",
-                                          "popup progress 4 pioneer", "popup level 7",
-                                          "popup navigation",     "popup back"};
+  const std::vector<std::string> steps = {
+      "popup open 0",  "popup theme 2",    "popup progress 4 pioneer",
+      "popup level 7", "popup navigation", "popup back"};
   for (RoomPeer* p : {host, a}) {
     SCOPED_TRACE(p->app->Options().name);
     std::vector<std::string> popup;

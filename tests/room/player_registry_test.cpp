@@ -22,8 +22,13 @@ TEST(PlayerRegistryRules, FreeSlotFillsTheFirstGapAboveTheLowest) {
     int slot;
   };
   const Case cases[] = {
-      {{}, 0},           {{0}, 1},          {{0, 1, 2, 3}, 4}, {{0, 2, 3}, 1},
-      {{3, 0, 2}, 1},    {{2, 3}, 4},       {{0, 1, 2, 3, 4, 5, 6, 7}, -1},
+      {{}, 0},
+      {{0}, 1},
+      {{0, 1, 2, 3}, 4},
+      {{0, 2, 3}, 1},
+      {{3, 0, 2}, 1},
+      {{2, 3}, 4},
+      {{0, 1, 2, 3, 4, 5, 6, 7}, -1},
       {{0, 1, 2, 4, 5, 6, 7}, 3},
   };
   for (const auto& c : cases) {
@@ -71,10 +76,16 @@ TEST(RoomText, NicknamesAreCappedAndStrippedAndTagsAreDefused) {
   };
   const Case cases[] = {
       {"Zed", "Zed"},
-      {"A\x01" "B\nC\x7f" "D", "ABCD"},
+      {"A\x01"
+       "B\nC\x7f"
+       "D",
+       "ABCD"},
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOP"},
       {"Çağrı Öztürk Şahin Ünal", "Çağrı Öztürk Şah"},
-      {"\xff" "ab", "\xEF\xBF\xBD" "ab"},
+      {"\xff"
+       "ab",
+       "\xEF\xBF\xBD"
+       "ab"},
   };
   for (const auto& c : cases) EXPECT_EQ(game::SanitizeNickname(c.in), c.clean) << c.in;
   EXPECT_EQ(game::EscapeRichText("Zed"), "Zed");
@@ -97,6 +108,18 @@ TEST_F(RegistryTest, QueriesWithoutARoom) {
   });
 }
 
+TEST_F(RegistryTest, ASecondRegistryGivesWayToTheFirst) {
+  RoomPeer& host = AddPeer("host", "Hosty");
+  Host(host);
+  PlayerRegistry* first = host.Registry();
+  host.In([&] { host.app->CreateObject("Stray").AddComponent<PlayerRegistry>(); });
+  EXPECT_EQ(host.Registry(), first);
+  EXPECT_EQ(host.Logged("[PlayerRegistry] A registry already exists"), 1u);
+  Frames(2);
+  EXPECT_EQ(host.app->Find("Stray"), nullptr);
+  EXPECT_EQ(host.Registry(), first);
+}
+
 TEST_F(RegistryTest, SlotsStayAndFreedSlotsAreReused) {
   RoomPeer& host = AddPeer("host", "Hosty");
   Host(host);
@@ -114,6 +137,9 @@ TEST_F(RegistryTest, SlotsStayAndFreedSlotsAreReused) {
     EXPECT_EQ(p->In([] { return PlayerRegistry::CountAll(); }), 4);
     EXPECT_EQ(p->In([&] { return PlayerRegistry::GetPlayerIndex(c.Me()); }), 3);
     EXPECT_TRUE(p->In([&] { return PlayerRegistry::IsHost(host.Me()); }));
+    for (int slot : {-1, 4, 8, INT_MAX})
+      EXPECT_EQ(p->In([&] { return PlayerRegistry::GetPlayerBySlot(slot); }), nullptr);
+    EXPECT_EQ(p->In([] { return PlayerRegistry::GetPlayerBySlot(2); }), p->Record(b.Me()));
     EXPECT_FALSE(p->In([&] { return PlayerRegistry::IsHost(a.Me()); }));
     EXPECT_EQ(p->In([] { return PlayerRegistry::GetPlayerNames(); }),
               (std::vector<std::string>{"Hosty", "Alice", "Bob", "Cem"}));
@@ -123,8 +149,7 @@ TEST_F(RegistryTest, SlotsStayAndFreedSlotsAreReused) {
       auto name = [](PlayerObject* o) { return o->Nickname->Value(); };
       EXPECT_EQ(PlayerRegistry::OrderAsc(name).front(), PlayerRegistry::GetPlayer(a.Me()));
       EXPECT_EQ(PlayerRegistry::OrderDesc(name).front(), PlayerRegistry::GetPlayer(host.Me()));
-      EXPECT_EQ(PlayerRegistry::NextWhere(
-                    last, [](PlayerObject* o) { return o->Index % 2 == 1; }),
+      EXPECT_EQ(PlayerRegistry::NextWhere(last, [](PlayerObject* o) { return o->Index % 2 == 1; }),
                 PlayerRegistry::GetPlayer(a.Me()));
       int positions = 0;
       PlayerRegistry::ForEach([&](PlayerObject*, int i) { positions += i; });
@@ -143,7 +168,7 @@ TEST_F(RegistryTest, SlotsStayAndFreedSlotsAreReused) {
     EXPECT_TRUE(p->screens.Has("notice 2 <color=black>Alice </color> has left the room."));
     EXPECT_EQ(p->Played(SoundType::Room_Exit), 1);
     EXPECT_EQ(p->EventCount("left"), 1u);
-    EXPECT_EQ(p->Players().size(), 3u);  // the left events come with the record already gone
+    EXPECT_EQ(p->EventCount("left with 3 players"), 1u);  // the record is gone by then
   }
 
   RoomPeer& d = AddPeer("d", "Dan");
@@ -182,6 +207,23 @@ TEST_F(RegistryTest, JoinsPlaySoundsAndAnnounceEachNicknameOnce) {
   Frames(3);
   EXPECT_EQ(host.screens.CountPrefix("notice 1 "), 2u);
   EXPECT_EQ(host.Record(a.Me())->Nickname->Value(), "Ayla");
+}
+
+TEST_F(RegistryTest, ACodeJoinerTellsThePeersThatDidNotMatchmakeThatFriendsPlay) {
+  RoomPeer& host = AddPeer("host", "Hosty");
+  RoomPeer& mm = AddPeer("mm", "Mia");
+  RoomPeer& code = AddPeer("code", "Can");
+  mm.session.connectType = game::PlayerLobbyConnectType::WithMatchmaking;
+  code.session.connectType = game::PlayerLobbyConnectType::WithCode;
+  Host(host);
+  Join(mm);  // not by code: sends nothing
+  Frames(6);
+  EXPECT_EQ(host.session.contentViews, 0);
+  Join(code);
+  Frames(6);
+  EXPECT_EQ(host.session.contentViews, 1);
+  EXPECT_EQ(code.session.contentViews, 1);
+  EXPECT_EQ(mm.session.contentViews, 0);  // came through matchmaking
 }
 
 TEST_F(RegistryTest, EqualStoredAvatarsResolveToTheSmallestFreeOne) {

@@ -83,17 +83,14 @@ struct FakeScreens : game::IConnectingOverlay,
   }
   bool Has(const std::string& line) const { return Count(line) > 0; }
   size_t CountPrefix(const std::string& prefix) const {
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](auto& l) {
-      return l.rfind(prefix, 0) == 0;
-    }));
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [&](auto& l) { return l.rfind(prefix, 0) == 0; }));
   }
 };
 
 // The session manager's part: spawns the room manager object on the host's own join (as the
 // session layer does) and keeps what the room asked of it.
-struct FakeSession : game::IRoomSession,
-                     game::ISocialEventsManager,
-                     net::INetworkRunnerCallbacks {
+struct FakeSession : game::IRoomSession, game::ISocialEventsManager, net::INetworkRunnerCallbacks {
   engine::App* app = nullptr;
   game::RoomLobbyType lobbyType = game::RoomLobbyType::Private;
   game::PlayerLobbyConnectType connectType = game::PlayerLobbyConnectType::Host;
@@ -103,9 +100,7 @@ struct FakeSession : game::IRoomSession,
   std::vector<bool> privateCalls;
 
   game::RoomLobbyType CurrentLobbyType() const override { return lobbyType; }
-  game::PlayerLobbyConnectType LocalPlayerLobbyConnectType() const override {
-    return connectType;
-  }
+  game::PlayerLobbyConnectType LocalPlayerLobbyConnectType() const override { return connectType; }
   void SetRoomPrivate(bool isPrivate) override {
     privateCalls.push_back(isPrivate);
     lobbyType = isPrivate ? game::RoomLobbyType::Private : game::RoomLobbyType::Matchmaking;
@@ -181,8 +176,7 @@ class RoomFixture : public ::testing::Test {
   RoomFixture() : cloud_({{"eu", 20}}) {}
 
   // A peer with the app's managers; `nickname` and `avatar` are its stored profile.
-  RoomPeer& AddPeer(const std::string& name, const std::string& nickname = "",
-                    int avatar = 0) {
+  RoomPeer& AddPeer(const std::string& name, const std::string& nickname = "", int avatar = 0) {
     auto p = std::make_unique<RoomPeer>();
     engine::AppOptions opts;
     opts.name = name;
@@ -199,8 +193,8 @@ class RoomFixture : public ::testing::Test {
     app.Prefs().SetInt("AvatarIndex", avatar);
 
     for (int i = 0; i < game::Audio::kSoundTypeCount; ++i)
-      p->clips.push_back(engine::AudioClip::Create("s" + std::to_string(i), 10,
-                                                   1, std::vector<float>(10000)));
+      p->clips.push_back(
+          engine::AudioClip::Create("s" + std::to_string(i), 10, 1, std::vector<float>(10000)));
     app.CreateObject("GameManager").AddComponent<game::GameManager>();
     app.CreateObject("EventManager").AddComponent<game::EventManager>();
     app.CreateObject("ResourcesManager").AddComponent<game::ResourcesManager>();
@@ -219,7 +213,10 @@ class RoomFixture : public ::testing::Test {
     auto& hub = peer->Hub();
     auto note = [peer](std::string e) { peer->events.push_back(std::move(e)); };
     hub.OnPlayerJoined.Add([note] { note("joined"); });
-    hub.OnPlayerLeft.Add([note] { note("left"); });
+    hub.OnPlayerLeft.Add([note] {
+      note("left");
+      note("left with " + std::to_string(game::PlayerRegistry::Players().size()) + " players");
+    });
     hub.OnPlayerUpdated.Add([note] { note("updated"); });
     hub.OnPlayerReadyStateChanged.Add([note] { note("ready"); });
     hub.OnGameStart.Add([note] { note("game start"); });
@@ -286,7 +283,7 @@ class RoomFixture : public ::testing::Test {
     ASSERT_TRUE(task.Result().Ok);
     ASSERT_TRUE(StepUntil([&] {
       for (auto& q : peers_) {
-        if (!q->runner || !q->runner->IsRunning()) continue;
+        if (!q->runner || !q->runner->IsRunning() || paused_.count(q.get())) continue;
         game::PlayerObject* rec = q->Record(p.Me());
         if (!rec || rec->Nickname->empty() || rec->Index == 0) return false;
       }

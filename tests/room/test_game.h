@@ -39,9 +39,8 @@ struct GameLog {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), l));
   }
   size_t CountPrefix(const std::string& prefix) const {
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](auto& l) {
-      return l.rfind(prefix, 0) == 0;
-    }));
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [&](auto& l) { return l.rfind(prefix, 0) == 0; }));
   }
 };
 
@@ -67,8 +66,9 @@ class GC_RoomTest : public game::GameController {
     if (!HasStateAuthority()) return;
     auto* runner = Runner();
     for (game::PlayerObject* p : game::PlayerRegistry::Players())
-      if (p->isPlaying) Track(runner->Spawn(kTestPlayerControllerTemplate, glm::vec3(0.0f),
-                                            glm::quat(1, 0, 0, 0), p->Owner()));
+      if (p->isPlaying)
+        Track(runner->Spawn(kTestPlayerControllerTemplate, glm::vec3(0.0f), glm::quat(1, 0, 0, 0),
+                            p->Owner()));
     for (int i = 1; i <= GetApp().State<GameLog>().bots; ++i)
       Track(runner->Spawn(kTestPlayerControllerTemplate, glm::vec3(0.0f), glm::quat(1, 0, 0, 0),
                           net::PlayerRef(1000 + i)));

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/image.h"
+
+namespace engine {
+
+// RGBA PNG files through libpng. Failures come back as false / none with a
+// message; nothing throws.
+bool WritePng(const std::filesystem::path& file, const Image& image, std::string* error = nullptr);
+std::optional<Image> ReadPng(const std::filesystem::path& file, std::string* error = nullptr);
+std::optional<Image> DecodePng(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+
+}  // namespace engine

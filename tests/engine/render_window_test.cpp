@@ -1,0 +1,307 @@
+// The window and renderer in a real X server: Xvfb with Mesa's software GL,
+// started here on a free display (skipped when none can be started). Checks
+// a screenshot with pixel probes, not against a golden image.
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <gtest/gtest.h>
+
+#include "engine/app.h"
+#include "engine/input.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/png.h"
+#include "engine/render/renderer.h"
+#include "engine/render/renderers.h"
+#include "engine/render/ttf_font.h"
+#include "engine/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "engine/window.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An Xvfb of our own for the whole test program.
+class XServer {
+ public:
+  static XServer& Get() {
+    static XServer server;
+    return server;
+  }
+  bool Ok() const { return ok_; }
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  XServer() {
+    for (int n = 93; n < 140 && !ok_; ++n) {
+      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      std::string display = ":" + std::to_string(n);
+      pid_t pid = fork();
+      if (pid == 0) {
+        freopen("/dev/null", "w", stderr);
+        freopen("/dev/null", "w", stdout);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      if (pid < 0) return;
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      for (int i = 0; i < 100; ++i) {
+        if (fs::exists(socket)) {
+          ok_ = true;
+          break;
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // it gave up
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (ok_) {
+        pid_ = pid;
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+      } else {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  }
+  pid_t pid_ = -1;
+  bool ok_ = false;
+};
+
+fs::path ArtefactDir() {
+  const char* build = std::getenv("PARTY_BUILD_DIR");
+  fs::path dir = build && *build ? fs::path(build) / "screenshots"
+                                 : fs::temp_directory_path() / "partygame-screenshots";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return dir;
+}
+
+class RenderWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Get().Ok()) GTEST_SKIP() << "no X server could be started";
+    app.GetScreen().width = 540;
+    app.GetScreen().height = 960;
+    WindowOptions o;
+    o.vsync = false;
+    window = Window::Open(app, o);
+    if (!window) GTEST_SKIP() << "no OpenGL 3.3 window";
+  }
+  void TearDown() override { window.reset(); }
+
+  ui::RectTransform& Box(SceneObject& parent, const char* name, float x, float y, float w,
+                         float h, glm::vec4 color) {
+    ui::RectTransform& r = ui::AddNode(parent, name);
+    r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+    r.sizeDelta = {w, h};
+    r.SetAnchoredPosition({x, y});
+    r.GetObject().AddComponent<ui::Image>().color = color;
+    return r;
+  }
+
+  App app;
+  std::unique_ptr<Window> window;
+};
+
+glm::ivec4 At(const Image& img, int x, int yUp) {
+  const uint8_t* p = img.Pixel(x, img.height - 1 - yUp);
+  return p ? glm::ivec4(p[0], p[1], p[2], p[3]) : glm::ivec4(-1);
+}
+
+bool Near(glm::ivec4 a, glm::ivec4 b, int tolerance = 12) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(a[i] - b[i]) > tolerance) return false;
+  return true;
+}
+
+TEST_F(RenderWindowTest, ScreenshotShowsTheSceneAndTheUi) {
+  ASSERT_EQ(window->DrawableSize(), glm::ivec2(540, 960));
+  // A scene: a lit red box over a grey floor, on a dark blue background.
+  SceneObject& camObj = app.CreateObject("Camera");
+  camObj.GetTransform().localPosition = {0, 1, -6};
+  auto& cam = camObj.AddComponent<Camera>();
+  cam.backgroundColor = {0.1f, 0.1f, 0.4f, 1};
+  SceneObject& sun = app.CreateObject("Sun");
+  sun.GetTransform().localRotation = glm::quat(glm::radians(glm::vec3(50, 30, 0)));
+  sun.AddComponent<Light>();
+  SceneObject& box = app.CreateObject("Box");
+  box.GetTransform().localPosition = {0, 1, 0};
+  auto& mr = box.AddComponent<MeshRenderer>();
+  mr.sharedMesh = Mesh::Box();
+  mr.SetMaterial(RenderMaterial::Unlit({0.9f, 0.1f, 0.1f, 1}));
+  SceneObject& floor = app.CreateObject("Floor");
+  auto& fr = floor.AddComponent<MeshRenderer>();
+  fr.sharedMesh = Mesh::Plane();
+  fr.SetMaterial(RenderMaterial::Lit({0.7f, 0.7f, 0.7f, 1}));
+  // Instanced spheres to the right.
+  std::vector<glm::mat4> spheres;
+  for (int i = 0; i < 3; ++i)
+    spheres.push_back(glm::translate(glm::mat4(1), glm::vec3(1.2f, 0.5f + i * 1.0f, 0)));
+  auto sphereMesh = Mesh::Sphere();
+  auto sphereMat = RenderMaterial::Unlit({0.1f, 0.9f, 0.1f, 1});
+
+  // A render target seen through a raw image.
+  auto target = Texture::CreateRenderTarget(64, 64);
+  SceneObject& rtCamObj = app.CreateObject("RT Camera");
+  rtCamObj.GetTransform().localPosition = {100, 100, 100};
+  auto& rtCam = rtCamObj.AddComponent<Camera>();
+  rtCam.targetTexture = target;
+  rtCam.backgroundColor = {1, 1, 0, 1};
+  rtCam.depth = -1;
+
+  // The UI: a top bar, a rounded panel with a label, a masked square and the raw image.
+  ui::Canvas& canvas = ui::CreateCanvas(app, "Canvas");
+  auto* scaler = canvas.GetObject().GetComponent<ui::CanvasScaler>();
+  scaler->uiScaleMode = ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+  scaler->referenceResolution = {1080, 1920};
+  scaler->matchWidthOrHeight = 1;  // scale 0.5: canvas units are half pixels
+  SceneObject& root = canvas.GetObject();
+  Box(root, "Bar", 0, 1820, 1080, 100, {0, 1, 0, 1});
+  ui::RectTransform& panel = Box(root, "Panel", 140, 200, 800, 300, {1, 1, 1, 1});
+  panel.GetObject().GetComponent<ui::Image>()->cornerRadius = 80;
+  ui::RectTransform& label = ui::AddNode(panel.GetObject(), "Label");
+  label.FillParent();
+  auto& text = label.GetObject().AddComponent<ui::Text>();
+  text.text = "Party";
+  text.fontSize = 120;
+  text.bold = true;
+  text.color = {0, 0, 0, 1};
+  text.alignment = ui::TextAnchor::MiddleCenter;
+  ui::RectTransform& mask = Box(root, "Mask", 40, 1400, 200, 200, {0, 0, 1, 1});
+  mask.GetObject().AddComponent<ui::Mask>().showMaskGraphic = false;
+  Box(mask.GetObject(), "Inside", 100, 100, 400, 400, {1, 0, 1, 1});
+  ui::RectTransform& raw = ui::AddNode(root, "Raw");
+  raw.anchorMin = raw.anchorMax = raw.pivot = {0, 0};
+  raw.sizeDelta = {200, 200};
+  raw.SetAnchoredPosition({840, 1400});
+  raw.GetObject().AddComponent<ui::RawImage>().texture = target;
+
+  fs::path file = ArtefactDir() / "render_probe.png";
+  for (int i = 0; i < 3; ++i) {
+    Graphics::Of(app).DrawMeshInstanced(sphereMesh, sphereMat, spheres);
+    if (i == 2) window->RequestCapture();
+    app.Step(1.0 / 60);
+  }
+  auto frame = window->TakeCapture();
+  ASSERT_TRUE(frame);
+  ASSERT_TRUE(WritePng(file, *frame));
+  auto img = ReadPng(file);
+  ASSERT_TRUE(img);
+  ASSERT_EQ(img->width, 540);
+  ASSERT_EQ(img->height, 960);
+
+  EXPECT_TRUE(Near(At(*img, 270, 935), {0, 255, 0, 255})) << "top bar";
+  EXPECT_TRUE(Near(At(*img, 270, 700), {26, 26, 102, 255})) << "camera background";
+  glm::vec3 boxOnScreen = cam.WorldToScreenPoint({0, 1, 0});
+  EXPECT_TRUE(Near(At(*img, static_cast<int>(boxOnScreen.x), static_cast<int>(boxOnScreen.y)),
+                   {230, 26, 26, 255}))
+      << "box";
+  glm::vec3 sphereOnScreen = cam.WorldToScreenPoint({1.2f, 1.5f, 0});
+  EXPECT_TRUE(Near(At(*img, static_cast<int>(sphereOnScreen.x), static_cast<int>(sphereOnScreen.y)),
+                   {26, 230, 26, 255}))
+      << "instanced sphere";
+  // Panel: 70..470 x 100..250 in pixels; rounded corners of 40 px.
+  EXPECT_TRUE(Near(At(*img, 100, 175), {255, 255, 255, 255})) << "panel";
+  EXPECT_FALSE(Near(At(*img, 72, 102), {255, 255, 255, 255}, 10)) << "rounded corner";
+  // The mask hides its own square and clips the child to 20..120 x 700..800.
+  EXPECT_TRUE(Near(At(*img, 100, 760), {255, 0, 255, 255})) << "masked child";
+  EXPECT_FALSE(Near(At(*img, 160, 760), {255, 0, 255, 255}, 60)) << "clipped part";
+  EXPECT_FALSE(Near(At(*img, 30, 710), {0, 0, 255, 255}, 60)) << "hidden mask graphic";
+  EXPECT_TRUE(Near(At(*img, 470, 750), {255, 255, 0, 255})) << "render target";
+  if (TtfFont::FindSystemFont(true).empty()) GTEST_SKIP() << "no DejaVu font for the text probe";
+  int dark = 0;
+  for (int y = 130; y < 220; ++y)
+    for (int x = 150; x < 390; ++x)
+      if (At(*img, x, y).r < 80) ++dark;
+  EXPECT_GT(dark, 1500) << "the label is drawn";
+  EXPECT_LT(dark, 240 * 90 / 2) << "the label is text, not a block";
+  RecordProperty("screenshot", file.string());
+}
+
+TEST_F(RenderWindowTest, SdlEventsBecomeInputAndScreenshotsAreWritten) {
+  ui::Canvas& canvas = ui::CreateCanvas(app, "Canvas");
+  auto& b = Box(canvas.GetObject(), "Button", 0, 0, 100, 100, {1, 1, 1, 1});
+  auto& button = b.GetObject().AddComponent<ui::Button>();
+  int clicks = 0;
+  button.onClick.Add([&] { ++clicks; });
+  struct FocusProbe : Component {
+    std::vector<bool> seen;
+    void OnApplicationFocus(bool f) override { seen.push_back(f); }
+  };
+  auto& probe = app.CreateObject("Probe").AddComponent<FocusProbe>();
+  app.Step(1.0 / 60);
+
+  // A click 50 px from the bottom-left corner of the window (SDL counts y down).
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = SDL_GetWindowID(window->Handle());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = 50;
+    e.button.y = 960 - 50;
+    SDL_PushEvent(&e);
+    app.Step(1.0 / 60);
+    app.Step(1.0 / 60);
+  }
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(app.GetInput().MousePosition(), glm::vec2(50, 50));
+
+  SDL_Event esc{};
+  esc.type = SDL_KEYDOWN;
+  esc.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&esc);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof(text.text.text), "%s", "hé");
+  SDL_PushEvent(&text);
+  app.Step(1.0 / 60);
+  app.Step(1.0 / 60);
+  EXPECT_TRUE(app.GetInput().BackPressed());
+  app.Step(1.0 / 60);  // the text waits behind the back button's release
+  EXPECT_EQ(app.GetInput().TextThisFrame(), "hé");
+
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.windowID = SDL_GetWindowID(window->Handle());
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&focus);
+  app.Step(1.0 / 60);
+  ASSERT_FALSE(probe.seen.empty());
+  EXPECT_FALSE(probe.seen.back());
+
+  fs::path file = ArtefactDir() / "screenshot_function.png";
+  ASSERT_TRUE(SaveScreenshot(*window, file.string(), 2));
+  auto img = ReadPng(file);
+  ASSERT_TRUE(img);
+  EXPECT_TRUE(Near(At(*img, 50, 50), {255, 255, 255, 255}));
+  EXPECT_FALSE(SaveScreenshot(*window, "/proc/no/such/dir/x.png", 1));
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,298 @@
+// Host a private room, join by code, re-join, single player and the operation gate, with the
+// real session manager on a loopback cloud of three regions.
+
+#include <gtest/gtest.h>
+
+#include "core/session/nimbra_regions.h"
+#include "core/session/room_code.h"
+#include "engine/random.h"
+#include "engine/text.h"
+#include "tests/session/session_fixture.h"
+
+namespace sessiontest {
+namespace {
+
+using game::RoomLobbyType;
+using Reason = net::ShutdownReason;
+
+class FlowsTest : public SessionFixture {};
+
+TEST_F(FlowsTest, HostAPrivateRoomAndJoinItByItsCode) {
+  SessionPeer& host = AddPeer("host");
+  SessionPeer& guest = AddPeer("guest");
+  std::string code = HostRoom(host);
+  ASSERT_TRUE(game::RoomCode::IsThisRoomCodeValid(code)) << code;
+  EXPECT_EQ(game::RoomCode::ExtractRegion(code), "eu");  // the lowest median ping
+  EXPECT_EQ(host.events, (std::vector<std::string>{"try host", "connected host"}));
+  EXPECT_EQ(host.Phase(), game::GamePhase::Lobby);
+  EXPECT_EQ(host.MM().localPlayerLobbyConnectType, game::PlayerLobbyConnectType::Host);
+  EXPECT_EQ(host.MM().CurrentLobbyType(), RoomLobbyType::Private);
+  EXPECT_TRUE(host.Logged("[Matchmaking] Regions by median ping: eu(20ms), us(80ms), asia(150ms)"));
+  EXPECT_TRUE(host.Logged("[MatchMaker] Room type: Private, players: 1/8, matchmaking slots: 0, "
+                          "invite slots: 7, game started: False"));
+  EXPECT_EQ(host.Objects("RegionProbeRunner"), 0u);
+  // Private rooms are not listed; only a browse that names the code sees it.
+  EXPECT_TRUE(List("eu").empty());
+  auto named = List("eu", code);
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named[0].Properties, Advertised(RoomLobbyType::Private, 0, 7));
+
+  // Typed in lower case with spaces around it.
+  std::string typed = "  " + engine::text::ToLowerInvariant(code) + " \t";
+  guest.MM().TryJoinSession(typed);
+  ASSERT_TRUE(Settle(guest)) << guest.Log();
+  EXPECT_EQ(guest.events, (std::vector<std::string>{"try join", "connected"}));
+  EXPECT_EQ(guest.Phase(), game::GamePhase::Lobby);
+  EXPECT_EQ(guest.MM().CurrentLobbyType(), RoomLobbyType::Private);
+  EXPECT_EQ(guest.MM().localPlayerLobbyConnectType, game::PlayerLobbyConnectType::WithCode);
+  EXPECT_EQ(guest.RoomCode(), code);
+  EXPECT_EQ(guest.Objects("SessionBrowser_"), 0u);
+  ASSERT_TRUE(StepUntil([&] { return host.RoomPlayers() == 2 && guest.RoomPlayers() == 2; }));
+  EXPECT_TRUE(host.Logged("[MatchMaker] Room type: Private, players: 2/8, matchmaking slots: 0, "
+                          "invite slots: 6, game started: False"));
+  // The guest's reservation was confirmed by its join.
+  EXPECT_EQ(host.MM().SlotTracker().CountPending(), 0);
+  auto bytes = host.Runner()->GetPlayerConnectionToken(guest.Runner()->LocalPlayer());
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "2|1.4.2|0");
+}
+
+TEST_F(FlowsTest, TheGateRunsOneOperationAtATime) {
+  SessionPeer& host = AddPeer("host");
+  host.MM().TryHostSession();
+  host.MM().TryHostSession();
+  host.MM().TryJoinSession("ABCD5");
+  host.MM().TryFindMatchmakingSession();
+  host.MM().TryPlaySinglePlayer();
+  EXPECT_EQ(host.events, std::vector<std::string>{"try host"});
+  ASSERT_TRUE(Settle(host));
+  EXPECT_EQ(host.events, (std::vector<std::string>{"try host", "connected host"}));
+  EXPECT_EQ(host.Objects("HostRunner_"), 1u);
+  // Free again: a new operation is accepted and replaces the room.
+  std::string first = host.RoomCode();
+  host.MM().TryHostSession();
+  ASSERT_TRUE(Settle(host));
+  EXPECT_EQ(host.Count("connected host"), 2u);
+  Frames(2);
+  EXPECT_EQ(host.Objects("HostRunner_"), 1u);
+  EXPECT_NE(host.RoomCode(), first);
+  EXPECT_EQ(host.CountPrefix("failed"), 0u);
+}
+
+TEST_F(FlowsTest, JoinByCodeFailures) {
+  struct Case {
+    const char* name;
+    std::function<std::string(FlowsTest&)> prepare;  // returns the code to type
+    std::string expected;                            // the one event after "try join"
+    std::vector<std::string> hub = {};               // what reached the event hub
+  };
+  const Case cases[] = {
+      {"malformed code", [](FlowsTest&) { return std::string("KIPQ5"); }, "failed 16"},
+      {"fifth character names no region", [](FlowsTest&) { return std::string("K7PQL"); },
+       "failed 16"},
+      {"code not listed", [](FlowsTest&) { return std::string("NXPE5"); }, "failed 6"},
+      {"no room-code seat",
+       [](FlowsTest& t) {
+         t.RawHost("us", "FULLH", Advertised(RoomLobbyType::Matchmaking, 2, 0));
+         return std::string("fullh");
+       },
+       "failed 10"},
+      {"room closed to joins",
+       [](FlowsTest& t) {
+         auto& raw = t.RawHost("eu", "SHUT5", Advertised(RoomLobbyType::Private, 0, 7));
+         raw.runner->SessionInfo().SetIsOpen(false);
+         t.Frames(3);
+         return std::string("SHUT5");
+       },
+       "failed 10"},
+      {"newer host version",
+       [](FlowsTest& t) {
+         t.RawHost("eu", "NEWV5", Advertised(RoomLobbyType::Private, 0, 7, false, "1.5.0"));
+         return std::string("NEWV5");
+       },
+       "mismatch ClientOutdated"},
+      {"older host version",
+       [](FlowsTest& t) {
+         t.RawHost("eu", "WLDV5", Advertised(RoomLobbyType::Private, 0, 7, false, "1.3.9"));
+         return std::string("WLDV5");
+       },
+       "mismatch HostOutdated"},
+      {"the host refuses the request",
+       [](FlowsTest& t) {
+         t.RawHost("eu", "DENY5", Advertised(RoomLobbyType::Private, 0, 7)).refuse = true;
+         return std::string("DENY5");
+       },
+       "failed 19", {"failed to join 2"}},
+      {"the session list never arrives",
+       [](FlowsTest& t) {
+         t.peers_.back()->transport->drop = true;
+         return std::string("LATE5");
+       },
+       "failed 20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionPeer& guest = AddPeer("guest");
+    std::string code = c.prepare(*this);
+    guest.MM().TryJoinSession(code);
+    ASSERT_TRUE(Settle(guest, 40));
+    EXPECT_EQ(guest.events, (std::vector<std::string>{"try join", c.expected})) << guest.Log();
+    EXPECT_EQ(guest.hub, c.hub);
+    Frames(2);
+    EXPECT_EQ(guest.Runner(), nullptr);
+    EXPECT_EQ(guest.Objects("ClientRunner_") + guest.Objects("SessionBrowser_"), 0u);
+    EXPECT_EQ(guest.Phase(), game::GamePhase::Menu);
+    CloseRaws();
+  }
+}
+
+TEST_F(FlowsTest, AMalformedCodeLeavesTheLiveRoomAlone) {
+  SessionPeer& host = AddPeer("host");
+  std::string code = HostRoom(host);
+  host.MM().TryJoinSession("K0PQ5");
+  EXPECT_EQ(host.events.back(), "failed 16");
+  EXPECT_FALSE(host.MM().IsBusy());
+  ASSERT_NE(host.Runner(), nullptr);
+  EXPECT_TRUE(host.Runner()->IsRunning());
+  EXPECT_EQ(host.RoomCode(), code);
+}
+
+TEST_F(FlowsTest, AVersionMismatchFreesTheManagerAtOnce) {
+  SessionPeer& guest = AddPeer("guest");
+  RawHost("eu", "NEWV5", Advertised(RoomLobbyType::Private, 0, 7, false, "2.0.0"));
+  guest.MM().TryJoinSession("NEWV5");
+  ASSERT_TRUE(Settle(guest));
+  EXPECT_EQ(guest.CountPrefix("failed"), 0u);
+  // The next attempt is accepted straight away.
+  guest.MM().TryHostSession();
+  EXPECT_TRUE(guest.MM().IsBusy());
+  EXPECT_EQ(guest.events.back(), "try host");
+}
+
+TEST_F(FlowsTest, ALegacyRoomGetsTheLegacyToken) {
+  SessionPeer& guest = AddPeer("guest");
+  auto props = Advertised(RoomLobbyType::Private, 0, 7);
+  props.erase("joinProto");
+  RawPeer& raw = RawHost("eu", "LEGA5", props);
+  struct TokenKeeper : net::INetworkRunnerCallbacks {
+    std::vector<std::string>* out;
+    void OnConnectRequest(net::NetworkRunner*, net::ConnectRequest&,
+                          std::span<const uint8_t> token) override {
+      out->emplace_back(token.begin(), token.end());
+    }
+  } keeper;
+  std::vector<std::string> seen;
+  keeper.out = &seen;
+  raw.runner->AddCallbacks(&keeper);
+  JoinRoom(guest, "LEGA5");
+  EXPECT_EQ(seen, std::vector<std::string>{"1.4.2"});
+  raw.runner->RemoveCallbacks(&keeper);
+}
+
+TEST_F(FlowsTest, ReJoinHostsTheSameCodeWhenTheRoomIsGoneAndJoinsItOtherwise) {
+  SessionPeer& first = AddPeer("first");
+  SessionPeer& second = AddPeer("second");
+  std::string code = "K7PQH";  // 'H': the us region
+  first.MM().TryJoinLastSession(code);
+  ASSERT_TRUE(Settle(first)) << first.Log();
+  EXPECT_EQ(first.events, (std::vector<std::string>{"try join", "connected host"}));
+  EXPECT_EQ(first.RoomCode(), code);
+  EXPECT_EQ(first.Runner()->SessionInfo().Region(), "us");
+  EXPECT_EQ(first.MM().CurrentLobbyType(), RoomLobbyType::Private);
+  EXPECT_EQ(first.MM().localPlayerLobbyConnectType, game::PlayerLobbyConnectType::Host);
+  EXPECT_EQ(first.Phase(), game::GamePhase::Lobby);
+
+  second.MM().TryJoinLastSession(code);
+  ASSERT_TRUE(Settle(second)) << second.Log();
+  EXPECT_EQ(second.events, (std::vector<std::string>{"try join", "connected"}));
+  EXPECT_EQ(second.MM().localPlayerLobbyConnectType, game::PlayerLobbyConnectType::WithCode);
+  EXPECT_TRUE(second.Runner()->IsClient());
+
+  // Without re-hosting, the same missing code is "room not found".
+  SessionPeer& third = AddPeer("third");
+  third.MM().TryJoinSession("ZZZZH");
+  ASSERT_TRUE(Settle(third));
+  EXPECT_EQ(third.events.back(), "failed 6");
+}
+
+TEST_F(FlowsTest, HostingRetriesOnlyOnNameCollisions) {
+  // The host's code generator is seeded here so the test knows its next codes.
+  auto codes = [](uint64_t seed, int n) {
+    engine::Random rnd(seed);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(game::RoomCode::Create("eu", rnd));
+    return out;
+  };
+  struct Case {
+    int taken;
+    std::string expected;
+  };
+  for (const Case& c : {Case{2, "connected host"}, Case{3, "failed 9"}}) {
+    SCOPED_TRACE(c.taken);
+    SessionPeer& host = AddPeer("host");
+    uint64_t seed = 500 + static_cast<uint64_t>(c.taken);
+    auto next = codes(seed, 3);
+    for (int i = 0; i < c.taken; ++i)
+      RawHost("eu", next[static_cast<size_t>(i)], Advertised(RoomLobbyType::Private, 0, 7));
+    game::RoomCode::Generator(*host.app).SetSeed(seed);
+    host.MM().TryHostSession();
+    ASSERT_TRUE(Settle(host));
+    EXPECT_EQ(host.events.back(), c.expected);
+    if (c.taken == 2) {
+      EXPECT_EQ(host.RoomCode(), next[2]);
+    } else {
+      EXPECT_EQ(host.Runner(), nullptr);
+    }
+    CloseRaws();
+  }
+}
+
+TEST_F(FlowsTest, SinglePlayerNeverShowsTheLobby) {
+  SessionPeer& solo = AddPeer("solo");
+  int successes = 0;
+  std::vector<game::GamePhase> phases;
+  solo.app->Singleton<game::GameManager>()->OnGamePhaseChange.Add(
+      [&](game::GamePhase p) { phases.push_back(p); });
+  solo.MM().TryPlaySinglePlayer([&] { ++successes; });
+  EXPECT_EQ(solo.screens.lines, std::vector<std::string>{"loading Creating AI players"});
+  Seconds(0.9);
+  EXPECT_EQ(solo.Runner(), nullptr);  // still in the random 1 to 2 s wait
+  ASSERT_TRUE(Settle(solo)) << solo.Log();
+  EXPECT_EQ(solo.events, std::vector<std::string>{"connected host"});
+  EXPECT_EQ(solo.screens.lines,
+            (std::vector<std::string>{"loading Creating AI players", "loading hidden",
+                                      "start pressed in Menu"}));
+  EXPECT_EQ(successes, 1);
+  Seconds(1);
+  EXPECT_TRUE(phases.empty());
+  EXPECT_EQ(solo.Phase(), game::GamePhase::Menu);
+  ASSERT_NE(solo.Runner(), nullptr);
+  EXPECT_TRUE(solo.Runner()->IsServer());
+  EXPECT_EQ(solo.RoomPlayers(), 1);
+  EXPECT_EQ(solo.MM().CurrentLobbyType(), RoomLobbyType::Private);
+  EXPECT_TRUE(game::RoomCode::IsThisRoomCodeValid(solo.RoomCode()));  // no name was set
+
+  SessionPeer& named = AddPeer("named");
+  named.MM().testSessionName = "SOLOROOM";
+  named.MM().TryPlaySinglePlayer();
+  ASSERT_TRUE(Settle(named));
+  EXPECT_EQ(named.RoomCode(), "SOLOROOM");
+}
+
+TEST_F(FlowsTest, AClientKnowsTheKindItJoined) {
+  SessionPeer& guest = AddPeer("guest");
+  RawHost("eu", "MMRM5", Advertised(RoomLobbyType::Matchmaking, 2, 3));
+  JoinRoom(guest, "MMRM5");
+  EXPECT_EQ(guest.MM().CurrentLobbyType(), RoomLobbyType::Matchmaking);
+  guest.MM().SetRoomPrivate(true);  // a client changes nothing
+  EXPECT_EQ(guest.MM().CurrentLobbyType(), RoomLobbyType::Matchmaking);
+
+  SessionPeer& other = AddPeer("other");
+  auto props = Advertised(RoomLobbyType::Private, 0, 7);
+  props["lobbyType"] = "1";  // unreadable kind: private
+  RawHost("eu", "WDDK5", props);
+  JoinRoom(other, "WDDK5");
+  EXPECT_EQ(other.MM().CurrentLobbyType(), RoomLobbyType::Private);
+}
+
+}  // namespace
+}  // namespace sessiontest
