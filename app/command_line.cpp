@@ -22,6 +22,11 @@ bool ParseSeconds(const std::string& text, double& out) {
   }
 }
 
+bool ParseInt(const std::string& text, int& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+
 }  // namespace
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -67,6 +72,62 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.dataDir = v;
+    } else if (a == "--host" || a == "--join" || a == "--matchmake" || a == "--single-player") {
+      if (o.session != SessionAction::None) {
+        r.error = "--host, --join, --matchmake and --single-player exclude each other";
+        return r;
+      }
+      if (a == "--join") {
+        if (!value(v)) return r;
+        o.joinCode = v;
+      }
+      o.session = a == "--host"        ? SessionAction::Host
+                  : a == "--join"      ? SessionAction::Join
+                  : a == "--matchmake" ? SessionAction::Matchmake
+                                       : SessionAction::SinglePlayer;
+    } else if (a == "--cloud") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = "--cloud needs a cloud settings file";
+        return r;
+      }
+      o.cloudFile = v;
+    } else if (a == "--session-settings") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = "--session-settings needs a settings file";
+        return r;
+      }
+      o.sessionSettingsFile = v;
+    } else if (a == "--login") {
+      if (!value(v)) return r;
+      if (v != "on" && v != "off") {
+        r.error = "--login needs on or off, not '" + v + "'";
+        return r;
+      }
+      o.login = v == "on";
+    } else if (a == "--token-endpoint") {
+      if (!value(v)) return r;
+      o.tokenEndpoint = v;
+    } else if (a == "--token-timeout") {
+      if (!value(v)) return r;
+      double s = 0;
+      if (!ParseSeconds(v, s) || s <= 0) {
+        r.error = "--token-timeout needs a number of seconds above 0, not '" + v + "'";
+        return r;
+      }
+      o.tokenTimeout = static_cast<float>(s);
+    } else if (a == "--test-session") {
+      if (!value(v)) return r;
+      o.testSessionName = v;
+    } else if (a == "--ping-limit") {
+      if (!value(v)) return r;
+      int ms = 0;
+      if (!ParseInt(v, ms) || ms < 0) {
+        r.error = "--ping-limit needs a whole number of milliseconds, not '" + v + "'";
+        return r;
+      }
+      o.pingLimit = ms;
     } else {
       r.error = "unknown option '" + a + "' (see --help)";
       return r;
@@ -82,7 +143,19 @@ std::string HelpText() {
          "  --seconds S       stop after S seconds\n"
          "  --data-dir DIR    keep preferences in DIR (default: the user data folder)\n"
          "  --version         print the version and exit\n"
-         "  --help            print this text and exit\n";
+         "  --help            print this text and exit\n"
+         "Sessions (headless; one line per session event, commands on standard input):\n"
+         "  --host            host a private room and print its code\n"
+         "  --join CODE       join a room by its code\n"
+         "  --matchmake       find an open room nearby, or host one and wait\n"
+         "  --single-player   play alone\n"
+         "  --cloud FILE      relay endpoints per region (default: the embedded relay)\n"
+         "  --session-settings FILE  the session settings (JSON)\n"
+         "  --login on|off    the token login before every start and browse (default off)\n"
+         "  --token-endpoint URL     the token service (https, or http on loopback)\n"
+         "  --token-timeout S the token request's time-out\n"
+         "  --test-session NAME      the room name of single-player rooms\n"
+         "  --ping-limit MS   the highest median ping matchmaking searches\n";
 }
 
 }  // namespace game

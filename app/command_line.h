@@ -6,6 +6,9 @@
 
 namespace game {
 
+// The session a headless run starts once the main scene is up.
+enum class SessionAction { None, Host, Join, Matchmake, SinglePlayer };
+
 // What the partygame command line asked for.
 struct CommandLine {
   bool headless = false;
@@ -14,6 +17,17 @@ struct CommandLine {
   std::optional<long> frames;
   std::optional<double> seconds;
   std::string dataDir;
+
+  // Session.
+  SessionAction session = SessionAction::None;
+  std::string joinCode;
+  std::string cloudFile;            // relay endpoints per region; empty: the embedded relay
+  std::string sessionSettingsFile;  // the session manager's settings (JSON)
+  std::optional<bool> login;        // the token login; off unless turned on
+  std::optional<std::string> tokenEndpoint;
+  std::optional<float> tokenTimeout;
+  std::optional<std::string> testSessionName;
+  std::optional<int> pingLimit;
 };
 
 struct CommandLineResult {

@@ -1,17 +1,28 @@
 #include "app/headless_run.h"
 
 #include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <thread>
 
 #include "core/app/app_scenes.h"
 #include "core/app/game_manager.h"
+#include "core/session/match_maker.h"
+#include "core/session/match_maker_settings.h"
+#include "core/session/session_console.h"
+#include "core/session/session_setup.h"
 #include "engine/app.h"
+#include "net/cloud_settings.h"
+#include "net/network_config.h"
+#include "relay/embedded_relay.h"
+#include "relay/enet_client.h"
 
 namespace game {
 
@@ -31,6 +42,71 @@ std::filesystem::path DefaultDataDir() {
   return p;
 }
 
+// Lines typed on standard input, read without blocking.
+class StdinLines {
+ public:
+  bool Next(std::string& line) {
+    while (true) {
+      size_t nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return true;
+      }
+      if (closed_) return false;
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0) return false;
+      char chunk[512];
+      ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+      if (n <= 0) {
+        closed_ = true;
+        return false;
+      }
+      buffer_.append(chunk, static_cast<size_t>(n));
+      if (buffer_.size() > 64 * 1024) buffer_.clear();  // not a command stream
+    }
+  }
+
+ private:
+  std::string buffer_;
+  bool closed_ = false;
+};
+
+// The session settings: the file's, then the flags'. Empty with `error` set on a bad file.
+std::optional<MatchMakerSettings> SessionSettings(const CommandLine& o, std::string& error) {
+  MatchMakerSettings s;
+  if (!o.sessionSettingsFile.empty()) {
+    auto loaded = LoadMatchMakerSettings(o.sessionSettingsFile, s);
+    if (!loaded.Ok()) {
+      error = loaded.error;
+      return std::nullopt;
+    }
+    s = *loaded.settings;
+  }
+  if (o.login) s.useCustomNimbraAuthentication = *o.login;
+  if (o.tokenEndpoint) s.nimbraAuthTokenEndpoint = *o.tokenEndpoint;
+  if (o.tokenTimeout) s.nimbraAuthRequestTimeoutSeconds = *o.tokenTimeout;
+  if (o.testSessionName) s.testSessionName = *o.testSessionName;
+  if (o.pingLimit) s.maxAllowedMatchmakingPing = *o.pingLimit;
+  return s;
+}
+
+const char* SessionCommandFor(const CommandLine& o) {
+  switch (o.session) {
+    case SessionAction::Host:
+      return "host";
+    case SessionAction::Join:
+      return "join";
+    case SessionAction::Matchmake:
+      return "matchmake";
+    case SessionAction::SinglePlayer:
+      return "single-player";
+    case SessionAction::None:
+      break;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int RunHeadless(const CommandLine& options, std::ostream& out) {
@@ -43,10 +119,44 @@ int RunHeadless(const CommandLine& options, std::ostream& out) {
       options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
   appOptions.nullAudio = true;
   appOptions.echoLog = true;
+  std::string error;
+  std::optional<MatchMakerSettings> settings = SessionSettings(options, error);
+  if (!settings) {
+    out << "partygame: " << error << std::endl;
+    return 2;
+  }
+  std::optional<net::CloudSettings> cloud;
+  if (!options.cloudFile.empty()) {
+    auto loaded = net::LoadCloudSettings(options.cloudFile);
+    if (!loaded.Ok()) {
+      out << "partygame: " << loaded.error << std::endl;
+      return 2;
+    }
+    cloud = *loaded.settings;
+  }
+
   engine::App app(appOptions);
   engine::App::Scope scope(app);
 
   RegisterAppScenes(app);
+  AddMainSceneBuilder(app, [s = *settings](engine::App& a) {
+    CreateSessionManager(a, s, PARTY_VERSION);
+  });
+  // The cloud: the configured relays, or (for a session without one) the embedded relay.
+  auto& network = net::NetworkConfig::Of(app);
+  std::unique_ptr<relay::EmbeddedRelay> embedded;
+  if (cloud) {
+    network.SetTransport(std::make_shared<relay::EnetTransport>(*cloud));
+  } else if (options.session != SessionAction::None) {
+    embedded = std::make_unique<relay::EmbeddedRelay>();
+    embedded->Attach(app);
+  }
+  // A session run prints its events and takes commands on standard input.
+  std::unique_ptr<SessionConsole> console;
+  StdinLines commands;
+  bool sessionStarted = false;
+  if (options.session != SessionAction::None) console = std::make_unique<SessionConsole>(out);
+
   app.LoadScene(kBootSceneIndex);
 
   using Clock = std::chrono::steady_clock;
@@ -65,7 +175,28 @@ int RunHeadless(const CommandLine& options, std::ostream& out) {
     app.Step(dt);
     elapsed += dt;
     ++frames;
+    if (embedded && !network.GetTransport() && embedded->Ready())
+      network.SetTransport(embedded->Transport());
+    if (embedded && embedded->GetMode() == relay::EmbeddedRelay::Mode::Failed) {
+      out << "partygame: no relay: " << embedded->Error() << std::endl;
+      embedded->Detach();
+      embedded.reset();
+    }
+    if (console) {
+      console->Update(app);
+      if (!sessionStarted && MatchMaker::I() && network.GetTransport()) {
+        sessionStarted = true;
+        std::string first = SessionCommandFor(options);
+        if (options.session == SessionAction::Join) first += " " + options.joinCode;
+        console->Execute(app, first);
+      }
+      std::string line;
+      while (sessionStarted && commands.Next(line))
+        if (line.find_first_not_of(" \t\r") != std::string::npos) console->Execute(app, line);
+    }
   }
+  console.reset();
+  if (embedded) embedded->Detach();
 
   GameManager* gm = GameManager::I();
   out << "partygame: scene " << (app.ActiveSceneName().empty() ? "none" : app.ActiveSceneName())

@@ -2,17 +2,15 @@
 // draw-list build alone, and a whole frame under software GL at 540x960
 // (an Xvfb of its own is started when there is no display).
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
 
 #include "engine/app.h"
 #include "engine/render/renderer.h"
@@ -216,30 +214,35 @@ BENCHMARK(BM_MenuDrawLists)->Unit(benchmark::kMicrosecond);
 pid_t StartXvfb() {
   const char* d = std::getenv("DISPLAY");
   if (d && *d) return 0;
-  for (int n = 93; n < 140; ++n) {
-    if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-    std::string display = ":" + std::to_string(n);
-    pid_t pid = fork();
-    if (pid == 0) {
-      freopen("/dev/null", "w", stderr);
-      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (pid < 0) return -1;
-    for (int i = 0; i < 100; ++i) {
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        return pid;
-      }
-      if (waitpid(pid, nullptr, WNOHANG) == pid) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    freopen("/dev/null", "w", stderr);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return -1;
+  }
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  char c;
+  while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
+    return -1;
   }
-  return -1;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  return pid;
 }
 
 void BM_MenuFrameSoftwareGl(benchmark::State& state) {

@@ -77,9 +77,9 @@ std::unique_ptr<Window> Window::Open(App& app, const WindowOptions& options) {
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   std::unique_ptr<Window> w(new Window(app));
-  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, std::max(options.width, 1),
-                                std::max(options.height, 1), flags);
+  w->window_ =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(options.width, 1), std::max(options.height, 1), flags);
   if (!w->window_) {
     LogWarning(std::string("Window: cannot open a window: ") + SDL_GetError());
     return nullptr;
@@ -213,13 +213,13 @@ void Window::PumpEvents() {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-        in.PushPointerDown(mouseId(ev.button.button),
-                           toScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+        in.PushPointerDown(mouseId(ev.button.button), toScreen(static_cast<float>(ev.button.x),
+                                                               static_cast<float>(ev.button.y)));
         break;
       case SDL_MOUSEBUTTONUP:
         if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-        in.PushPointerUp(mouseId(ev.button.button),
-                         toScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+        in.PushPointerUp(mouseId(ev.button.button), toScreen(static_cast<float>(ev.button.x),
+                                                             static_cast<float>(ev.button.y)));
         break;
       case SDL_MOUSEMOTION: {
         if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -232,7 +232,8 @@ void Window::PumpEvents() {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        glm::vec2 p(ev.tfinger.x * static_cast<float>(d.x), (1.0f - ev.tfinger.y) * static_cast<float>(d.y));
+        glm::vec2 p(ev.tfinger.x * static_cast<float>(d.x),
+                    (1.0f - ev.tfinger.y) * static_cast<float>(d.y));
         int64_t finger = static_cast<int64_t>(ev.tfinger.fingerId);
         if (ev.type == SDL_FINGERDOWN) {
           in.PushPointerDown(TouchId(finger, true), p);

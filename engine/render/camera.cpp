@@ -73,8 +73,7 @@ glm::mat4 Camera::ProjectionMatrix() const {
     float w = h * aspect;
     return glm::orthoLH_NO(-w, w, -h, h, n, f);
   }
-  return glm::perspectiveLH_NO(glm::radians(std::clamp(fieldOfView, 0.01f, 179.0f)), aspect, n,
-                               f);
+  return glm::perspectiveLH_NO(glm::radians(std::clamp(fieldOfView, 0.01f, 179.0f)), aspect, n, f);
 }
 
 glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
@@ -108,8 +107,7 @@ glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& viewport) const {
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
   glm::vec2 size = PixelSize();
   glm::vec2 off = PixelOffset();
-  return ViewportToWorldPoint(
-      {(screen.x - off.x) / size.x, (screen.y - off.y) / size.y, screen.z});
+  return ViewportToWorldPoint({(screen.x - off.x) / size.x, (screen.y - off.y) / size.y, screen.z});
 }
 
 Ray Camera::ViewportPointToRay(const glm::vec2& viewport) const {

@@ -37,7 +37,8 @@ void Revolve(Mesh& m, const std::vector<Ring>& rings, int segments) {
     for (int j = 0; j <= segments; ++j) {
       float phi = 2 * kPi * static_cast<float>(j) / static_cast<float>(segments);
       float c = std::cos(phi), s = std::sin(phi);
-      AddVertex(m, {r.radius * c, r.y, r.radius * s}, glm::normalize(glm::vec3(r.nr * c, r.ny, r.nr * s)),
+      AddVertex(m, {r.radius * c, r.y, r.radius * s},
+                glm::normalize(glm::vec3(r.nr * c, r.ny, r.nr * s)),
                 {static_cast<float>(j) / static_cast<float>(segments), r.v});
     }
   }
@@ -103,7 +104,8 @@ bool Mesh::Validate() {
   if (!colors.empty() && colors.size() != n) colors.assign(n, glm::vec4(1));
   for (Submesh& s : submeshes) {
     if (s.firstIndex > indices.size()) s.firstIndex = static_cast<uint32_t>(indices.size());
-    s.indexCount = std::min<uint32_t>(s.indexCount, static_cast<uint32_t>(indices.size()) - s.firstIndex);
+    s.indexCount =
+        std::min<uint32_t>(s.indexCount, static_cast<uint32_t>(indices.size()) - s.firstIndex);
   }
   return sound;
 }

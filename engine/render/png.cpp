@@ -17,8 +17,8 @@ void SetError(std::string* error, std::string text) {
 }  // namespace
 
 bool WritePng(const std::filesystem::path& file, const Image& image, std::string* error) {
-  if (image.Empty() ||
-      image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
+  if (image.Empty() || image.pixels.size() != static_cast<size_t>(image.width) *
+                                                  static_cast<size_t>(image.height) * 4) {
     SetError(error, "empty or malformed image");
     return false;
   }
@@ -69,7 +69,8 @@ std::optional<Image> ReadPng(const std::filesystem::path& file, std::string* err
     SetError(error, "cannot open " + file.string());
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   return DecodePng(bytes, error);
 }
 

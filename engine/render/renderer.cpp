@@ -63,8 +63,8 @@ GLuint Link(const std::string& header, const char* vs, const char* fs, const cha
     char buf[2048];
     GLsizei n = 0;
     glGetProgramInfoLog(p, sizeof(buf), &n, buf);
-    LogError(std::string("Renderer: the ") + name + " shader did not link: " +
-             std::string(buf, static_cast<size_t>(n)));
+    LogError(std::string("Renderer: the ") + name +
+             " shader did not link: " + std::string(buf, static_cast<size_t>(n)));
     glDeleteProgram(p);
     return 0;
   }
@@ -373,8 +373,8 @@ void Renderer::DrawItem(Program& p, const Item& item, bool depthOnly) {
       glVertexAttribDivisor(4 + i, 0);
       glDisableVertexAttribArray(4 + i);
     }
-    stats_.triangles += static_cast<int64_t>(sm.indexCount / 3) *
-                        static_cast<int64_t>(item.instances->size());
+    stats_.triangles +=
+        static_cast<int64_t>(sm.indexCount / 3) * static_cast<int64_t>(item.instances->size());
   } else {
     UniformI(p.Loc("u_instanced"), 0);
     Uniform(p.Loc("u_model"), item.model);
@@ -458,8 +458,8 @@ void Renderer::DrawStream(const std::vector<StreamVertex>& vertices,
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(StreamVertex)),
                vertices.data(), GL_STREAM_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream_.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4),
-               indices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
+               GL_STREAM_DRAW);
   UniformI(mesh_.Loc("u_instanced"), 0);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
   ++stats_.drawCalls;
@@ -471,11 +471,13 @@ void Renderer::DrawSprites(Camera& camera) {
   if (sprites_.empty()) return;
   glm::vec3 camPos = camera.GetTransform().Position();
   std::vector<const SpriteRenderer*> order = sprites_;
-  std::stable_sort(order.begin(), order.end(), [&](const SpriteRenderer* a, const SpriteRenderer* b) {
-    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-    return glm::distance(a->GetTransform().Position(), camPos) >
-           glm::distance(b->GetTransform().Position(), camPos);
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const SpriteRenderer* a, const SpriteRenderer* b) {
+                     if (a->sortingOrder != b->sortingOrder)
+                       return a->sortingOrder < b->sortingOrder;
+                     return glm::distance(a->GetTransform().Position(), camPos) >
+                            glm::distance(b->GetTransform().Position(), camPos);
+                   });
   glDisable(GL_CULL_FACE);
   for (const SpriteRenderer* s : order) {
     glm::vec2 h = s->WorldSize() * 0.5f;
@@ -555,7 +557,8 @@ void Renderer::DrawUi(const ui::CanvasDrawList& list, const glm::mat4& matrix) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(uiStream_.vao);
   glBindBuffer(GL_ARRAY_BUFFER, uiStream_.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(ui::UiVertex)),
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(list.vertices.size() * sizeof(ui::UiVertex)),
                list.vertices.data(), GL_STREAM_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiStream_.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * 4),
@@ -621,9 +624,12 @@ void Renderer::RenderCamera(Camera& camera) {
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowReady_ ? shadowTexture_ : white_);
   glActiveTexture(GL_TEXTURE0);
-  Uniform(mesh_.Loc("u_shadowTexel"), glm::vec2(1.0f / static_cast<float>(std::max(shadowSize_, 1))));
-  UniformI(mesh_.Loc("u_softShadows"), light && light->shadows == LightShadows::Soft && rs.softShadows);
-  Uniform(mesh_.Loc("u_shadowStrength"), light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
+  Uniform(mesh_.Loc("u_shadowTexel"),
+          glm::vec2(1.0f / static_cast<float>(std::max(shadowSize_, 1))));
+  UniformI(mesh_.Loc("u_softShadows"),
+           light && light->shadows == LightShadows::Soft && rs.softShadows);
+  Uniform(mesh_.Loc("u_shadowStrength"),
+          light ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
   glm::vec3 lightDir = light ? light->Direction() : glm::vec3(0, -1, 0);
   glm::vec3 lightColor = light ? glm::vec3(light->color) * light->intensity : glm::vec3(0);
   Uniform(mesh_.Loc("u_lightDir"), lightDir);
@@ -648,7 +654,8 @@ void Renderer::RenderCamera(Camera& camera) {
   std::vector<const Item*> blended;
   for (const Item& it : transparent_) blended.push_back(&it);
   std::stable_sort(blended.begin(), blended.end(), [&](const Item* a, const Item* b) {
-    return glm::distance(glm::vec3(a->model[3]), camPos) > glm::distance(glm::vec3(b->model[3]), camPos);
+    return glm::distance(glm::vec3(a->model[3]), camPos) >
+           glm::distance(glm::vec3(b->model[3]), camPos);
   });
   for (const Item* it : blended) DrawItem(mesh_, *it, false);
   DrawSprites(camera);
@@ -658,8 +665,8 @@ void Renderer::RenderCamera(Camera& camera) {
   for (const ui::CanvasDrawList& list : uiLists_)
     if (list.mode == ui::RenderMode::WorldSpace) DrawUi(list, viewProj * list.root);
   glDisable(GL_DEPTH_TEST);
-  glm::mat4 screen = glm::orthoLH_NO(off.x, off.x + size.x, off.y, off.y + size.y, -100000.0f,
-                                     100000.0f);
+  glm::mat4 screen =
+      glm::orthoLH_NO(off.x, off.x + size.x, off.y, off.y + size.y, -100000.0f, 100000.0f);
   for (const ui::CanvasDrawList& list : uiLists_)
     if (list.mode == ui::RenderMode::ScreenSpaceCamera && list.camera == &camera)
       DrawUi(list, screen * list.root);

@@ -38,7 +38,8 @@ std::string TtfFont::FindSystemFont(bool bold) {
   return {};
 }
 
-std::shared_ptr<TtfFont> TtfFont::Open(const std::string& regularFile, const std::string& boldFile) {
+std::shared_ptr<TtfFont> TtfFont::Open(const std::string& regularFile,
+                                       const std::string& boldFile) {
   std::string regular = regularFile.empty() ? FindSystemFont(false) : regularFile;
   if (regular.empty()) {
     LogWarning("Font: DejaVu Sans not found; text is measured but not drawn");

@@ -64,9 +64,8 @@ void UiMesh::AddPolygon(const std::vector<glm::vec2>& points, const Rect& uvSpac
   if (points.size() < 3) return;
   auto base = static_cast<uint32_t>(vertices.size());
   for (glm::vec2 p : points) {
-    glm::vec2 t = uvSpace.width > 0 && uvSpace.height > 0
-                      ? (p - uvSpace.Min()) / uvSpace.Size()
-                      : glm::vec2(0);
+    glm::vec2 t = uvSpace.width > 0 && uvSpace.height > 0 ? (p - uvSpace.Min()) / uvSpace.Size()
+                                                          : glm::vec2(0);
     glm::vec2 uv(uvRect.x + (uvRect.z - uvRect.x) * t.x, uvRect.y + (uvRect.w - uvRect.y) * t.y);
     vertices.push_back(MakeVertex(p, uv, color, shape, radius));
   }
@@ -159,8 +158,7 @@ void Image::BuildMesh(UiMesh& mesh, const Rect& rectIn) const {
         mn[axis] = mx[axis] - (mx[axis] - mn[axis]) * f;
         uvMin[axis] = uvMax[axis] - (uvMax[axis] - uvMin[axis]) * f;
       }
-      mesh.AddQuad(Rect::MinMax(mn, mx), {uvMin.x, uvMin.y, uvMax.x, uvMax.y}, color, rect,
-                   radius);
+      mesh.AddQuad(Rect::MinMax(mn, mx), {uvMin.x, uvMin.y, uvMax.x, uvMax.y}, color, rect, radius);
       return;
     }
     if (f >= 1) {
@@ -175,8 +173,8 @@ void Image::BuildMesh(UiMesh& mesh, const Rect& rectIn) const {
     // Corners in sweep order.
     float cornerAngles[4];
     glm::vec2 c = rect.Center();
-    glm::vec2 corners[4] = {{rect.XMax(), rect.YMax()}, {rect.x, rect.YMax()}, {rect.x, rect.y},
-                            {rect.XMax(), rect.y}};
+    glm::vec2 corners[4] = {
+        {rect.XMax(), rect.YMax()}, {rect.x, rect.YMax()}, {rect.x, rect.y}, {rect.XMax(), rect.y}};
     struct Hit {
       float t;
       glm::vec2 p;

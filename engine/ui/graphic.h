@@ -40,8 +40,9 @@ struct UiMesh {
   void AddQuad(const Rect& r, const glm::vec4& uv, const glm::vec4& color, const Rect& shape = {},
                float radius = 0);
   // A convex polygon (a fan from the first point).
-  void AddPolygon(const std::vector<glm::vec2>& points, const Rect& uvSpace, const glm::vec4& uvRect,
-                  const glm::vec4& color, const Rect& shape = {}, float radius = 0);
+  void AddPolygon(const std::vector<glm::vec2>& points, const Rect& uvSpace,
+                  const glm::vec4& uvRect, const glm::vec4& color, const Rect& shape = {},
+                  float radius = 0);
 };
 
 // Something drawn on a canvas: a colour, pointer hits, geometry.

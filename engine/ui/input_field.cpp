@@ -286,7 +286,8 @@ void InputField::UpdateCaret() {
   layer->pivot = textRect->pivot;
   layer->sizeDelta = textRect->sizeDelta;
   layer->SetAnchoredPosition(textRect->AnchoredPosition());
-  layer->GetObject().GetTransform().localRotation = textRect->GetObject().GetTransform().localRotation;
+  layer->GetObject().GetTransform().localRotation =
+      textRect->GetObject().GetTransform().localRotation;
   layer->GetObject().GetTransform().localScale = textRect->GetObject().GetTransform().localScale;
 
   const TextLayout& l = textComponent->Layout();
@@ -314,16 +315,17 @@ void InputField::UpdateCaret() {
   Rect r = textRect->GetRect();
   auto place = [&](RectTransform& n, float x, float top, float w, float h) {
     // Anchored at the layer's pivot: positions are the text's local coordinates.
-    glm::vec2 anchor = glm::vec2(r.width > 0 ? -r.x / r.width : 0, r.height > 0 ? -r.y / r.height : 0);
+    glm::vec2 anchor =
+        glm::vec2(r.width > 0 ? -r.x / r.width : 0, r.height > 0 ? -r.y / r.height : 0);
     n.anchorMin = n.anchorMax = anchor;
     n.sizeDelta = glm::vec2(w, h);
     n.SetAnchoredPosition({x, top - h});
   };
   float top, height;
   float cx = xAt(caret_, top, height);
-  bool blinkOn = std::fmod(GetApp().GetTime().unscaledTime - blinkStart_,
-                           1.0 / std::max(caretBlinkRate, 0.01f)) <
-                 0.5 / std::max(caretBlinkRate, 0.01f);
+  bool blinkOn =
+      std::fmod(GetApp().GetTime().unscaledTime - blinkStart_,
+                1.0 / std::max(caretBlinkRate, 0.01f)) < 0.5 / std::max(caretBlinkRate, 0.01f);
   caretImg->color = caretColor;
   caretImg->SetEnabled(focused_ && !HasSelection() && (caretBlinkRate <= 0 || blinkOn));
   place(*RectOf(*caretObj), cx - caretWidth * 0.5f, top, caretWidth, height);

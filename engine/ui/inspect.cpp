@@ -104,8 +104,9 @@ std::optional<glm::vec2> Reachable(App& app, std::string_view path) {
   glm::vec2 c = rect->Center();
   RaycastResult hit = UiSystem::Of(app).Raycast(c);
   if (!hit.IsValid() || !IsUnder(hit.gameObject, node)) {
-    LogWarning("UI: " + std::string(path) + " is covered by " +
-               (hit.IsValid() ? hit.gameObject->Name() : std::string("nothing that takes pointers")));
+    LogWarning(
+        "UI: " + std::string(path) + " is covered by " +
+        (hit.IsValid() ? hit.gameObject->Name() : std::string("nothing that takes pointers")));
     return std::nullopt;
   }
   return c;

@@ -32,7 +32,9 @@ struct Rect {
   glm::vec2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
   float XMax() const { return x + width; }
   float YMax() const { return y + height; }
-  bool Contains(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+  bool Contains(glm::vec2 p) const {
+    return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height;
+  }
   bool operator==(const Rect&) const = default;
 };
 

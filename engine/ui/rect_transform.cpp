@@ -15,15 +15,17 @@
 namespace engine::ui {
 
 const RectTransform::Parts& RectTransform::GetParts() const {
+  // Keyed by instance ids: unlike addresses they are never reused.
   const auto& comps = GetObject().Components();
   bool same = comps.size() == partsKey_.size();
-  for (size_t i = 0; same && i < comps.size(); ++i) same = comps[i].get() == partsKey_[i];
+  for (size_t i = 0; same && i < comps.size(); ++i)
+    same = comps[i]->GetInstanceID() == partsKey_[i];
   if (same) return parts_;
   partsKey_.clear();
   parts_ = {};
   for (auto& c : comps) {
     Component* p = c.get();
-    partsKey_.push_back(p);
+    partsKey_.push_back(p->GetInstanceID());
     if (p->IsDestroyed()) continue;
     if (!parts_.canvas) parts_.canvas = dynamic_cast<Canvas*>(p);
     if (!parts_.group) parts_.group = dynamic_cast<CanvasGroup*>(p);
@@ -33,7 +35,6 @@ const RectTransform::Parts& RectTransform::GetParts() const {
     if (!parts_.layoutElement) parts_.layoutElement = dynamic_cast<LayoutElement*>(p);
     if (!parts_.fitter) parts_.fitter = dynamic_cast<ContentSizeFitter*>(p);
   }
-  // A destroyed component's pointer stays in the key; drop it from the parts.
   return parts_;
 }
 
@@ -160,7 +161,7 @@ void RectTransform::SetLocalPosition(const glm::vec3& position) {
   Push(has ? &pr : nullptr);
 }
 
-void RectTransform::PassSync(const Rect* parentRect, glm::vec2 /*ownSize*/) {
+void RectTransform::PassSync(const Rect* parentRect) {
   Pull(parentRect);
   Push(parentRect);
 }
@@ -354,8 +355,8 @@ bool RectangleContainsScreenPoint(const RectTransform& rect, glm::vec2 screen,
 Rect ScreenRect(const RectTransform& rect) {
   auto corners = rect.WorldCorners();
   Canvas* canvas = rect.RootCanvas();
-  Camera* cam = canvas && canvas->renderMode == RenderMode::WorldSpace ? canvas->EventCamera()
-                                                                        : nullptr;
+  Camera* cam =
+      canvas && canvas->renderMode == RenderMode::WorldSpace ? canvas->EventCamera() : nullptr;
   glm::vec2 mn(1e30f), mx(-1e30f);
   for (const glm::vec3& c : corners) {
     glm::vec2 p = cam ? glm::vec2(cam->WorldToScreenPoint(c)) : glm::vec2(c);

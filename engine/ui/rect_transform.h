@@ -100,8 +100,8 @@ class RectTransform : public Component {
   };
   const Parts& GetParts() const;
 
-  // Internal: the layout pass's fast path with the parent's rectangle known.
-  void PassSync(const Rect* parentRect, glm::vec2 ownSize);
+  // Internal: the UI pass's fast path with the parent's rectangle known.
+  void PassSync(const Rect* parentRect);
   glm::vec2 SizeIn(const Rect* parentRect) const;
 
  private:
@@ -116,7 +116,7 @@ class RectTransform : public Component {
   mutable bool wrote_ = false;
   std::shared_ptr<int> token_ = std::make_shared<int>(0);
   mutable Parts parts_;
-  mutable std::vector<const Component*> partsKey_;
+  mutable std::vector<int> partsKey_;
 };
 
 // A reference to a UI node that notices when the node is gone.

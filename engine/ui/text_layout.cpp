@@ -31,12 +31,12 @@ struct NamedColor {
   uint32_t rgb;
 };
 constexpr NamedColor kNamedColors[] = {
-    {"aqua", 0x00ffff},      {"black", 0x000000},  {"blue", 0x0000ff},    {"brown", 0xa52a2a},
-    {"cyan", 0x00ffff},      {"darkblue", 0x0000a0}, {"fuchsia", 0xff00ff}, {"green", 0x008000},
-    {"grey", 0x808080},      {"gray", 0x808080},   {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},
-    {"magenta", 0xff00ff},   {"maroon", 0x800000}, {"navy", 0x000080},    {"olive", 0x808000},
-    {"orange", 0xffa500},    {"purple", 0x800080}, {"red", 0xff0000},     {"silver", 0xc0c0c0},
-    {"teal", 0x008080},      {"white", 0xffffff},  {"yellow", 0xffff00},
+    {"aqua", 0x00ffff},    {"black", 0x000000},    {"blue", 0x0000ff},      {"brown", 0xa52a2a},
+    {"cyan", 0x00ffff},    {"darkblue", 0x0000a0}, {"fuchsia", 0xff00ff},   {"green", 0x008000},
+    {"grey", 0x808080},    {"gray", 0x808080},     {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},
+    {"magenta", 0xff00ff}, {"maroon", 0x800000},   {"navy", 0x000080},      {"olive", 0x808000},
+    {"orange", 0xffa500},  {"purple", 0x800080},   {"red", 0xff0000},       {"silver", 0xc0c0c0},
+    {"teal", 0x008080},    {"white", 0xffffff},    {"yellow", 0xffff00},
 };
 
 int HexDigit(char c) {
@@ -174,7 +174,8 @@ TextLayout LayoutText(std::string_view str, const TextSettings& s, const Rect& r
   out.characterCount = n;
   std::vector<GlyphMetrics> metrics(chars.size());
   for (int i = 0; i < n; ++i)
-    if (chars[i].c != U'\n') metrics[i] = font.Glyph(chars[i].c, chars[i].size, scale, chars[i].bold);
+    if (chars[i].c != U'\n')
+      metrics[i] = font.Glyph(chars[i].c, chars[i].size, scale, chars[i].bold);
 
   // Break into lines.
   const float maxWidth = rect.width;
@@ -265,8 +266,10 @@ TextLayout LayoutText(std::string_view str, const TextSettings& s, const Rect& r
       LaidGlyph lg;
       lg.index = k;
       lg.c = chars[k].c;
-      lg.box = Rect::MinMax({penX + g.x0, line.baseline + g.y0}, {penX + g.x1, line.baseline + g.y1});
-      lg.cell = Rect::MinMax({penX, line.baseline - cm.descent}, {penX + g.advance, line.baseline + cm.ascent});
+      lg.box =
+          Rect::MinMax({penX + g.x0, line.baseline + g.y0}, {penX + g.x1, line.baseline + g.y1});
+      lg.cell = Rect::MinMax({penX, line.baseline - cm.descent},
+                             {penX + g.advance, line.baseline + cm.ascent});
       lg.uv = g.uv;
       lg.color = chars[k].color;
       lg.colored = chars[k].colored;

@@ -153,11 +153,11 @@ void UiSystem::UpdateCanvas(Canvas& canvas, CanvasPass& pass) {
 void UiSystem::Walk(RectTransform& rt, const Rect* parentRect, const glm::mat4& parentMatrix,
                     float alpha, bool blocks, int clip, CanvasPass& pass, bool isRoot) {
   glm::vec2 size = rt.SizeIn(parentRect);
-  rt.PassSync(parentRect, size);
+  rt.PassSync(parentRect);
   glm::mat4 m(1);
   if (!isRoot) m = parentMatrix * rt.LocalMatrix();
-  Rect own = isRoot ? rt.GetRect()
-                    : Rect{-rt.pivot.x * size.x, -rt.pivot.y * size.y, size.x, size.y};
+  Rect own =
+      isRoot ? rt.GetRect() : Rect{-rt.pivot.x * size.x, -rt.pivot.y * size.y, size.x, size.y};
   const auto& parts = rt.GetParts();
   if (parts.group && parts.group->IsActiveAndEnabled()) {
     const CanvasGroup& g = *parts.group;
@@ -289,17 +289,17 @@ void UiSystem::ProcessInput() {
                    p.phase == PointerPhase::Ended, true);
   }
   // Touches that vanished without an end.
-  for (auto it = pointers_.begin(); it != pointers_.end();) {
-    if (it->first >= 0 && !in.PointerById(it->first)) {
-      int id = it->first;
-      PointerEventData& e = it->second.data;
-      if (it->second.down) Release(e, nullptr, true);
-      else EnterExit(e, nullptr);
-      it = pointers_.find(id);
-      if (it != pointers_.end()) it = pointers_.erase(it);
-    } else {
-      ++it;
-    }
+  std::vector<int> gone;
+  for (auto& [id, state] : pointers_)
+    if (id >= 0 && !in.PointerById(id)) gone.push_back(id);
+  for (int id : gone) {
+    auto it = pointers_.find(id);
+    if (it == pointers_.end()) continue;
+    if (it->second.down)
+      Release(it->second.data, nullptr, true);
+    else
+      EnterExit(it->second.data, nullptr);
+    pointers_.erase(id);
   }
   // The mouse: hover always, once it has been seen.
   glm::vec2 mouse = in.MousePosition();
@@ -373,7 +373,8 @@ void UiSystem::Release(PointerEventData& e, SceneObject* hit, bool exitAll) {
   SceneObject* click = e.click_.Get();
   if (click && click == upClick && e.eligibleForClick) {
     ++e.clickCount;
-    ExecuteEvent<IPointerClickHandler>(click, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+    ExecuteEvent<IPointerClickHandler>(click,
+                                       [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
   }
   if (SceneObject* d = e.drag_.Get(); d && e.dragging)
     ExecuteEvent<IEndDragHandler>(d, [&](IEndDragHandler& h) { h.OnEndDrag(e); });

@@ -144,14 +144,14 @@ Tween TweenShakeAnchorPos(RectTransform& rect, float duration, glm::vec2 strengt
 
 Tween TweenColor(Graphic& graphic, glm::vec4 to, float duration) {
   return NodeTween<glm::vec4, Graphic>(
-      graphic, [](Graphic& g) { return g.color; }, [](Graphic& g, glm::vec4 v) { g.color = v; },
-      to, duration);
+      graphic, [](Graphic& g) { return g.color; }, [](Graphic& g, glm::vec4 v) { g.color = v; }, to,
+      duration);
 }
 
 Tween TweenAlpha(Graphic& graphic, float to, float duration) {
   return NodeTween<float, Graphic>(
-      graphic, [](Graphic& g) { return g.color.a; }, [](Graphic& g, float v) { g.color.a = v; },
-      to, duration);
+      graphic, [](Graphic& g) { return g.color.a; }, [](Graphic& g, float v) { g.color.a = v; }, to,
+      duration);
 }
 
 Tween TweenAlpha(CanvasGroup& group, float to, float duration) {

@@ -29,8 +29,8 @@ Tween TweenPunchScale(RectTransform& rect, glm::vec3 punch, float duration, int 
                       float elasticity = 1);
 Tween TweenPunchAnchorPos(RectTransform& rect, glm::vec2 punch, float duration, int vibrato = 10,
                           float elasticity = 1);
-Tween TweenShakeAnchorPos(RectTransform& rect, float duration, glm::vec2 strength,
-                          int vibrato = 10, float randomness = 90, bool fadeOut = true);
+Tween TweenShakeAnchorPos(RectTransform& rect, float duration, glm::vec2 strength, int vibrato = 10,
+                          float randomness = 90, bool fadeOut = true);
 Tween TweenColor(Graphic& graphic, glm::vec4 to, float duration);
 Tween TweenAlpha(Graphic& graphic, float to, float duration);
 Tween TweenAlpha(CanvasGroup& group, float to, float duration);

@@ -52,8 +52,9 @@ TEST(RenderMeshTest, PrimitivesFaceOutwardAndHaveTheirSizes) {
   }
   auto plane = Mesh::Plane({4, 2}, 3);
   EXPECT_EQ(plane->positions.size(), 16u);
-  glm::vec3 up = glm::cross(plane->positions[plane->indices[1]] - plane->positions[plane->indices[0]],
-                            plane->positions[plane->indices[2]] - plane->positions[plane->indices[0]]);
+  glm::vec3 up =
+      glm::cross(plane->positions[plane->indices[1]] - plane->positions[plane->indices[0]],
+                 plane->positions[plane->indices[2]] - plane->positions[plane->indices[0]]);
   EXPECT_GT(up.y, 0);
   auto quad = Mesh::Quad();
   glm::vec3 qn = glm::cross(quad->positions[quad->indices[1]] - quad->positions[quad->indices[0]],
@@ -189,9 +190,7 @@ TEST(RenderPngTest, RoundTripsAndRefusesBrokenFiles) {
   EXPECT_EQ(back->width, 3);
   EXPECT_EQ(back->pixels, img.pixels);
 
-  {
-    std::ofstream(dir / "bad.png", std::ios::binary) << "\x89PNG\r\n\x1a\nnot really";
-  }
+  { std::ofstream(dir / "bad.png", std::ios::binary) << "\x89PNG\r\n\x1a\nnot really"; }
   EXPECT_FALSE(ReadPng(dir / "bad.png", &error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(ReadPng(dir / "missing.png", &error));

@@ -2,6 +2,7 @@
 // started here on a free display (skipped when none can be started). Checks
 // a screenshot with pixel probes, not against a golden image.
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -9,11 +10,9 @@
 
 #include <SDL2/SDL.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -57,36 +56,34 @@ class XServer {
 
  private:
   XServer() {
-    for (int n = 93; n < 140 && !ok_; ++n) {
-      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      std::string display = ":" + std::to_string(n);
-      pid_t pid = fork();
-      if (pid == 0) {
-        freopen("/dev/null", "w", stderr);
-        freopen("/dev/null", "w", stdout);
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      if (pid < 0) return;
-      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      for (int i = 0; i < 100; ++i) {
-        if (fs::exists(socket)) {
-          ok_ = true;
-          break;
-        }
-        if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // it gave up
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (ok_) {
-        pid_ = pid;
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-      } else {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-      }
+    // Xvfb picks a free display itself and writes its number to the pipe.
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      freopen("/dev/null", "w", stderr);
+      freopen("/dev/null", "w", stdout);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
     }
+    close(fds[1]);
+    if (pid < 0) {
+      close(fds[0]);
+      return;
+    }
+    pid_ = pid;
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    ok_ = true;
   }
   pid_t pid_ = -1;
   bool ok_ = false;
@@ -101,27 +98,35 @@ fs::path ArtefactDir() {
   return dir;
 }
 
+ui::RectTransform& Box(SceneObject& parent, const char* name, float x, float y, float w, float h,
+                       glm::vec4 color) {
+  ui::RectTransform& r = ui::AddNode(parent, name);
+  r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+  r.sizeDelta = {w, h};
+  r.SetAnchoredPosition({x, y});
+  r.GetObject().AddComponent<ui::Image>().color = color;
+  return r;
+}
+
 class RenderWindowTest : public ::testing::Test {
  protected:
+  virtual bool Gles() const { return false; }
   void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    // The X, D-Bus and GL driver libraries leak at exit, which LeakSanitizer reports.
+    GTEST_SKIP() << "not under AddressSanitizer";
+#endif
     if (!XServer::Get().Ok()) GTEST_SKIP() << "no X server could be started";
     app.GetScreen().width = 540;
     app.GetScreen().height = 960;
     WindowOptions o;
     o.vsync = false;
+    o.gles = Gles();
     window = Window::Open(app, o);
-    if (!window) GTEST_SKIP() << "no OpenGL 3.3 window";
+    if (!window) GTEST_SKIP() << "no OpenGL window";
   }
-  void TearDown() override { window.reset(); }
-
-  ui::RectTransform& Box(SceneObject& parent, const char* name, float x, float y, float w,
-                         float h, glm::vec4 color) {
-    ui::RectTransform& r = ui::AddNode(parent, name);
-    r.anchorMin = r.anchorMax = r.pivot = {0, 0};
-    r.sizeDelta = {w, h};
-    r.SetAnchoredPosition({x, y});
-    r.GetObject().AddComponent<ui::Image>().color = color;
-    return r;
+  void TearDown() override {
+    window.reset();
   }
 
   App app;
@@ -139,8 +144,71 @@ bool Near(glm::ivec4 a, glm::ivec4 b, int tolerance = 12) {
   return true;
 }
 
+void ScreenshotProbes(App& app, Window& window, const char* name);
+
 TEST_F(RenderWindowTest, ScreenshotShowsTheSceneAndTheUi) {
-  ASSERT_EQ(window->DrawableSize(), glm::ivec2(540, 960));
+  ScreenshotProbes(app, *window, "render_probe.png");
+}
+
+// The same shaders in an OpenGL ES 3.0 context.
+class RenderGlesTest : public RenderWindowTest {
+ protected:
+  bool Gles() const override { return true; }
+};
+
+TEST_F(RenderGlesTest, EsContextDrawsTheSameFrame) {
+  ScreenshotProbes(app, *window, "render_probe_es.png");
+}
+
+TEST_F(RenderWindowTest, FogSpritesAndLines) {
+  SceneObject& camObj = app.CreateObject("Camera");
+  auto& cam = camObj.AddComponent<Camera>();
+  cam.backgroundColor = {0, 0, 0, 1};
+  RenderSettings& rs = GetRenderSettings(app);
+  rs.fog = true;
+  rs.fogColor = {0, 0.5f, 0, 1};
+  rs.fogStartDistance = 5;
+  rs.fogEndDistance = 10;
+  SceneObject& wall = app.CreateObject("Wall");
+  wall.GetTransform().localPosition = {0, 0, 30};
+  auto& wr = wall.AddComponent<MeshRenderer>();
+  wr.sharedMesh = Mesh::Quad({200, 200});
+  wr.SetMaterial(RenderMaterial::Unlit({1, 1, 1, 1}));
+  auto white = std::make_shared<Texture>(2, 2);
+  std::fill(white->Data().begin(), white->Data().end(), uint8_t{255});
+  SceneObject& spriteObj = app.CreateObject("Sprite");
+  spriteObj.GetTransform().localPosition = {-1, 0, 4};
+  auto& sr = spriteObj.AddComponent<SpriteRenderer>();
+  sr.sprite = Sprite::FromTexture(white);
+  sr.sprite->pixelsPerUnit = 2;  // one unit square
+  sr.color = {0, 0, 1, 1};
+  auto& line = app.CreateObject("Line").AddComponent<LineRenderer>();
+  line.positions = {{1, -1, 4}, {1, 1, 4}};
+  line.startWidth = line.endWidth = 0.3f;
+  line.startColor = line.endColor = {1, 1, 0, 1};
+  window->RequestCapture();
+  Graphics::Of(app).DrawLine({-1, -1.5f, 4}, {1, -1.5f, 4}, {1, 0, 1, 1}, 0.2f);
+  app.Step(1.0 / 60);
+  auto img = window->TakeCapture();
+  ASSERT_TRUE(img);
+  auto probe = [&](glm::vec3 world) {
+    glm::vec3 s = cam.WorldToScreenPoint(world);
+    return At(*img, static_cast<int>(s.x), static_cast<int>(s.y));
+  };
+  EXPECT_TRUE(Near(probe({5, 5, 30}), {0, 128, 0, 255})) << "fogged wall";
+  EXPECT_TRUE(Near(probe({-1, 0, 4}), {0, 0, 255, 255})) << "sprite";
+  EXPECT_TRUE(Near(probe({1, 0, 4}), {255, 255, 0, 255})) << "line";
+  EXPECT_TRUE(Near(probe({0, -1.5f, 4}), {255, 0, 255, 255})) << "immediate line";
+  rs.fog = false;
+  window->RequestCapture();
+  app.Step(1.0 / 60);
+  img = window->TakeCapture();
+  ASSERT_TRUE(img);
+  EXPECT_TRUE(Near(probe({5, 5, 30}), {255, 255, 255, 255})) << "wall without fog";
+}
+
+void ScreenshotProbes(App& app, Window& window, const char* name) {
+  ASSERT_EQ(window.DrawableSize(), glm::ivec2(540, 960));
   // A scene: a lit red box over a grey floor, on a dark blue background.
   SceneObject& camObj = app.CreateObject("Camera");
   camObj.GetTransform().localPosition = {0, 1, -6};
@@ -201,13 +269,13 @@ TEST_F(RenderWindowTest, ScreenshotShowsTheSceneAndTheUi) {
   raw.SetAnchoredPosition({840, 1400});
   raw.GetObject().AddComponent<ui::RawImage>().texture = target;
 
-  fs::path file = ArtefactDir() / "render_probe.png";
+  fs::path file = ArtefactDir() / name;
   for (int i = 0; i < 3; ++i) {
     Graphics::Of(app).DrawMeshInstanced(sphereMesh, sphereMat, spheres);
-    if (i == 2) window->RequestCapture();
+    if (i == 2) window.RequestCapture();
     app.Step(1.0 / 60);
   }
-  auto frame = window->TakeCapture();
+  auto frame = window.TakeCapture();
   ASSERT_TRUE(frame);
   ASSERT_TRUE(WritePng(file, *frame));
   auto img = ReadPng(file);
@@ -240,7 +308,7 @@ TEST_F(RenderWindowTest, ScreenshotShowsTheSceneAndTheUi) {
       if (At(*img, x, y).r < 80) ++dark;
   EXPECT_GT(dark, 1500) << "the label is drawn";
   EXPECT_LT(dark, 240 * 90 / 2) << "the label is text, not a block";
-  RecordProperty("screenshot", file.string());
+  ::testing::Test::RecordProperty("screenshot", file.string());
 }
 
 TEST_F(RenderWindowTest, SdlEventsBecomeInputAndScreenshotsAreWritten) {

@@ -87,8 +87,8 @@ TEST(UiTextLayoutTest, RichTextOnlyWhenAskedAndMalformedTagsStayText) {
   EXPECT_TRUE(rich[0].bold);
   EXPECT_FALSE(rich[1].bold);
 
-  auto colored = ParseRichText("a<color=#ff0000>b</color><color=black>c</color>", true, 20,
-                               false, white);
+  auto colored =
+      ParseRichText("a<color=#ff0000>b</color><color=black>c</color>", true, 20, false, white);
   ASSERT_EQ(colored.size(), 3u);
   EXPECT_FALSE(colored[0].colored);
   EXPECT_EQ(colored[1].color, glm::vec4(1, 0, 0, 1));
@@ -108,7 +108,10 @@ TEST(UiTextLayoutTest, RichTextOnlyWhenAskedAndMalformedTagsStayText) {
     EXPECT_EQ(s.size(), std::string(bad).size()) << bad;
   }
   // Ill-formed UTF-8 shows a replacement character instead of breaking.
-  auto broken = ParseRichText("a\xff" "b", false, 20, false, white);
+  auto broken = ParseRichText(
+      "a\xff"
+      "b",
+      false, 20, false, white);
   ASSERT_EQ(broken.size(), 3u);
   EXPECT_EQ(broken[1].c, U'\uFFFD');
 }

@@ -11,8 +11,8 @@
 #include "engine/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/inspect.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/inspect.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"
@@ -119,6 +119,11 @@ TEST_F(UiWidgetsTest, EditingEventsAndKeys) {
   Step();
   EXPECT_EQ(f.GetText(), "aXb");
   EXPECT_EQ(f.CaretPosition(), 2);
+  // The caret stands after the second character (18 units each at size 36).
+  auto caret = NodeScreenRect(app, "Canvas/Field/Caret Layer/Caret");
+  ASSERT_TRUE(caret);
+  EXPECT_NEAR(caret->Center().x, 100 + 36, 1e-3f);
+  EXPECT_TRUE(NodeActive(app, "Canvas/Field/Caret Layer/Caret"));
 
   // Pressing elsewhere ends the edit.
   ASSERT_TRUE(Press(app, "Canvas/Other"));
