@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ class XServer {
     pid_t pid = fork();
     if (pid == 0) {
       close(fds[0]);
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the tests
       freopen("/dev/null", "w", stderr);
       freopen("/dev/null", "w", stdout);
       std::string fd = std::to_string(fds[1]);
