@@ -139,9 +139,8 @@ int RunHeadless(const CommandLine& options, std::ostream& out) {
   engine::App::Scope scope(app);
 
   RegisterAppScenes(app);
-  AddMainSceneBuilder(app, [s = *settings](engine::App& a) {
-    CreateSessionManager(a, s, PARTY_VERSION);
-  });
+  AddMainSceneBuilder(
+      app, [s = *settings](engine::App& a) { CreateSessionManager(a, s, PARTY_VERSION); });
   // The cloud: the configured relays, or (for a session without one) the embedded relay.
   auto& network = net::NetworkConfig::Of(app);
   std::unique_ptr<relay::EmbeddedRelay> embedded;

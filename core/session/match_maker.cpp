@@ -79,12 +79,10 @@ void MatchMaker::OnDestroy() {
 
 void MatchMaker::SubscribeCloudLost() {
   if (cloudLostHandle_) return;
-  cloudLostHandle_ = net::NetworkConfig::Of(GetApp())
-                         .CloudConnectionLost.Add(
-                             [this](net::NetworkRunner* runner, net::ShutdownReason reason,
-                                    bool reconnecting) {
-                               OnCloudConnectionLost(runner, reason, reconnecting);
-                             });
+  cloudLostHandle_ = net::NetworkConfig::Of(GetApp()).CloudConnectionLost.Add(
+      [this](net::NetworkRunner* runner, net::ShutdownReason reason, bool reconnecting) {
+        OnCloudConnectionLost(runner, reason, reconnecting);
+      });
 }
 
 void MatchMaker::UnsubscribeCloudLost() {
@@ -254,9 +252,8 @@ engine::Routine MatchMaker::CreateNimbraAuthenticationValues(AuthCompletion comp
   }
   std::optional<NimbraAuthTokenResult> result;
   engine::Routine request = NimbraAuthClient::RequestAuthenticationValues(
-      GetApp(), nimbraAuthTokenEndpoint, editorAndroidVersionCode,
-      nimbraAuthRequestTimeoutSeconds, appVersion,
-      [&result](const NimbraAuthTokenResult& r) { result = r; });
+      GetApp(), nimbraAuthTokenEndpoint, editorAndroidVersionCode, nimbraAuthRequestTimeoutSeconds,
+      appVersion, [&result](const NimbraAuthTokenResult& r) { result = r; });
   co_await request;
   if (result && result->Success) {
     if (completion) completion(true, result->AuthValues);

@@ -177,8 +177,7 @@ class MatchMaker : public engine::Component,
   bool IsMatchmakingRoutineRunning() const;
 
   // Shutdown.
-  engine::Routine ForceLeaveLobbyRoutine(net::ShutdownReason reason,
-                                         engine::TaskSource<bool> done);
+  engine::Routine ForceLeaveLobbyRoutine(net::ShutdownReason reason, engine::TaskSource<bool> done);
   engine::Routine IntentionalEndShutdownRoutine();
 
   net::NetworkRunner* runner_ = nullptr;

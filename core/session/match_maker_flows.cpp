@@ -88,10 +88,10 @@ engine::Routine MatchMaker::HostGeneratedRoom(std::string region, RoomLobbyType 
     std::string code = RoomCode::Create(region);
     StepResult hosted;
     {
-      engine::Routine host = HostRoom(region, code, lobbyType,
-                                      [&hosted](bool ok, net::ShutdownReason reason) {
-                                        hosted = {ok, reason};
-                                      });
+      engine::Routine host =
+          HostRoom(region, code, lobbyType, [&hosted](bool ok, net::ShutdownReason reason) {
+            hosted = {ok, reason};
+          });
       co_await host;
     }
     if (hosted.success) {
@@ -105,8 +105,8 @@ engine::Routine MatchMaker::HostGeneratedRoom(std::string region, RoomLobbyType 
   if (completion) completion(false, lastFailure);
 }
 
-engine::Routine MatchMaker::JoinRoomCodeRoutine(std::string sessionCode,
-                                                SuccessCallback onSuccess, bool hostIfMissing) {
+engine::Routine MatchMaker::JoinRoomCodeRoutine(std::string sessionCode, SuccessCallback onSuccess,
+                                                bool hostIfMissing) {
   if (!RoomCode::IsThisRoomCodeValid(sessionCode)) {
     FailOperation(net::ShutdownReason::InvalidArguments);
     co_return;
@@ -136,9 +136,9 @@ engine::Routine MatchMaker::JoinRoomCodeRoutine(std::string sessionCode,
   std::optional<SessionBrowseResult> browse;
   {
     auto browser = std::make_unique<SessionLobbyBrowser>(GetApp());
-    engine::Routine run = browser->Browse(
-        Template(), region, SessionBrowseTimeout, auth.values, sessionCode,
-        [&browse](const SessionBrowseResult& r) { browse = r; });
+    engine::Routine run =
+        browser->Browse(Template(), region, SessionBrowseTimeout, auth.values, sessionCode,
+                        [&browse](const SessionBrowseResult& r) { browse = r; });
     co_await run;
   }
   if (!browse) {
@@ -198,11 +198,11 @@ engine::Routine MatchMaker::JoinRoomCodeRoutine(std::string sessionCode,
   bool currentProtocol = MatchmakingSessionPolicy::UsesCurrentConnectionProtocol(found);
   StepResult joined;
   {
-    engine::Routine join = JoinKnownSession(name, region, kind, LobbyJoinIntent::RoomCode,
-                                            currentProtocol,
-                                            [&joined](bool ok, net::ShutdownReason reason) {
-                                              joined = {ok, reason};
-                                            });
+    engine::Routine join =
+        JoinKnownSession(name, region, kind, LobbyJoinIntent::RoomCode, currentProtocol,
+                         [&joined](bool ok, net::ShutdownReason reason) {
+                           joined = {ok, reason};
+                         });
     co_await join;
   }
   if (!joined.success) {
@@ -242,8 +242,8 @@ engine::Routine MatchMaker::PlaySinglePlayerRoutine(SuccessCallback onSuccess) {
   }
   // The host's own record; a room that ends meanwhile ends the wait too.
   {
-    engine::WaitFor populated = engine::WaitUntil(
-        [this] { return PlayerRegistry::IsFullyPopulated() || !IsActiveHost(); });
+    engine::WaitFor populated =
+        engine::WaitUntil([this] { return PlayerRegistry::IsFullyPopulated() || !IsActiveHost(); });
     co_await populated;
   }
   if (!IsActiveHost()) {

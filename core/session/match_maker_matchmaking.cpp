@@ -33,11 +33,11 @@ struct AuthResult {
 }  // namespace
 
 // At each cancel check the routine hands over to the cancel's clean-up and ends.
-#define MATCHMAKING_CANCEL_CHECK()                               \
-  if (_isCancellingMatchmaking) {                                \
-    engine::Routine cancelled = CancelMatchmakingWaitRoutine();  \
-    co_await cancelled;                                          \
-    co_return;                                                   \
+#define MATCHMAKING_CANCEL_CHECK()                              \
+  if (_isCancellingMatchmaking) {                               \
+    engine::Routine cancelled = CancelMatchmakingWaitRoutine(); \
+    co_await cancelled;                                         \
+    co_return;                                                  \
   }
 
 engine::Routine MatchMaker::MatchmakingRoutine(SuccessCallback onSuccess) {
@@ -101,9 +101,9 @@ engine::Routine MatchMaker::MatchmakingRoutine(SuccessCallback onSuccess) {
 
     std::optional<SessionBrowseResult> browse;
     {
-      engine::Routine run = browser->Browse(
-          Template(), region, SessionBrowseTimeout, browseAuth.values, "",
-          [&browse](const SessionBrowseResult& r) { browse = r; });
+      engine::Routine run =
+          browser->Browse(Template(), region, SessionBrowseTimeout, browseAuth.values, "",
+                          [&browse](const SessionBrowseResult& r) { browse = r; });
       co_await run;
     }
     _activeSessionLobbyBrowser = nullptr;
@@ -133,9 +133,11 @@ engine::Routine MatchMaker::MatchmakingRoutine(SuccessCallback onSuccess) {
       std::string name = keyed[candidate].second.Name;
       StepResult attempt;
       {
-        engine::Routine join = JoinKnownSession(
-            name, region, RoomLobbyType::Matchmaking, LobbyJoinIntent::Matchmaking, true,
-            [&attempt](bool ok, net::ShutdownReason reason) { attempt = {ok, reason}; });
+        engine::Routine join =
+            JoinKnownSession(name, region, RoomLobbyType::Matchmaking, LobbyJoinIntent::Matchmaking,
+                             true, [&attempt](bool ok, net::ShutdownReason reason) {
+                               attempt = {ok, reason};
+                             });
         co_await join;
       }
       MATCHMAKING_CANCEL_CHECK()

@@ -24,8 +24,8 @@ MatchMakerSettingsResult ParseMatchMakerSettings(std::string_view json, std::str
                                                  const MatchMakerSettings& base) {
   std::string error;
   auto j = engine::ParseJson(json, &error);
-  if (!j) return Fail(fileName, "not valid JSON (" + error.substr(0, error.find("; last read")) +
-                                    ")");
+  if (!j)
+    return Fail(fileName, "not valid JSON (" + error.substr(0, error.find("; last read")) + ")");
   if (!j->is_object()) return Fail(fileName, "the settings must be a JSON object");
   MatchMakerSettings s = base;
   auto has = [&](const char* key) { return j->contains(key); };
@@ -41,8 +41,7 @@ MatchMakerSettingsResult ParseMatchMakerSettings(std::string_view json, std::str
   if (has("nimbraAuthRequestTimeoutSeconds") &&
       (!engine::ReadFloat(*j, "nimbraAuthRequestTimeoutSeconds",
                           s.nimbraAuthRequestTimeoutSeconds) ||
-       !std::isfinite(s.nimbraAuthRequestTimeoutSeconds) ||
-       s.nimbraAuthRequestTimeoutSeconds <= 0))
+       !std::isfinite(s.nimbraAuthRequestTimeoutSeconds) || s.nimbraAuthRequestTimeoutSeconds <= 0))
     return wrong("nimbraAuthRequestTimeoutSeconds", "a number of seconds above 0");
   if (has("editorAndroidVersionCode") &&
       !engine::ReadInt(*j, "editorAndroidVersionCode", s.editorAndroidVersionCode))

@@ -120,7 +120,8 @@ engine::Routine MatchMaker::IntentionalEndShutdownRoutine() {
   _isStartingIntentionalEndShutdown = true;
   MarkIntentionalEndShutdown();
   engine::App& app = GetApp();
-  if (GameLoader* loader = app.Singleton<GameLoader>()) loader->BeginIntentionalEndShutdownHandshake();
+  if (GameLoader* loader = app.Singleton<GameLoader>())
+    loader->BeginIntentionalEndShutdownHandshake();
   double deadline = app.GetTime().realtimeSinceStartup + 2.0;
   auto acknowledged = [&app] {
     GameLoader* loader = app.Singleton<GameLoader>();

@@ -23,8 +23,8 @@ bool ParseInt32(std::string_view text, int32_t& out) {
 
 std::vector<uint8_t> MatchmakingConnectionToken::Create(std::string_view appVersion,
                                                         LobbyJoinIntent intent) {
-  std::string text = std::string(FormatVersion) + Separator + std::string(appVersion) +
-                     Separator + std::to_string(static_cast<int32_t>(intent));
+  std::string text = std::string(FormatVersion) + Separator + std::string(appVersion) + Separator +
+                     std::to_string(static_cast<int32_t>(intent));
   return Bytes(text);
 }
 
@@ -32,8 +32,8 @@ std::vector<uint8_t> MatchmakingConnectionToken::CreateLegacy(std::string_view a
   return Bytes(appVersion);
 }
 
-bool MatchmakingConnectionToken::TryParse(std::span<const uint8_t> token,
-                                          std::string& appVersion, LobbyJoinIntent& intent) {
+bool MatchmakingConnectionToken::TryParse(std::span<const uint8_t> token, std::string& appVersion,
+                                          LobbyJoinIntent& intent) {
   appVersion.clear();
   intent = LobbyJoinIntent::RoomCode;
   if (token.empty() || token.size() > MaxTokenBytes) return false;

@@ -25,10 +25,9 @@ std::vector<RegionPingResult> MatchmakingRegionResolver::Rank(const Samples& sam
   std::vector<RegionPingResult> results;
   for (const auto& [region, pings] : samples)
     if (!pings.empty()) results.push_back({region, GetMedianPing(pings)});
-  std::stable_sort(results.begin(), results.end(),
-                   [](const RegionPingResult& a, const RegionPingResult& b) {
-                     return a.Ping < b.Ping;
-                   });
+  std::stable_sort(
+      results.begin(), results.end(),
+      [](const RegionPingResult& a, const RegionPingResult& b) { return a.Ping < b.Ping; });
   return results;
 }
 
@@ -47,8 +46,7 @@ engine::Routine MatchmakingRegionResolver::Resolve(
   // Awaited routines, tasks and waits are built in their own statements: GCC 12 may destroy
   // temporaries of a co_await expression twice.
   if (!runnerTemplate) {
-    engine::LogError(
-        "[Matchmaking] Cannot start the region ping: the runner template is missing.");
+    engine::LogError("[Matchmaking] Cannot start the region ping: the runner template is missing.");
     if (completion) completion(std::nullopt);
     co_return;
   }
@@ -56,18 +54,15 @@ engine::Routine MatchmakingRegionResolver::Resolve(
   struct ProbeGuard {
     engine::App& app;
     net::NetworkRunner* probe;
-    ~ProbeGuard() {
-      DestroyProbeRunner(app, probe);
-    }
+    ~ProbeGuard() { DestroyProbeRunner(app, probe); }
   } guard{app, &runnerTemplate->Instantiate(app, "RegionProbeRunner")};
   guard.probe->ProvideInput = false;
   for (int attempt = 1;; ++attempt) {
     engine::LogInfo(engine::text::Format("[Matchmaking] Region ping attempt {0}/{1}", attempt,
                                          MaxResolveAttempts));
     std::vector<RegionPingResult> results;
-    engine::Routine once = ResolveOnce(*guard.probe, [&results](std::vector<RegionPingResult> r) {
-      results = std::move(r);
-    });
+    engine::Routine once = ResolveOnce(
+        *guard.probe, [&results](std::vector<RegionPingResult> r) { results = std::move(r); });
     co_await once;
     if (!results.empty()) {
       DestroyProbeRunner(app, guard.probe);

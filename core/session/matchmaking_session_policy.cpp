@@ -66,8 +66,7 @@ std::string MatchmakingSessionPolicy::GetCompatibilityVersion(std::string_view a
   return std::string(appVersion.substr(0, next));
 }
 
-bool MatchmakingSessionPolicy::IsSameMinorVersion(std::string_view first,
-                                                  std::string_view second) {
+bool MatchmakingSessionPolicy::IsSameMinorVersion(std::string_view first, std::string_view second) {
   auto a = TryParseVersion(first);
   auto b = TryParseVersion(second);
   if (!a || !b) return first == second;
@@ -152,8 +151,8 @@ bool MatchmakingSessionPolicy::TryGetIntProperty(const net::SessionInfo* session
   return true;
 }
 
-int MatchmakingSessionPolicy::GetIntProperty(const net::SessionInfo* session,
-                                             std::string_view key, int fallback) {
+int MatchmakingSessionPolicy::GetIntProperty(const net::SessionInfo* session, std::string_view key,
+                                             int fallback) {
   int value = 0;
   return TryGetIntProperty(session, key, value) ? value : fallback;
 }

@@ -37,15 +37,15 @@ void MatchmakingSlotTracker::CountPlayers(const std::vector<RoomSeat>& seats,
   for (const RoomSeat& seat : seats) {
     std::string version;
     LobbyJoinIntent intent;
-    bool matchmaking = seat.isLocal || (MatchmakingConnectionToken::TryParse(seat.token, version,
-                                                                             intent) &&
-                                        intent == LobbyJoinIntent::Matchmaking);
+    bool matchmaking =
+        seat.isLocal || (MatchmakingConnectionToken::TryParse(seat.token, version, intent) &&
+                         intent == LobbyJoinIntent::Matchmaking);
     ++(matchmaking ? matchmakingPlayers : invitedPlayers);
   }
 }
 
-void MatchmakingSlotTracker::CountPlayers(const net::NetworkRunner& runner,
-                                          int& matchmakingPlayers, int& invitedPlayers) {
+void MatchmakingSlotTracker::CountPlayers(const net::NetworkRunner& runner, int& matchmakingPlayers,
+                                          int& invitedPlayers) {
   CountPlayers(SeatsOf(runner), matchmakingPlayers, invitedPlayers);
 }
 
@@ -56,9 +56,9 @@ bool MatchmakingSlotTracker::TryGetPlayerIntent(const net::NetworkRunner& runner
                                               intent);
 }
 
-bool MatchmakingSlotTracker::CanAccept(const std::vector<RoomSeat>& seats,
-                                       RoomLobbyType lobbyType, LobbyJoinIntent intent,
-                                       bool matchmakingClosed, std::string& refusalReason) {
+bool MatchmakingSlotTracker::CanAccept(const std::vector<RoomSeat>& seats, RoomLobbyType lobbyType,
+                                       LobbyJoinIntent intent, bool matchmakingClosed,
+                                       std::string& refusalReason) {
   refusalReason.clear();
   RemoveExpiredReservations();
   int active = static_cast<int>(seats.size());
@@ -91,9 +91,9 @@ bool MatchmakingSlotTracker::CanAccept(const std::vector<RoomSeat>& seats,
   return true;
 }
 
-bool MatchmakingSlotTracker::CanAccept(const net::NetworkRunner& runner,
-                                       RoomLobbyType lobbyType, LobbyJoinIntent intent,
-                                       bool matchmakingClosed, std::string& refusalReason) {
+bool MatchmakingSlotTracker::CanAccept(const net::NetworkRunner& runner, RoomLobbyType lobbyType,
+                                       LobbyJoinIntent intent, bool matchmakingClosed,
+                                       std::string& refusalReason) {
   return CanAccept(SeatsOf(runner), lobbyType, intent, matchmakingClosed, refusalReason);
 }
 
@@ -118,10 +118,9 @@ void MatchmakingSlotTracker::ConfirmJoined(const net::NetworkRunner& runner,
 }
 
 int MatchmakingSlotTracker::CountPending(LobbyJoinIntent intent) const {
-  return static_cast<int>(std::count_if(_pendingReservations.begin(), _pendingReservations.end(),
-                                        [intent](const PendingReservation& r) {
-                                          return r.Intent == intent;
-                                        }));
+  return static_cast<int>(
+      std::count_if(_pendingReservations.begin(), _pendingReservations.end(),
+                    [intent](const PendingReservation& r) { return r.Intent == intent; }));
 }
 
 void MatchmakingSlotTracker::RemoveExpiredReservations() {

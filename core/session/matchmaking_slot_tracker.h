@@ -50,8 +50,8 @@ class MatchmakingSlotTracker {
 
   bool CanAccept(const std::vector<RoomSeat>& seats, RoomLobbyType lobbyType,
                  LobbyJoinIntent intent, bool matchmakingClosed, std::string& refusalReason);
-  bool CanAccept(const net::NetworkRunner& runner, RoomLobbyType lobbyType,
-                 LobbyJoinIntent intent, bool matchmakingClosed, std::string& refusalReason);
+  bool CanAccept(const net::NetworkRunner& runner, RoomLobbyType lobbyType, LobbyJoinIntent intent,
+                 bool matchmakingClosed, std::string& refusalReason);
   void Reserve(LobbyJoinIntent intent);
   // Drops the first reservation of the token's intent; nothing when the token does not parse.
   void ConfirmJoined(std::span<const uint8_t> token);

@@ -52,8 +52,8 @@ bool IsLoopbackIpv4(std::string_view host) {
   size_t start = 0;
   while (start <= host.size()) {
     size_t dot = host.find('.', start);
-    std::string_view part = host.substr(start, dot == std::string_view::npos ? host.npos
-                                                                             : dot - start);
+    std::string_view part =
+        host.substr(start, dot == std::string_view::npos ? host.npos : dot - start);
     if (part.empty() || part.size() > 3) return false;
     int value = 0;
     for (char c : part) {
@@ -101,7 +101,8 @@ std::string NimbraAuthClient::GetPackageName(engine::App& app) {
   return app.GetPlatform().OsBridge().PackageName();
 }
 
-int64_t NimbraAuthClient::GetAndroidVersionCode(engine::App& app, int /*editorAndroidVersionCode*/) {
+int64_t NimbraAuthClient::GetAndroidVersionCode(engine::App& app,
+                                                int /*editorAndroidVersionCode*/) {
   // The OS bridge stands in for the phone's package manager.
   return app.GetPlatform().OsBridge().VersionCode();
 }
@@ -197,8 +198,7 @@ bool NimbraAuthClient::IsAllowedEndpoint(std::string_view url) {
   if (scheme == "https") return true;
   if (scheme != "http") return false;
   host = engine::text::ToLowerInvariant(host);
-  return host == "localhost" || host == "::1" || host == "0:0:0:0:0:0:0:1" ||
-         IsLoopbackIpv4(host);
+  return host == "localhost" || host == "::1" || host == "0:0:0:0:0:0:0:1" || IsLoopbackIpv4(host);
 }
 
 std::string NimbraAuthClient::RedactForLog(std::string_view body) {
@@ -209,12 +209,9 @@ std::string NimbraAuthClient::RedactForLog(std::string_view body) {
   return LoggableText(body, kMaxLoggedBody);
 }
 
-engine::Routine NimbraAuthClient::RequestAuthenticationValues(engine::App& app,
-                                                              std::string tokenEndpoint,
-                                                              int editorAndroidVersionCode,
-                                                              float timeoutSeconds,
-                                                              std::string appVersion,
-                                                              Completion completion) {
+engine::Routine NimbraAuthClient::RequestAuthenticationValues(
+    engine::App& app, std::string tokenEndpoint, int editorAndroidVersionCode, float timeoutSeconds,
+    std::string appVersion, Completion completion) {
   auto finish = [&completion](NimbraAuthTokenResult result) {
     if (completion) completion(result);
   };
@@ -229,9 +226,9 @@ engine::Routine NimbraAuthClient::RequestAuthenticationValues(engine::App& app,
     co_return;
   }
   if (!IsAllowedEndpoint(tokenEndpoint)) {
-    engine::LogWarning("[NimbraAuth] Token endpoint refused: " +
-                       LoggableText(tokenEndpoint, kMaxLoggedBody) +
-                       " (it must use https unless it is a loopback address)");
+    engine::LogWarning(
+        "[NimbraAuth] Token endpoint refused: " + LoggableText(tokenEndpoint, kMaxLoggedBody) +
+        " (it must use https unless it is a loopback address)");
     fail(NimbraAuthFailure::Generic());
     co_return;
   }
@@ -251,22 +248,21 @@ engine::Routine NimbraAuthClient::RequestAuthenticationValues(engine::App& app,
   options.maxResponseBytes = MaxResponseBytes;
   // Held by this frame: stopping the routine drops it, which ends the transfer.
   std::shared_ptr<engine::HttpRequest> http = app.Http().Send(std::move(options));
-  // The wait captures a plain pointer: GCC 12 may destroy the captures of a temporary in a
-  // co_await expression twice, so they must be trivially destructible.
+  // Waits are built in their own statement (see session_routines.h).
   if (!http->IsDone()) {
     engine::HttpRequest* raw = http.get();
-    co_await engine::WaitUntil([raw] { return raw->IsDone(); });
+    engine::WaitFor done = engine::WaitUntil([raw] { return raw->IsDone(); });
+    co_await done;
   }
 
   std::string text = http->Body();
   std::optional<TokenResponse> response = TryParseResponse(text);
   if (http->Result() != engine::HttpResult::Success) {
-    engine::LogWarning("[NimbraAuth] Token request failed. " +
-                       engine::text::Format("Result: {0}, HTTP: {1}, ",
-                                            engine::HttpResultName(http->Result()),
-                                            static_cast<int64_t>(http->Status())) +
-                       "error: " + LoggableText(http->Error(), kMaxLoggedBody) +
-                       ", body: " + RedactForLog(text));
+    engine::LogWarning(
+        "[NimbraAuth] Token request failed. " +
+        engine::text::Format("Result: {0}, HTTP: {1}, ", engine::HttpResultName(http->Result()),
+                             static_cast<int64_t>(http->Status())) +
+        "error: " + LoggableText(http->Error(), kMaxLoggedBody) + ", body: " + RedactForLog(text));
     fail(BuildFailure(response));
     co_return;
   }
@@ -275,9 +271,8 @@ engine::Routine NimbraAuthClient::RequestAuthenticationValues(engine::App& app,
     co_return;
   }
   if (response->success) {
-    std::string token = engine::text::IsNullOrWhiteSpace(response->authToken)
-                                   ? response->token
-                                   : response->authToken;
+    std::string token = engine::text::IsNullOrWhiteSpace(response->authToken) ? response->token
+                                                                              : response->authToken;
     if (engine::text::IsNullOrWhiteSpace(token)) {
       fail(InvalidResponse("MISSING_AUTH_TOKEN"));
       co_return;

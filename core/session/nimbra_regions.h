@@ -11,8 +11,8 @@ namespace game {
 class NimbraRegions {
  public:
   static constexpr std::array<const char*, 19> AllRegions = {
-      "asia", "au", "cae", "cn",  "eu", "hk", "in",  "jp",   "kr", "rue",
-      "ru",   "ruk", "za", "sa", "tr", "uae", "us", "ussc", "usw"};
+      "asia", "au",  "cae", "cn", "eu", "hk",  "in", "jp",   "kr", "rue",
+      "ru",   "ruk", "za",  "sa", "tr", "uae", "us", "ussc", "usw"};
   static constexpr std::string_view IndexChars = "123456789ABCDEFGHJKLMNPQRSTUVWXY";
 
   // An unknown region counts as the first one.

@@ -69,10 +69,17 @@ std::optional<SessionCommand> SessionConsole::Parse(std::string_view line, std::
     int args;  // 0, or 1 for a code / player
   };
   static const Name kNames[] = {
-      {"host", K::Host, 0},       {"join", K::Join, 1},      {"rejoin", K::ReJoin, 1},
-      {"matchmake", K::Matchmake, 0}, {"single-player", K::SinglePlayer, 0},
-      {"cancel", K::Cancel, 0},   {"leave", K::Leave, 0},    {"kick", K::Kick, 1},
-      {"public", K::Public, 0},   {"private", K::Private, 0}, {"end", K::End, 0},
+      {"host", K::Host, 0},
+      {"join", K::Join, 1},
+      {"rejoin", K::ReJoin, 1},
+      {"matchmake", K::Matchmake, 0},
+      {"single-player", K::SinglePlayer, 0},
+      {"cancel", K::Cancel, 0},
+      {"leave", K::Leave, 0},
+      {"kick", K::Kick, 1},
+      {"public", K::Public, 0},
+      {"private", K::Private, 0},
+      {"end", K::End, 0},
       {"quit", K::Quit, 0},
   };
   for (const Name& n : kNames) {
@@ -95,8 +102,8 @@ std::optional<SessionCommand> SessionConsole::Parse(std::string_view line, std::
     }
     return c;
   }
-  error = "unknown command '" + engine::text::StripControlChars(w[0]) + "' (" + CommandsHelp() +
-          ")";
+  error =
+      "unknown command '" + engine::text::StripControlChars(w[0]) + "' (" + CommandsHelp() + ")";
   return std::nullopt;
 }
 
@@ -110,9 +117,8 @@ void SessionConsole::Follow(engine::App& app, MatchMaker& mm) {
   mm.onTryHostSession.Add(this, [this] { Say("hosting"); });
   mm.onTryJoinSession.Add(this, [this] { Say("joining"); });
   mm.onTryMatchmaking.Add(this, [this] { Say("matchmaking"); });
-  mm.onLobbyConnected.Add(this, [this](bool host) {
-    Say(host ? "connected as host" : "connected as client");
-  });
+  mm.onLobbyConnected.Add(
+      this, [this](bool host) { Say(host ? "connected as host" : "connected as client"); });
   mm.onMatchmakingResult.Add(this, [this](bool done) {
     Say(done ? "matchmaking done" : "matchmaking waits for a player");
   });

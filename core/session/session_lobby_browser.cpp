@@ -96,8 +96,7 @@ engine::Routine SessionLobbyBrowser::Browse(const net::NetworkRunnerTemplate* ru
   if (_cancelRequested) {
     result.FailureReason = net::ShutdownReason::OperationCancelled;
   } else if (join.IsFaulted()) {
-    engine::LogWarning("[Matchmaking] Lobby browse task failed in " + region + ": " +
-                       join.Fault());
+    engine::LogWarning("[Matchmaking] Lobby browse task failed in " + region + ": " + join.Fault());
   } else if (!join.Result().Ok) {
     result.FailureReason = join.Result().ShutdownReason;
   } else {

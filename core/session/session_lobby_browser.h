@@ -40,8 +40,7 @@ class SessionLobbyBrowser : public net::INetworkRunnerCallbacks {
   // `includeSession` names one session the list must show even when it is not visible (a
   // private room looked up by its code); empty for an ordinary browse.
   engine::Routine Browse(const net::NetworkRunnerTemplate* runnerTemplate, std::string region,
-                         double timeoutSeconds,
-                         std::optional<net::AuthenticationValues> authValues,
+                         double timeoutSeconds, std::optional<net::AuthenticationValues> authValues,
                          std::string includeSession, Completion completion);
   // The browse in progress ends with operation cancelled at its next frame.
   void Cancel() { _cancelRequested = true; }

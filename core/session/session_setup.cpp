@@ -1,6 +1,7 @@
 #include "core/session/session_setup.h"
 
 #include "core/room/room_templates.h"
+#include "core/session/last_session_rejoin_manager.h"
 #include "core/session/match_maker.h"
 #include "core/session/match_maker_settings.h"
 #include "engine/app.h"
@@ -17,6 +18,7 @@ MatchMaker& CreateSessionManager(engine::App& app, const MatchMakerSettings& set
   mm.ManagerTemplate = kRoomManagerTemplateId;
   mm.appVersion = appVersion;
   mm.ApplySettings(settings);
+  app.CreateObject("LastSessionReJoinManager").AddComponent<LastSessionReJoinManager>();
   return mm;
 }
 

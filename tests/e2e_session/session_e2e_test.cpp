@@ -41,10 +41,9 @@ class SessionEndToEnd : public ::testing::Test {
 
   void StartRelay() {
     relay_ = std::make_unique<ChildProcess>(
-        PARTYRELAY_PATH,
-        std::vector<std::string>{"--bind", "127.0.0.1", "--regions", "eu=0,us=0",
-                                 "--auth-secret-file", secret_, "--peer-timeout-ms", "3000",
-                                 "--status-interval", "1"});
+        PARTYRELAY_PATH, std::vector<std::string>{
+                             "--bind", "127.0.0.1", "--regions", "eu=0,us=0", "--auth-secret-file",
+                             secret_, "--peer-timeout-ms", "3000", "--status-interval", "1"});
     ASSERT_TRUE(relay_->Started());
     std::string line = relay_->WaitFor("[partyrelay] serving", 10);
     ASSERT_NE(line, "") << relay_->Output();
@@ -76,9 +75,9 @@ class SessionEndToEnd : public ::testing::Test {
   ChildProcess& Game(const std::string& name, std::vector<std::string> session) {
     fs::path data = dir_ / name;
     fs::create_directories(data);
-    std::vector<std::string> args = {"--headless", "--cloud",    cloud_,        "--session-settings",
-                                     settings_,    "--data-dir", data.string(), "--seconds",
-                                     "60"};
+    std::vector<std::string> args = {"--headless",         "--cloud",   cloud_,
+                                     "--session-settings", settings_,   "--data-dir",
+                                     data.string(),        "--seconds", "60"};
     args.insert(args.end(), session.begin(), session.end());
     games_.push_back(std::make_unique<ChildProcess>(PARTYGAME_PATH, args));
     EXPECT_TRUE(games_.back()->Started());
@@ -99,7 +98,8 @@ TEST_F(SessionEndToEnd, HostJoinByCodeMatchmakeKickAndTheHostLeaving) {
   std::string room = host.WaitFor("session: room ", 30);
   ASSERT_NE(room, "") << host.Output();
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(room, m, std::regex(R"(session: room ([A-Z1-9]{5}) in (\w+) as host)")))
+  ASSERT_TRUE(
+      std::regex_search(room, m, std::regex(R"(session: room ([A-Z1-9]{5}) in (\w+) as host)")))
       << room;
   std::string code = m[1];
   ASSERT_NE(host.WaitFor("session: connected as host"), "") << host.Output();
@@ -111,8 +111,7 @@ TEST_F(SessionEndToEnd, HostJoinByCodeMatchmakeKickAndTheHostLeaving) {
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   ChildProcess& friendGame = Game("friend", {"--join", lower});
   ASSERT_NE(friendGame.WaitFor("session: connected as client", 30), "") << friendGame.Output();
-  EXPECT_NE(friendGame.WaitFor("session: room " + code + " in " + std::string(m[2]) +
-                               " as client"),
+  EXPECT_NE(friendGame.WaitFor("session: room " + code + " in " + std::string(m[2]) + " as client"),
             "")
       << friendGame.Output();
   ASSERT_NE(friendGame.WaitFor("session: phase Lobby"), "") << friendGame.Output();
@@ -124,7 +123,7 @@ TEST_F(SessionEndToEnd, HostJoinByCodeMatchmakeKickAndTheHostLeaving) {
   ChildProcess& stranger = Game("stranger", {"--matchmake"});
   ASSERT_NE(stranger.WaitFor("session: matchmaking done", 40), "") << stranger.Output();
   ASSERT_NE(stranger.WaitFor("session: connected as client"), "") << stranger.Output();
-  EXPECT_TRUE(stranger.Saw("session: room " + code + " in ")) << stranger.Output();
+  EXPECT_NE(stranger.WaitFor("session: room " + code + " in "), "") << stranger.Output();
   ASSERT_NE(host.WaitFor("session: players 3"), "") << host.Output();
   // Settled in the lobby: an operation in progress reports its own end, not the room's.
   ASSERT_NE(stranger.WaitFor("session: phase Lobby"), "") << stranger.Output();
@@ -154,9 +153,9 @@ TEST_F(SessionEndToEnd, TheRelayRefusesAStartWithoutAToken) {
   StartRelay();
   StartTokenService();
   ChildProcess& host = Game("nologin", {"--host", "--login", "off"});
+  ChildProcess& lost = Game("lost", {"--join", "ZZZZ5"});
   ASSERT_NE(host.WaitFor("session: failed 12 (CustomAuthenticationFailed)", 30), "")
       << host.Output();
-  ChildProcess& lost = Game("lost", {"--join", "ZZZZ5"});
   ASSERT_NE(lost.WaitFor("session: failed 6 (RoomNotFound)", 30), "") << lost.Output();
 }
 

@@ -28,8 +28,9 @@ TEST_F(FlowsTest, HostAPrivateRoomAndJoinItByItsCode) {
   EXPECT_EQ(host.MM().localPlayerLobbyConnectType, game::PlayerLobbyConnectType::Host);
   EXPECT_EQ(host.MM().CurrentLobbyType(), RoomLobbyType::Private);
   EXPECT_TRUE(host.Logged("[Matchmaking] Regions by median ping: eu(20ms), us(80ms), asia(150ms)"));
-  EXPECT_TRUE(host.Logged("[MatchMaker] Room type: Private, players: 1/8, matchmaking slots: 0, "
-                          "invite slots: 7, game started: False"));
+  EXPECT_TRUE(
+      host.Logged("[MatchMaker] Room type: Private, players: 1/8, matchmaking slots: 0, "
+                  "invite slots: 7, game started: False"));
   EXPECT_EQ(host.Objects("RegionProbeRunner"), 0u);
   // Private rooms are not listed; only a browse that names the code sees it.
   EXPECT_TRUE(List("eu").empty());
@@ -48,8 +49,9 @@ TEST_F(FlowsTest, HostAPrivateRoomAndJoinItByItsCode) {
   EXPECT_EQ(guest.RoomCode(), code);
   EXPECT_EQ(guest.Objects("SessionBrowser_"), 0u);
   ASSERT_TRUE(StepUntil([&] { return host.RoomPlayers() == 2 && guest.RoomPlayers() == 2; }));
-  EXPECT_TRUE(host.Logged("[MatchMaker] Room type: Private, players: 2/8, matchmaking slots: 0, "
-                          "invite slots: 6, game started: False"));
+  EXPECT_TRUE(
+      host.Logged("[MatchMaker] Room type: Private, players: 2/8, matchmaking slots: 0, "
+                  "invite slots: 6, game started: False"));
   // The guest's reservation was confirmed by its join.
   EXPECT_EQ(host.MM().SlotTracker().CountPending(), 0);
   auto bytes = host.Runner()->GetPlayerConnectionToken(guest.Runner()->LocalPlayer());
@@ -121,7 +123,8 @@ TEST_F(FlowsTest, JoinByCodeFailures) {
          t.RawHost("eu", "DENY5", Advertised(RoomLobbyType::Private, 0, 7)).refuse = true;
          return std::string("DENY5");
        },
-       "failed 19", {"failed to join 2"}},
+       "failed 19",
+       {"failed to join 2"}},
       {"the session list never arrives",
        [](FlowsTest& t) {
          t.peers_.back()->transport->drop = true;
@@ -276,6 +279,27 @@ TEST_F(FlowsTest, SinglePlayerNeverShowsTheLobby) {
   named.MM().TryPlaySinglePlayer();
   ASSERT_TRUE(Settle(named));
   EXPECT_EQ(named.RoomCode(), "SOLOROOM");
+}
+
+TEST_F(FlowsTest, HostAndSinglePlayerStartFailures) {
+  // No region answers: hosting fails with error after three measurements.
+  for (auto r : {"eu", "us", "asia"}) cloud_.SetRegionDown(r, true);
+  SessionPeer& host = AddPeer("host");
+  host.MM().TryHostSession();
+  ASSERT_TRUE(Settle(host, 60));
+  EXPECT_EQ(host.events, (std::vector<std::string>{"try host", "failed 1"}));
+  for (auto r : {"eu", "us", "asia"}) cloud_.SetRegionDown(r, false);
+
+  // Single player under a name that is taken: one try, the start's reason.
+  RawHost("eu", "SOLOROOM", Advertised(RoomLobbyType::Private, 0, 7));
+  SessionPeer& solo = AddPeer("solo");
+  net::NetworkConfig::Of(*solo.app).CachedRegions = {{"eu", 20}};
+  solo.MM().testSessionName = "SOLOROOM";
+  solo.MM().TryPlaySinglePlayer();
+  ASSERT_TRUE(Settle(solo));
+  EXPECT_EQ(solo.events, std::vector<std::string>{"failed 9"});
+  EXPECT_EQ(solo.Runner(), nullptr);
+  EXPECT_EQ(solo.screens.lines, std::vector<std::string>{"loading Creating AI players"});
 }
 
 TEST_F(FlowsTest, AClientKnowsTheKindItJoined) {

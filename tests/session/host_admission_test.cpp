@@ -79,8 +79,9 @@ TEST_F(HostAdmissionTest, APrivateRoomFillsUpToEightAndIsThenNotOpen) {
   SessionPeer& host = AddPeer("host");
   HostRoom(host);
   EXPECT_EQ(Guests(host, 7, kCode), Reason::Ok);
-  EXPECT_TRUE(host.Logged("[MatchMaker] Room type: Private, players: 8/8, matchmaking slots: 0, "
-                          "invite slots: 0, game started: False"));
+  EXPECT_TRUE(
+      host.Logged("[MatchMaker] Room type: Private, players: 8/8, matchmaking slots: 0, "
+                  "invite slots: 0, game started: False"));
   EXPECT_FALSE(host.Runner()->SessionInfo().IsOpen());
   Reason reason = Reason::Ok;
   RawJoin("eu", host.RoomCode(), kCode, &reason);
@@ -102,8 +103,9 @@ TEST_F(HostAdmissionTest, AMatchmakingRoomSplitsItsSeats) {
   EXPECT_EQ(reason, Reason::ConnectionRefused);
   EXPECT_TRUE(host.Logged("[MatchMaker] Connection refused: All matchmaking slots are occupied."));
   EXPECT_EQ(Guests(host, 4, kCode), Reason::Ok);  // four invited players still fit
-  EXPECT_TRUE(host.Logged("[MatchMaker] Room type: Matchmaking, players: 8/8, matchmaking "
-                          "slots: 0, invite slots: 0, game started: False"));
+  EXPECT_TRUE(
+      host.Logged("[MatchMaker] Room type: Matchmaking, players: 8/8, matchmaking "
+                  "slots: 0, invite slots: 0, game started: False"));
   EXPECT_EQ(host.Runner()->ActivePlayers().size(), 8u);
 }
 
@@ -125,8 +127,9 @@ TEST_F(HostAdmissionTest, AfterAGameStartedOnlyRoomCodeJoinsAreAdmitted) {
   SessionPeer& host = AddPeer("host");
   MatchmakingHost(host);
   host.In([&] { host.MM().CloseMatchmakingBecauseGameStarted(); });
-  EXPECT_TRUE(host.Logged("[MatchMaker] The game started. This room is no longer a matchmaking "
-                          "candidate, but room-code joins remain available."));
+  EXPECT_TRUE(
+      host.Logged("[MatchMaker] The game started. This room is no longer a matchmaking "
+                  "candidate, but room-code joins remain available."));
   Frames(3);
   auto listing = Listing(host);
   EXPECT_EQ(listing.Properties.at("mmSlots").Int(), 0);
@@ -157,8 +160,9 @@ TEST_F(HostAdmissionTest, SetRoomPrivateRefusesMatchmakingWithFiveInvitedPlayers
   EXPECT_EQ(host.MM().CurrentLobbyType(), RoomLobbyType::Matchmaking);
   EXPECT_FALSE(lobby->isPrivateLobby.Get());
   EXPECT_TRUE(lobby->isMatchmakingRoom.Get());
-  EXPECT_TRUE(host.Logged("[MatchMaker] Room type: Matchmaking, players: 5/8, matchmaking "
-                          "slots: 3, invite slots: 0, game started: False"));
+  EXPECT_TRUE(
+      host.Logged("[MatchMaker] Room type: Matchmaking, players: 5/8, matchmaking "
+                  "slots: 3, invite slots: 0, game started: False"));
   Frames(3);
   EXPECT_EQ(List("eu").size(), 1u);  // now listed
 
@@ -172,8 +176,9 @@ TEST_F(HostAdmissionTest, SetRoomPrivateRefusesMatchmakingWithFiveInvitedPlayers
   host.In([&] { host.MM().SetRoomPrivate(false); });
   EXPECT_EQ(host.MM().CurrentLobbyType(), RoomLobbyType::Private);
   EXPECT_TRUE(lobby->isPrivateLobby.Get());
-  EXPECT_TRUE(host.Logged("[MatchMaker] The room cannot become a matchmaking room because more "
-                          "than four invited players are already connected."));
+  EXPECT_TRUE(
+      host.Logged("[MatchMaker] The room cannot become a matchmaking room because more "
+                  "than four invited players are already connected."));
 }
 
 }  // namespace

@@ -19,8 +19,7 @@ class MatchmakingTest : public SessionFixture {
   // Starts matchmaking and steps until the peer waits as host or its operation ended.
   void Matchmake(SessionPeer& p) {
     p.MM().TryFindMatchmakingSession();
-    ASSERT_TRUE(StepUntil([&] { return !p.MM().IsBusy() || p.Has("mm result 0"); }, 30))
-        << p.Log();
+    ASSERT_TRUE(StepUntil([&] { return !p.MM().IsBusy() || p.Has("mm result 0"); }, 30)) << p.Log();
   }
   std::vector<std::string> Browsed(SessionPeer& p) {
     std::vector<std::string> out;
@@ -63,16 +62,16 @@ TEST_F(MatchmakingTest, AHostWaitsForASecondPlayerWhoFindsItsRoom) {
   EXPECT_TRUE(second.Logged("[Matchmaking] Region eu has 1 compatible candidate(s)."));
   EXPECT_EQ(second.RoomCode(), code);
   EXPECT_EQ(second.MM().CurrentLobbyType(), RoomLobbyType::Matchmaking);
-  EXPECT_EQ(second.MM().localPlayerLobbyConnectType,
-            game::PlayerLobbyConnectType::WithMatchmaking);
+  EXPECT_EQ(second.MM().localPlayerLobbyConnectType, game::PlayerLobbyConnectType::WithMatchmaking);
   ASSERT_TRUE(Settle(first));
-  EXPECT_EQ(first.events, (std::vector<std::string>{"try matchmaking", "mm result 0",
-                                                    "mm result 1", "connected host"}));
+  EXPECT_EQ(first.events, (std::vector<std::string>{"try matchmaking", "mm result 0", "mm result 1",
+                                                    "connected host"}));
   EXPECT_EQ(first.Phase(), game::GamePhase::Lobby);
   EXPECT_EQ(second.Phase(), game::GamePhase::Lobby);
   EXPECT_TRUE(first.MM().IsLobbyMonitorRunning());
-  EXPECT_TRUE(first.Logged("[MatchMaker] Room type: Matchmaking, players: 2/8, matchmaking "
-                           "slots: 2, invite slots: 4, game started: False"));
+  EXPECT_TRUE(
+      first.Logged("[MatchMaker] Room type: Matchmaking, players: 2/8, matchmaking "
+                   "slots: 2, invite slots: 4, game started: False"));
 }
 
 TEST_F(MatchmakingTest, WithEveryRegionAboveTheLimitItHostsAtOnce) {

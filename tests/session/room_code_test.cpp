@@ -47,12 +47,12 @@ TEST(RoomCodeTest, Validation) {
     const char* region;
   };
   const Case cases[] = {
-      {"K7PQ5", true, "eu"},     {"k7pq5", true, "eu"},      {"ABCDH", true, "us"},
-      {"9999K", true, "usw"},    {"AAAA1", true, "asia"},    {"KIPQ5", false, "eu"},
-      {"K7OQ5", false, "eu"},    {"K0PQ5", false, "eu"},     {"K7PQL", false, "asia"},
-      {"K7PQY", false, "asia"},  {"K7PQ0", false, "asia"},   {"K7PQ", false, "asia"},
-      {"K7PQ55", false, "asia"}, {"", false, "asia"},        {"     ", false, "asia"},
-      {" K7PQ5", false, "asia"}, {"K7P-5", false, "eu"},     {"K7Pé5", false, "eu"},
+      {"K7PQ5", true, "eu"},     {"k7pq5", true, "eu"},    {"ABCDH", true, "us"},
+      {"9999K", true, "usw"},    {"AAAA1", true, "asia"},  {"KIPQ5", false, "eu"},
+      {"K7OQ5", false, "eu"},    {"K0PQ5", false, "eu"},   {"K7PQL", false, "asia"},
+      {"K7PQY", false, "asia"},  {"K7PQ0", false, "asia"}, {"K7PQ", false, "asia"},
+      {"K7PQ55", false, "asia"}, {"", false, "asia"},      {"     ", false, "asia"},
+      {" K7PQ5", false, "asia"}, {"K7P-5", false, "eu"},   {"K7Pé5", false, "eu"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -104,8 +104,14 @@ TEST(RegionMedianTest, MediansInFloat32HalfToEven) {
     int median;
   };
   const Case cases[] = {
-      {{40, 80, 41}, 41}, {{40, 41}, 40},      {{41, 42}, 42},        {{20}, 20},
-      {{}, 0},            {{90, 10, 30, 20}, 25}, {{11, 10, 13, 12}, 12}, {{3, 2}, 2},
+      {{40, 80, 41}, 41},
+      {{40, 41}, 40},
+      {{41, 42}, 42},
+      {{20}, 20},
+      {{}, 0},
+      {{90, 10, 30, 20}, 25},
+      {{11, 10, 13, 12}, 12},
+      {{3, 2}, 2},
       // Beyond float32's exact range the float sum decides (the exact mean would give 16777218).
       {{16777217, 16777218}, 16777216},
   };

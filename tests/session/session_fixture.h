@@ -131,9 +131,8 @@ struct SessionPeer {
     return static_cast<size_t>(std::count(events.begin(), events.end(), e));
   }
   size_t CountPrefix(const std::string& prefix) const {
-    return static_cast<size_t>(std::count_if(events.begin(), events.end(), [&](auto& e) {
-      return e.rfind(prefix, 0) == 0;
-    }));
+    return static_cast<size_t>(std::count_if(events.begin(), events.end(),
+                                             [&](auto& e) { return e.rfind(prefix, 0) == 0; }));
   }
   bool Logged(const std::string& fragment) const { return app->GetLog().Contains(fragment); }
   size_t LogCount(const std::string& fragment) const { return app->GetLog().Count(fragment); }
@@ -209,9 +208,8 @@ class SessionFixture : public ::testing::Test {
     mm.onLobbyConnected.Add([note](bool host) { note(host ? "connected host" : "connected"); });
     mm.onMatchmakingResult.Add([note](bool r) { note(r ? "mm result 1" : "mm result 0"); });
     mm.onMatchmakingLobbyPlayerWait.Add([note] { note("mm lobby wait"); });
-    mm.OnConnectionFailed.Add([note](net::ShutdownReason r) {
-      note("failed " + std::to_string(static_cast<int>(r)));
-    });
+    mm.OnConnectionFailed.Add(
+        [note](net::ShutdownReason r) { note("failed " + std::to_string(static_cast<int>(r))); });
     mm.OnVersionMismatch.Add([note](game::VersionMismatchType t) {
       note(std::string("mismatch ") + game::VersionMismatchTypeName(t));
     });
@@ -333,8 +331,8 @@ class SessionFixture : public ::testing::Test {
     args.ConnectionToken.assign(token.begin(), token.end());
     auto task = p.runner->StartGame(args);
     EXPECT_TRUE(StepUntil([&] { return task.IsCompleted(); }));
-    if (reason) *reason = task.IsCompleted() ? task.Result().ShutdownReason
-                                             : net::ShutdownReason::Error;
+    if (reason)
+      *reason = task.IsCompleted() ? task.Result().ShutdownReason : net::ShutdownReason::Error;
     return p;
   }
   // The region's plain list (no named session), as a browser sees it.

@@ -28,10 +28,12 @@ TEST(VersionRulesTest, ParseCompatibilityAndSameMinor) {
     const char* compat;
   };
   const Case cases[] = {
-      {"1.4.2", true, "1.4"},     {"1.4", true, "1.4"},   {"1.4.0.9", true, "1.4"},
-      {"01.04.2", true, "1.4"},   {"1", false, "1"},      {"1.4.2.3.4", false, "1.4"},
-      {"1.4b", false, "1.4b"},    {"1.4b.7", false, "1.4b"}, {"1..2", false, "1."},
-      {"-1.4", false, "-1.4"},    {" 1.4", false, " 1.4"}, {"1.99999999999", false, "1.99999999999"},
+      {"1.4.2", true, "1.4"},   {"1.4", true, "1.4"},
+      {"1.4.0.9", true, "1.4"}, {"01.04.2", true, "1.4"},
+      {"1", false, "1"},        {"1.4.2.3.4", false, "1.4"},
+      {"1.4b", false, "1.4b"},  {"1.4b.7", false, "1.4b"},
+      {"1..2", false, "1."},    {"-1.4", false, "-1.4"},
+      {" 1.4", false, " 1.4"},  {"1.99999999999", false, "1.99999999999"},
       {"", false, ""},
   };
   for (const auto& c : cases) {
@@ -46,8 +48,9 @@ TEST(VersionRulesTest, ParseCompatibilityAndSameMinor) {
     bool same;
   };
   const Pair pairs[] = {
-      {"1.4.0", "1.4.7", true}, {"1.4.0", "1.5.0", false}, {"1.4", "1.4.0.9", true},
-      {"2.4.0", "1.4.0", false}, {"1.4b", "1.4b", true},   {"1.4b", "1.4.0", false},
+      {"1.4.0", "1.4.7", true}, {"1.4.0", "1.5.0", false},
+      {"1.4", "1.4.0.9", true}, {"2.4.0", "1.4.0", false},
+      {"1.4b", "1.4b", true},   {"1.4b", "1.4.0", false},
       {"1.4b", "1.4B", false},  {"", "", true},
   };
   for (const auto& p : pairs) {
@@ -66,7 +69,7 @@ TEST(VersionRulesTest, CompareVersions) {
       {"1.3.0", "1.4.0", VersionMismatchType::ClientOutdated},
       {"1.4.0", "1.3.9", VersionMismatchType::HostOutdated},
       {"1.4.0", "1.4.0", VersionMismatchType::HostOutdated},
-      {"1.4", "1.4.0", VersionMismatchType::ClientOutdated},  // a missing part sorts lower
+      {"1.4", "1.4.0", VersionMismatchType::ClientOutdated},   // a missing part sorts lower
       {"1.10.0", "1.9.0", VersionMismatchType::HostOutdated},  // numbers, not text
       {"1.4b", "1.4c", VersionMismatchType::ClientOutdated},   // ordinal
       {"1.4c", "1.4b", VersionMismatchType::HostOutdated},
@@ -93,11 +96,11 @@ net::SessionInfo Session(net::SessionPropertyMap props, int players = 1, bool op
 }
 
 TEST(SessionPropertiesTest, CreatePropertiesWritesSevenTypedValuesAndClamps) {
-  auto p = MatchmakingSessionPolicy::CreateProperties("1.4.2", RoomLobbyType::Matchmaking, 9, -2,
-                                                      true);
+  auto p =
+      MatchmakingSessionPolicy::CreateProperties("1.4.2", RoomLobbyType::Matchmaking, 9, -2, true);
   net::SessionPropertyMap expected = {
-      {"appVer", "1.4.2"},  {"appCompatVer", "1.4"}, {"mmSlots", 3},  {"inviteSlots", 0},
-      {"lobbyType", 1},     {"gameStarted", 1},      {"joinProto", 2},
+      {"appVer", "1.4.2"}, {"appCompatVer", "1.4"}, {"mmSlots", 3},   {"inviteSlots", 0},
+      {"lobbyType", 1},    {"gameStarted", 1},      {"joinProto", 2},
   };
   EXPECT_EQ(p, expected);
   p = MatchmakingSessionPolicy::CreateProperties("1.4b", RoomLobbyType::Private, 0, 12, false);
@@ -130,14 +133,22 @@ TEST(SessionPropertiesTest, CompatibleVersionPrefersTheCompatibilityProperty) {
     VersionMismatchType mismatch;
   };
   const Case cases[] = {
-      {"same compat", {{"appCompatVer", "1.4"}, {"appVer", "9.9.9"}}, true,
+      {"same compat",
+       {{"appCompatVer", "1.4"}, {"appVer", "9.9.9"}},
+       true,
        VersionMismatchType::ClientOutdated},
-      {"other compat", {{"appCompatVer", "1.5"}, {"appVer", "1.4.2"}}, false,
+      {"other compat",
+       {{"appCompatVer", "1.5"}, {"appVer", "1.4.2"}},
+       false,
        VersionMismatchType::HostOutdated},
-      {"compat as int falls back to appVer", {{"appCompatVer", 14}, {"appVer", "1.4.9"}}, true,
+      {"compat as int falls back to appVer",
+       {{"appCompatVer", 14}, {"appVer", "1.4.9"}},
+       true,
        VersionMismatchType::ClientOutdated},
       {"appVer only, older host", {{"appVer", "1.3.0"}}, false, VersionMismatchType::HostOutdated},
-      {"appVer only, newer host", {{"appVer", "1.5.0"}}, false,
+      {"appVer only, newer host",
+       {{"appVer", "1.5.0"}},
+       false,
        VersionMismatchType::ClientOutdated},
       {"nothing", {}, false, VersionMismatchType::HostOutdated},
   };
@@ -151,8 +162,8 @@ TEST(SessionPropertiesTest, CompatibleVersionPrefersTheCompatibilityProperty) {
 }
 
 TEST(SessionPropertiesTest, MatchmakingCandidatesAndRoomCodeSeats) {
-  const auto good = MatchmakingSessionPolicy::CreateProperties("1.4.2", RoomLobbyType::Matchmaking,
-                                                               2, 3, false);
+  const auto good =
+      MatchmakingSessionPolicy::CreateProperties("1.4.2", RoomLobbyType::Matchmaking, 2, 3, false);
   auto with = [&](const char* key, net::SessionProperty v) {
     auto p = good;
     p[key] = v;

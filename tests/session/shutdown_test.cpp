@@ -39,20 +39,24 @@ TEST_F(ShutdownTest, EachWayARoomEndsGivesItsReason) {
        [](ShutdownTest&, SessionPeer& h, SessionPeer& g) {
          h.In([&] { h.Runner()->Disconnect(g.Runner()->LocalPlayer()); });
        },
-       {}, {"failed 19"}},
+       {},
+       {"failed 19"}},
       {"the guest leaves",
        [](ShutdownTest&, SessionPeer&, SessionPeer& g) {
          g.In([&] { g.Runner()->Shutdown(true, Reason::Ok); });
        },
-       {}, {"failed 0"}},
+       {},
+       {"failed 0"}},
       {"the host leaves",
        [](ShutdownTest&, SessionPeer& h, SessionPeer&) {
          h.In([&] { h.Runner()->Shutdown(true, Reason::Ok); });
        },
-       {"failed 0"}, {"failed 4"}},
+       {"failed 0"},
+       {"failed 4"}},
       {"the region goes away",
        [](ShutdownTest& t, SessionPeer&, SessionPeer&) { t.cloud_.SetRegionDown("eu", true); },
-       {"failed 18"}, {"failed 18"}},
+       {"failed 18"},
+       {"failed 18"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,8 +131,9 @@ TEST_F(ShutdownTest, AClientThatNeverAcknowledgesDelaysTheCloseByTwoSeconds) {
   ASSERT_NE(host.Runner(), nullptr);
   Seconds(0.2);
   EXPECT_EQ(host.Runner(), nullptr);
-  EXPECT_TRUE(host.Logged("[MatchMaker] Intentional end shutdown handshake timed out. Closing "
-                          "the session after the safety timeout."));
+  EXPECT_TRUE(
+      host.Logged("[MatchMaker] Intentional end shutdown handshake timed out. Closing "
+                  "the session after the safety timeout."));
   Pause(guest, false);
   ASSERT_TRUE(StepUntil([&] { return !guest.Runner(); }));
   Seconds(1);
@@ -172,8 +177,8 @@ TEST_F(ShutdownTest, AHostBackFromTheBackgroundIsWarnedOnceADay) {
   };
   away();
   EXPECT_EQ(host.screens.Count("host warning"), 1u);
-  EXPECT_TRUE(host.Logged(
-      "[HostAppBackgroundInformer] Host returned from background, showing warning."));
+  EXPECT_TRUE(
+      host.Logged("[HostAppBackgroundInformer] Host returned from background, showing warning."));
   EXPECT_EQ(host.app->Prefs().GetString("HostBgWarning_LastDate"),
             host.app->GetTime().LocalDateText());
   away();

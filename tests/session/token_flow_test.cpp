@@ -108,12 +108,12 @@ TEST_F(TokenFlowTest, ARefusedLoginIsReportedAsTheLoginFailure) {
     SessionPeer& p = LoggedInPeer(c.name);
     c.start(p.MM());
     ASSERT_TRUE(SettleReal(p)) << p.Log();
-    EXPECT_EQ(p.events, (std::vector<std::string>{
-                            c.tryEvent, "auth failed CountryBlocked COUNTRY_BLOCKED"}));
+    EXPECT_EQ(p.events,
+              (std::vector<std::string>{c.tryEvent, "auth failed CountryBlocked COUNTRY_BLOCKED"}));
     Frames(1);
     EXPECT_EQ(p.Runner(), nullptr);
-    EXPECT_EQ(p.Objects("HostRunner_") + p.Objects("ClientRunner_") +
-                  p.Objects("SessionBrowser_") + p.Objects("RegionProbeRunner"),
+    EXPECT_EQ(p.Objects("HostRunner_") + p.Objects("ClientRunner_") + p.Objects("SessionBrowser_") +
+                  p.Objects("RegionProbeRunner"),
               0u);
   }
 }

@@ -1,6 +1,9 @@
 // The token login against the reference token service on 127.0.0.1.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <chrono>
 #include <optional>
@@ -115,13 +118,18 @@ TEST_F(TokenLoginTest, AnswersAndRefusalsGiveTheirFailures) {
   const Case cases[] = {
       {"success without token",
        [](auto& o) { o.answer = tokensvc::Answer::MissingToken; },
-       {Code::InvalidResponse, "MISSING_AUTH_TOKEN", retry}, ""},
-      {"empty answer", [](auto& o) { o.answer = tokensvc::Answer::Empty; },
-       {Code::InvalidResponse, "INVALID_AUTH_RESPONSE", retry}, ""},
-      {"not JSON", [](auto& o) { o.answer = tokensvc::Answer::NotJson; },
+       {Code::InvalidResponse, "MISSING_AUTH_TOKEN", retry},
+       ""},
+      {"empty answer",
+       [](auto& o) { o.answer = tokensvc::Answer::Empty; },
+       {Code::InvalidResponse, "INVALID_AUTH_RESPONSE", retry},
+       ""},
+      {"not JSON",
+       [](auto& o) { o.answer = tokensvc::Answer::NotJson; },
        {Code::InvalidResponse, "INVALID_AUTH_RESPONSE", retry},
        "[NimbraAuth] Could not parse auth response: "},
-      {"answer over 64 KiB", [](auto& o) { o.answer = tokensvc::Answer::Huge; },
+      {"answer over 64 KiB",
+       [](auto& o) { o.answer = tokensvc::Answer::Huge; },
        {Code::NetworkOrServerError, "AUTHENTICATION_FAILED", generic},
        "[NimbraAuth] Token request failed. Result: DataProcessingError"},
       {"403 country blocked with message",
@@ -133,7 +141,8 @@ TEST_F(TokenLoginTest, AnswersAndRefusalsGiveTheirFailures) {
        "[NimbraAuth] Token request failed. Result: ProtocolError, HTTP: 403, "},
       {"403 version unsupported without message",
        [](auto& o) { o.refuseCode = "CLIENT_VERSION_UNSUPPORTED"; },
-       {Code::ClientVersionUnsupported, "CLIENT_VERSION_UNSUPPORTED", generic}, ""},
+       {Code::ClientVersionUnsupported, "CLIENT_VERSION_UNSUPPORTED", generic},
+       ""},
       {"200 refusal: invalid package",
        [](auto& o) {
          o.refuseCode = "INVALID_PACKAGE";
@@ -141,11 +150,16 @@ TEST_F(TokenLoginTest, AnswersAndRefusalsGiveTheirFailures) {
        },
        {Code::InvalidPackage, "INVALID_PACKAGE", generic},
        "[NimbraAuth] Token rejected. HTTP: 200, code: INVALID_PACKAGE, message: "},
-      {"error codes are case-sensitive", [](auto& o) { o.refuseCode = "country_blocked"; },
-       {Code::NetworkOrServerError, "country_blocked", generic}, ""},
-      {"unknown package checked by the service", [](auto& o) { o.package = "com.other"; },
-       {Code::InvalidPackage, "INVALID_PACKAGE", "This app is not known to the service."}, ""},
-      {"old version code checked by the service", [](auto& o) { o.minVersionCode = 5; },
+      {"error codes are case-sensitive",
+       [](auto& o) { o.refuseCode = "country_blocked"; },
+       {Code::NetworkOrServerError, "country_blocked", generic},
+       ""},
+      {"unknown package checked by the service",
+       [](auto& o) { o.package = "com.other"; },
+       {Code::InvalidPackage, "INVALID_PACKAGE", "This app is not known to the service."},
+       ""},
+      {"old version code checked by the service",
+       [](auto& o) { o.minVersionCode = 5; },
        {Code::ClientVersionUnsupported, "CLIENT_VERSION_UNSUPPORTED", "Please update the app."},
        ""},
   };
@@ -172,8 +186,8 @@ TEST_F(TokenLoginTest, TheTokenFieldIsUsedWhenAuthTokenIsEmpty) {
   Configure([](auto& o) { o.answer = tokensvc::Answer::TokenField; });
   auto result = Request(service_->Url());
   ASSERT_TRUE(result && result->Success);
-  EXPECT_TRUE(relay::VerifyToken(kSecret, result->AuthValues->AuthToken(), std::time(nullptr))
-                  .Ok());
+  EXPECT_TRUE(
+      relay::VerifyToken(kSecret, result->AuthValues->AuthToken(), std::time(nullptr)).Ok());
 }
 
 TEST_F(TokenLoginTest, UnusableEndpointsFailWithTheGenericFailure) {
@@ -191,7 +205,7 @@ TEST_F(TokenLoginTest, UnusableEndpointsFailWithTheGenericFailure) {
   const Case cases[] = {
       {"", false},
       {"   ", false},
-      {"http://example.com/token", false},    // plain http off the machine
+      {"http://example.com/token", false},  // plain http off the machine
       {"ftp://127.0.0.1/token", false},
       {"http://127.0.0.1:" + std::to_string(closedPort) + "/token", true},
   };
@@ -212,14 +226,62 @@ TEST_F(TokenLoginTest, StoppingTheRoutineDropsTheRequest) {
   engine::App::Scope scope(*app_);
   bool called = false;
   auto handle = owner_->StartRoutine(NimbraAuthClient::RequestAuthenticationValues(
-      *app_, service_->Url(), 4, 10, "1.4.2", [&](const NimbraAuthTokenResult&) {
-        called = true;
-      }));
+      *app_, service_->Url(), 4, 10, "1.4.2",
+      [&](const NimbraAuthTokenResult&) { called = true; }));
   EXPECT_EQ(app_->Http().ActiveCount(), 1u);
   owner_->StopRoutine(handle);
   app_->Step(1.0 / 60);
   EXPECT_EQ(app_->Http().ActiveCount(), 0u);
   EXPECT_FALSE(called);
+}
+
+// A self-signed certificate for 127.0.0.1, made in memory.
+struct SelfSigned {
+  EVP_PKEY* key = nullptr;
+  X509* cert = nullptr;
+  SelfSigned() {
+    key = EVP_EC_gen("P-256");
+    cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+  }
+  ~SelfSigned() {
+    X509_free(cert);
+    EVP_PKEY_free(key);
+  }
+};
+
+TEST_F(TokenLoginTest, CertificatesAreChecked) {
+  SelfSigned identity;
+  ASSERT_TRUE(identity.key && identity.cert);
+  httplib::SSLServer tls(identity.cert, identity.key);
+  ASSERT_TRUE(tls.is_valid());
+  int answered = 0;
+  tls.Post("/token", [&](const httplib::Request&, httplib::Response& res) {
+    ++answered;
+    res.set_content(R"({"success":true,"authToken":"x.y"})", "application/json");
+  });
+  int port = tls.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { tls.listen_after_bind(); });
+  while (!tls.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  auto result = Request("https://127.0.0.1:" + std::to_string(port) + "/token");
+  tls.stop();
+  serving.join();
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(result->Success);
+  EXPECT_EQ(*result->Failure, NimbraAuthFailure::Generic());
+  EXPECT_EQ(answered, 0);  // the handshake failed before any request
+  EXPECT_TRUE(Logged("[NimbraAuth] Token request failed. Result: ConnectionError, HTTP: 0, "))
+      << LogText();
 }
 
 TEST(TokenRulesTest, PureRules) {
@@ -236,14 +298,22 @@ TEST(TokenRulesTest, PureRules) {
     bool allowed;
   };
   const Endpoint endpoints[] = {
-      {"https://auth.example.com/token", true},  {"HTTPS://auth.example.com", true},
-      {"http://127.0.0.1:8080/token", true},     {"http://127.5.6.7/token", true},
-      {"http://localhost:9/x", true},            {"http://[::1]:9/x", true},
-      {"http://auth.example.com/token", false},  {"http://127.0.0.1.example.com/", false},
-      {"http://localhost.example.com/", false},  {"http://127.0.0.1@example.com/", false},
-      {"http://128.0.0.1/", false},              {"http://127.0.0.256/", false},
-      {"http://127.1/", false},                  {"ws://127.0.0.1/", false},
-      {"127.0.0.1:8080/token", false},           {"https://", false},
+      {"https://auth.example.com/token", true},
+      {"HTTPS://auth.example.com", true},
+      {"http://127.0.0.1:8080/token", true},
+      {"http://127.5.6.7/token", true},
+      {"http://localhost:9/x", true},
+      {"http://[::1]:9/x", true},
+      {"http://auth.example.com/token", false},
+      {"http://127.0.0.1.example.com/", false},
+      {"http://localhost.example.com/", false},
+      {"http://127.0.0.1@example.com/", false},
+      {"http://128.0.0.1/", false},
+      {"http://127.0.0.256/", false},
+      {"http://127.1/", false},
+      {"ws://127.0.0.1/", false},
+      {"127.0.0.1:8080/token", false},
+      {"https://", false},
       {"http://[::1/", false},
   };
   for (const auto& e : endpoints)

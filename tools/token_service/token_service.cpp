@@ -46,9 +46,12 @@ int64_t NowUnix() {
 
 bool ParseAnswer(const std::string& text, Answer& out) {
   static const std::pair<const char*, Answer> kNames[] = {
-      {"token", Answer::Token},       {"token-field", Answer::TokenField},
-      {"missing-token", Answer::MissingToken}, {"empty", Answer::Empty},
-      {"not-json", Answer::NotJson},  {"huge", Answer::Huge},
+      {"token", Answer::Token},
+      {"token-field", Answer::TokenField},
+      {"missing-token", Answer::MissingToken},
+      {"empty", Answer::Empty},
+      {"not-json", Answer::NotJson},
+      {"huge", Answer::Huge},
   };
   for (auto& [name, answer] : kNames) {
     if (text == name) {
@@ -87,12 +90,13 @@ TokenService::Reply TokenService::Handle(const std::string& body, int64_t nowUni
   int64_t versionCode = 0;
   bool wellFormed = request.is_object() && request.contains("packageName") &&
                     request["packageName"].is_string() && request.contains("versionCode") &&
-                    request["versionCode"].is_number_integer() &&
-                    request.contains("appVersion") && request["appVersion"].is_string() &&
-                    request.contains("platform") && request["platform"].is_string();
+                    request["versionCode"].is_number_integer() && request.contains("appVersion") &&
+                    request["appVersion"].is_string() && request.contains("platform") &&
+                    request["platform"].is_string();
   if (!wellFormed)
-    return Refusal(400, "BAD_REQUEST", "The request needs packageName, versionCode, appVersion "
-                                       "and platform.");
+    return Refusal(400, "BAD_REQUEST",
+                   "The request needs packageName, versionCode, appVersion "
+                   "and platform.");
   package = request["packageName"].get<std::string>();
   versionCode = request["versionCode"].get<int64_t>();
   appVersion = request["appVersion"].get<std::string>();
@@ -114,10 +118,9 @@ TokenService::Reply TokenService::Handle(const std::string& body, int64_t nowUni
       break;
   }
   int64_t expiry = nowUnix + o.lifetimeSeconds;
-  std::string token = relay::SignToken(o.secret, Printable(package) + "/" +
-                                                     std::to_string(versionCode) + "/" +
-                                                     Printable(appVersion),
-                                       expiry);
+  std::string token = relay::SignToken(
+      o.secret,
+      Printable(package) + "/" + std::to_string(versionCode) + "/" + Printable(appVersion), expiry);
   ++issued_;
   Json j;
   j["success"] = true;
@@ -154,8 +157,8 @@ bool TokenService::Start(const std::string& host, int port) {
     auto j = nlohmann::json::parse(req.body, nullptr, false);
     Options o = GetOptions();
     Answer answer = o.answer;
-    if (!j.is_object() || (j.contains("answer") && (!j["answer"].is_string() ||
-                                                    !ParseAnswer(j["answer"], answer)))) {
+    if (!j.is_object() ||
+        (j.contains("answer") && (!j["answer"].is_string() || !ParseAnswer(j["answer"], answer)))) {
       res.status = 400;
       res.set_content("{\"ok\":false}", "application/json");
       return;
