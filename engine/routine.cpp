@@ -62,7 +62,7 @@ WaitFor NextFrame() {
   return WaitFor{[&app, frame] { return app.GetTime().frameCount > frame; }};
 }
 
-WaitFor WaitUntil(std::function<bool()> pred) {
+WaitFor WaitUntilFunction(std::function<bool()> pred) {
   App& app = App::Current();
   int64_t frame = app.GetTime().frameCount;
   return WaitFor{

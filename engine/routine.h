@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "engine/task.h"
@@ -92,7 +93,18 @@ WaitFor WaitRealSeconds(double seconds);
 // Resumes on the next frame.
 WaitFor NextFrame();
 // Resumes on the first frame (from the next one on) where pred() is true.
-WaitFor WaitUntil(std::function<bool()> pred);
+WaitFor WaitUntilFunction(std::function<bool()> pred);
+
+// The same for a lambda. GCC 12 destroys a lambda written inside a co_await
+// expression twice, so only lambdas that are trivially destructible (capturing
+// by reference, pointers or plain values) are taken here; build any other
+// predicate in its own statement and pass it to WaitUntilFunction.
+template <class F>
+WaitFor WaitUntil(F pred) {
+  static_assert(std::is_trivially_destructible_v<F>,
+                "capture by reference or plain values, or use WaitUntilFunction");
+  return WaitUntilFunction(std::function<bool()>(std::move(pred)));
+}
 // Resumes at the end of the current frame, after rendering.
 WaitFor WaitEndOfFrame();
 // Resumes after the next fixed physics step.

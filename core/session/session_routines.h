@@ -16,7 +16,7 @@ namespace game {
 // Resumes on the first frame where the task has completed.
 template <class T>
 engine::WaitFor WaitForTask(const engine::Task<T>& task) {
-  return engine::WaitUntil([task] { return task.IsCompleted(); });
+  return engine::WaitUntilFunction([task] { return task.IsCompleted(); });
 }
 
 }  // namespace game
