@@ -84,20 +84,22 @@ struct NetCodec<double> {
   static bool Read(WireReader& r, double& v) { return r.F64(v); }
 };
 
-template <glm::length_t L, class T, glm::qualifier Q>
-struct NetCodec<glm::vec<L, T, Q>> {
+// A glm vector as its components, each written by the element codec `Codec` (shared with the
+// RPC layout).
+template <template <class, class = void> class Codec, glm::length_t L, class T, glm::qualifier Q>
+struct GlmVecCodec {
   static void Write(WireWriter& w, const glm::vec<L, T, Q>& v) {
-    for (glm::length_t i = 0; i < L; ++i) NetCodec<T>::Write(w, v[i]);
+    for (glm::length_t i = 0; i < L; ++i) Codec<T>::Write(w, v[i]);
   }
   static bool Read(WireReader& r, glm::vec<L, T, Q>& v) {
     for (glm::length_t i = 0; i < L; ++i)
-      if (!NetCodec<T>::Read(r, v[i])) return false;
+      if (!Codec<T>::Read(r, v[i])) return false;
     return true;
   }
 };
 
-template <>
-struct NetCodec<glm::quat> {
+// A quaternion as four floats x, y, z, w (shared with the RPC layout).
+struct GlmQuatCodec {
   static void Write(WireWriter& w, const glm::quat& q) {
     w.F32(q.x);
     w.F32(q.y);
@@ -108,6 +110,12 @@ struct NetCodec<glm::quat> {
     return r.F32(q.x) && r.F32(q.y) && r.F32(q.z) && r.F32(q.w);
   }
 };
+
+template <glm::length_t L, class T, glm::qualifier Q>
+struct NetCodec<glm::vec<L, T, Q>> : GlmVecCodec<NetCodec, L, T, Q> {};
+
+template <>
+struct NetCodec<glm::quat> : GlmQuatCodec {};
 
 template <>
 struct NetCodec<PlayerRef> {

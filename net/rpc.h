@@ -26,6 +26,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "net/net_codec.h"
 #include "net/network_collections.h"
 #include "net/player_ref.h"
 #include "net/wire.h"
@@ -131,29 +132,10 @@ struct RpcCodec<NetworkString<N>> {
 };
 
 template <glm::length_t L, class T, glm::qualifier Q>
-struct RpcCodec<glm::vec<L, T, Q>> {
-  static void Write(WireWriter& w, const glm::vec<L, T, Q>& v) {
-    for (glm::length_t i = 0; i < L; ++i) RpcCodec<T>::Write(w, v[i]);
-  }
-  static bool Read(WireReader& r, glm::vec<L, T, Q>& v) {
-    for (glm::length_t i = 0; i < L; ++i)
-      if (!RpcCodec<T>::Read(r, v[i])) return false;
-    return true;
-  }
-};
+struct RpcCodec<glm::vec<L, T, Q>> : GlmVecCodec<RpcCodec, L, T, Q> {};
 
 template <>
-struct RpcCodec<glm::quat> {
-  static void Write(WireWriter& w, const glm::quat& q) {
-    w.F32(q.x);
-    w.F32(q.y);
-    w.F32(q.z);
-    w.F32(q.w);
-  }
-  static bool Read(WireReader& r, glm::quat& q) {
-    return r.F32(q.x) && r.F32(q.y) && r.F32(q.z) && r.F32(q.w);
-  }
-};
+struct RpcCodec<glm::quat> : GlmQuatCodec {};
 
 template <class T>
 struct RpcCodec<std::vector<T>> {

@@ -264,53 +264,63 @@ engine::Routine MatchMaker::CreateNimbraAuthenticationValues(AuthCompletion comp
   if (completion) completion(false, std::nullopt);
 }
 
-namespace {
+engine::Routine MatchMaker::Login(AuthResult& auth) {
+  auth = {};
+  engine::Routine login = CreateNimbraAuthenticationValues(
+      [&auth](bool ok, std::optional<net::AuthenticationValues> v) {
+        auth.success = ok;
+        auth.values = std::move(v);
+      });
+  co_await login;
+}
 
-// What an awaited step reported.
-struct StepResult {
-  bool success = false;
-  net::ShutdownReason reason = net::ShutdownReason::Error;
-};
+engine::Routine MatchMaker::PrepareSessionRunner(std::string region, RoomLobbyType lobbyType,
+                                                 std::string runnerName, bool host,
+                                                 RunnerSetup& setup) {
+  setup = {};
+  {
+    engine::Routine shutdown = ShutdownCurrentRunner();
+    co_await shutdown;
+  }
+  net::NetworkConfig::Of(GetApp()).FixedRegion = region;
+  if (host) _matchmakingClosedBecauseGameStarted = false;
+  currentLobbyType_ = lobbyType;
+  _slotTracker.Reset();
+  runner_ = CreateRunner(runnerName, host);
+  if (!runner_) {
+    setup.reason = net::ShutdownReason::Error;
+    co_return;
+  }
 
-struct AuthResult {
-  bool success = false;
-  std::optional<net::AuthenticationValues> values;
-};
-
-}  // namespace
+  AuthResult auth;
+  {
+    engine::Routine login = Login(auth);
+    co_await login;
+  }
+  if (!auth.success) {
+    engine::Routine shutdown = ShutdownCurrentRunner();
+    co_await shutdown;
+    setup.reason = net::ShutdownReason::CustomAuthenticationFailed;
+    co_return;
+  }
+  setup.success = true;
+  setup.reason = net::ShutdownReason::Ok;
+  setup.authValues = std::move(auth.values);
+}
 
 engine::Routine MatchMaker::HostRoom(std::string region, std::string sessionName,
                                      RoomLobbyType lobbyType, Completion completion) {
   auto report = [&completion](bool ok, net::ShutdownReason reason) {
     if (completion) completion(ok, reason);
   };
+  RunnerSetup setup;
   {
-    engine::Routine shutdown = ShutdownCurrentRunner();
-    co_await shutdown;
+    engine::Routine prepare =
+        PrepareSessionRunner(region, lobbyType, "HostRunner_" + sessionName, true, setup);
+    co_await prepare;
   }
-  net::NetworkConfig::Of(GetApp()).FixedRegion = region;
-  _matchmakingClosedBecauseGameStarted = false;
-  currentLobbyType_ = lobbyType;
-  _slotTracker.Reset();
-  runner_ = CreateRunner("HostRunner_" + sessionName, true);
-  if (!runner_) {
-    report(false, net::ShutdownReason::Error);
-    co_return;
-  }
-
-  AuthResult auth;
-  {
-    engine::Routine login = CreateNimbraAuthenticationValues(
-        [&auth](bool ok, std::optional<net::AuthenticationValues> v) {
-          auth.success = ok;
-          auth.values = std::move(v);
-        });
-    co_await login;
-  }
-  if (!auth.success) {
-    engine::Routine shutdown = ShutdownCurrentRunner();
-    co_await shutdown;
-    report(false, net::ShutdownReason::CustomAuthenticationFailed);
+  if (!setup.success) {
+    report(false, setup.reason);
     co_return;
   }
 
@@ -321,7 +331,7 @@ engine::Routine MatchMaker::HostRoom(std::string region, std::string sessionName
     args.Mode = net::GameMode::Host;
     args.SessionName = sessionName;
     args.PlayerCount = MatchmakingSessionPolicy::MaxRoomPlayers;
-    args.AuthValues = auth.values;
+    args.AuthValues = setup.authValues;
     bool matchmaking = lobbyType == RoomLobbyType::Matchmaking;
     args.SessionProperties = MatchmakingSessionPolicy::CreateProperties(
         appVersion, lobbyType, matchmaking ? 3 : 0, matchmaking ? 4 : 7, false);
@@ -367,32 +377,14 @@ engine::Routine MatchMaker::JoinKnownSession(std::string sessionName, std::strin
   auto report = [&completion](bool ok, net::ShutdownReason reason) {
     if (completion) completion(ok, reason);
   };
+  RunnerSetup setup;
   {
-    engine::Routine shutdown = ShutdownCurrentRunner();
-    co_await shutdown;
+    engine::Routine prepare =
+        PrepareSessionRunner(region, lobbyType, "ClientRunner_" + sessionName, false, setup);
+    co_await prepare;
   }
-  net::NetworkConfig::Of(GetApp()).FixedRegion = region;
-  currentLobbyType_ = lobbyType;
-  _slotTracker.Reset();
-  runner_ = CreateRunner("ClientRunner_" + sessionName, false);
-  if (!runner_) {
-    report(false, net::ShutdownReason::Error);
-    co_return;
-  }
-
-  AuthResult auth;
-  {
-    engine::Routine login = CreateNimbraAuthenticationValues(
-        [&auth](bool ok, std::optional<net::AuthenticationValues> v) {
-          auth.success = ok;
-          auth.values = std::move(v);
-        });
-    co_await login;
-  }
-  if (!auth.success) {
-    engine::Routine shutdown = ShutdownCurrentRunner();
-    co_await shutdown;
-    report(false, net::ShutdownReason::CustomAuthenticationFailed);
+  if (!setup.success) {
+    report(false, setup.reason);
     co_return;
   }
 
@@ -403,7 +395,7 @@ engine::Routine MatchMaker::JoinKnownSession(std::string sessionName, std::strin
     args.Mode = net::GameMode::Client;
     args.SessionName = sessionName;
     args.EnableClientSessionCreation = false;
-    args.AuthValues = auth.values;
+    args.AuthValues = setup.authValues;
     args.ConnectionToken = useCurrentConnectionProtocol
                                ? MatchmakingConnectionToken::Create(appVersion, intent)
                                : MatchmakingConnectionToken::CreateLegacy(appVersion);

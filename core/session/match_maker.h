@@ -135,6 +135,22 @@ class MatchMaker : public engine::Component,
   void OnDestroy() override;
 
  private:
+  // What an awaited step reported.
+  struct StepResult {
+    bool success = false;
+    net::ShutdownReason reason = net::ShutdownReason::Error;
+  };
+  struct AuthResult {
+    bool success = false;
+    std::optional<net::AuthenticationValues> values;
+  };
+  // A fresh runner after the login: its values, or why the session cannot start.
+  struct RunnerSetup {
+    bool success = false;
+    net::ShutdownReason reason = net::ShutdownReason::Error;
+    std::optional<net::AuthenticationValues> authValues;
+  };
+
   bool Gate();
   void FinishOperation();
   void FailOperation(net::ShutdownReason reason);
@@ -155,6 +171,13 @@ class MatchMaker : public engine::Component,
   engine::Routine CompleteHostConnection(bool matchmakingHost, SuccessCallback onSuccess);
   engine::Routine CompleteClientConnection(SuccessCallback onSuccess);
   engine::Routine CreateNimbraAuthenticationValues(AuthCompletion completion);
+  // Logs in and keeps the outcome in `auth`.
+  engine::Routine Login(AuthResult& auth);
+  // Shuts down the current runner, sets the region, creates the session's runner and logs in.
+  engine::Routine PrepareSessionRunner(std::string region, RoomLobbyType lobbyType,
+                                       std::string runnerName, bool host, RunnerSetup& setup);
+  // Ends a private room's host flow: its failure, or the host connection and the operation.
+  engine::Routine ConcludePrivateHost(StepResult hosted, SuccessCallback onSuccess);
 
   void SyncLobbyType(RoomLobbyType lobbyType);
   void UpdateRoomAdvertisement();

@@ -18,20 +18,6 @@
 
 namespace game {
 
-namespace {
-
-struct StepResult {
-  bool success = false;
-  net::ShutdownReason reason = net::ShutdownReason::Error;
-};
-
-struct AuthResult {
-  bool success = false;
-  std::optional<net::AuthenticationValues> values;
-};
-
-}  // namespace
-
 engine::Routine MatchMaker::HostPrivateRoomRoutine(SuccessCallback onSuccess) {
   {
     engine::Routine shutdown = ShutdownCurrentRunner();
@@ -40,8 +26,7 @@ engine::Routine MatchMaker::HostPrivateRoomRoutine(SuccessCallback onSuccess) {
   // Only the login's success counts here; the host start requests its own token.
   AuthResult auth;
   {
-    engine::Routine login = CreateNimbraAuthenticationValues(
-        [&auth](bool ok, std::optional<net::AuthenticationValues>) { auth.success = ok; });
+    engine::Routine login = Login(auth);
     co_await login;
   }
   if (!auth.success) {
@@ -69,6 +54,13 @@ engine::Routine MatchMaker::HostPrivateRoomRoutine(SuccessCallback onSuccess) {
                                              });
     co_await host;
   }
+  {
+    engine::Routine conclude = ConcludePrivateHost(hosted, std::move(onSuccess));
+    co_await conclude;
+  }
+}
+
+engine::Routine MatchMaker::ConcludePrivateHost(StepResult hosted, SuccessCallback onSuccess) {
   if (!hosted.success) {
     FailOperation(hosted.reason);
     co_return;
@@ -119,11 +111,7 @@ engine::Routine MatchMaker::JoinRoomCodeRoutine(std::string sessionCode, Success
 
   AuthResult auth;
   {
-    engine::Routine login = CreateNimbraAuthenticationValues(
-        [&auth](bool ok, std::optional<net::AuthenticationValues> v) {
-          auth.success = ok;
-          auth.values = std::move(v);
-        });
+    engine::Routine login = Login(auth);
     co_await login;
   }
   if (!auth.success) {
@@ -171,15 +159,10 @@ engine::Routine MatchMaker::JoinRoomCodeRoutine(std::string sessionCode, Success
                                       });
       co_await host;
     }
-    if (!hosted.success) {
-      FailOperation(hosted.reason);
-      co_return;
-    }
     {
-      engine::Routine complete = CompleteHostConnection(false, std::move(onSuccess));
-      co_await complete;
+      engine::Routine conclude = ConcludePrivateHost(hosted, std::move(onSuccess));
+      co_await conclude;
     }
-    FinishOperation();
     co_return;
   }
 

@@ -18,20 +18,6 @@
 
 namespace game {
 
-namespace {
-
-struct StepResult {
-  bool success = false;
-  net::ShutdownReason reason = net::ShutdownReason::Error;
-};
-
-struct AuthResult {
-  bool success = false;
-  std::optional<net::AuthenticationValues> values;
-};
-
-}  // namespace
-
 // At each cancel check the routine hands over to the cancel's clean-up and ends.
 #define MATCHMAKING_CANCEL_CHECK()                              \
   if (_isCancellingMatchmaking) {                               \
@@ -49,8 +35,7 @@ engine::Routine MatchMaker::MatchmakingRoutine(SuccessCallback onSuccess) {
 
   AuthResult auth;
   {
-    engine::Routine login = CreateNimbraAuthenticationValues(
-        [&auth](bool ok, std::optional<net::AuthenticationValues>) { auth.success = ok; });
+    engine::Routine login = Login(auth);
     co_await login;
   }
   if (!auth.success) {
@@ -87,11 +72,7 @@ engine::Routine MatchMaker::MatchmakingRoutine(SuccessCallback onSuccess) {
 
     AuthResult browseAuth;
     {
-      engine::Routine login = CreateNimbraAuthenticationValues(
-          [&browseAuth](bool ok, std::optional<net::AuthenticationValues> v) {
-            browseAuth.success = ok;
-            browseAuth.values = std::move(v);
-          });
+      engine::Routine login = Login(browseAuth);
       co_await login;
     }
     if (!browseAuth.success) {
