@@ -20,30 +20,6 @@ void SizeTable(ClipTable& table, size_t count) {
   if (table.size() != count) table.resize(count);
 }
 
-// Destroys an object now when that is safe, else at the start of the next frame.
-void DestroySoon(engine::SceneObject& object) {
-  engine::App& app = object.GetApp();
-  if (app.InFrame()) {
-    app.Destroy(object);
-    return;
-  }
-  // Outside a frame a destroy runs at once, which must not happen while the
-  // object's components are still being attached.
-  auto id = std::make_shared<int>(0);
-  engine::SceneObject* target = &object;
-  *id = app.AddSystem(engine::FramePhase::Input, [&app, target, id] {
-    app.RemoveSystem(*id);
-    for (auto& root : app.Roots()) {
-      bool found = false;
-      root->VisitObjects(true, [&](engine::SceneObject& o) { found = found || &o == target; });
-      if (found) {
-        app.Destroy(*target);
-        return;
-      }
-    }
-  });
-}
-
 }  // namespace
 
 AudioService* AudioService::I() {
@@ -62,7 +38,7 @@ void AudioService::Awake() {
   AudioService* current = I();
   if (current && current != this) {
     inert_ = true;
-    DestroySoon(GetObject());
+    GetApp().Destroy(GetObject());
     return;
   }
   app.SetSingleton<AudioService>(this);
