@@ -21,6 +21,10 @@ bool OsBridge::OpenUrl(const std::string& url, const std::string& targetPackage)
   }
   Record("OpenUrl " + url + (targetPackage.empty() ? "" : " (" + targetPackage + ")"));
   opened_.push_back(url);
+  if (launcher && !launcher(url, &lastError_)) {
+    LogWarning("OpenUrl: " + lastError_);
+    return false;
+  }
   return true;
 }
 

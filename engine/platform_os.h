@@ -23,9 +23,13 @@ class OsBridge : public PlatformStandIn {
   void SetVersionCode(int64_t code) { versionCode_ = code; }
   const std::string& PlatformName() const { return platformName_; }
 
-  // Records the link. With a target package the link goes only to that app:
-  // it fails (false, LastError) unless the package is installed.
+  // Records the link and hands it to the launcher, if one is set. With a target
+  // package the link goes only to that app: it fails (false, LastError) unless
+  // the package is installed.
   bool OpenUrl(const std::string& url, const std::string& targetPackage = {});
+  // Opens a link on the desktop (see OpenWithDesktop); unset, links are only
+  // recorded, as in tests and headless runs.
+  std::function<bool(const std::string& url, std::string* error)> launcher;
   void AddInstalledPackage(std::string package) { installed_.insert(std::move(package)); }
   const std::string& LastError() const { return lastError_; }
   const std::vector<std::string>& OpenedUrls() const { return opened_; }

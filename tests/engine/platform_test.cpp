@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "engine/app.h"
+#include "engine/desktop_launcher.h"
 #include "engine/platform.h"
+#include "engine/platform_os.h"
 
 namespace {
 
@@ -270,6 +272,43 @@ TEST(PlatformTest, OsBridgeIdentityAndLinks) {
   EXPECT_EQ(os.LastError(), "");
   EXPECT_EQ(os.OpenedUrls(),
             (Calls{"https://example.org/privacy", "market://details?id=com.partygame.app"}));
+}
+
+TEST(PlatformTest, LinksGoToTheDesktopLauncherAsGiven) {
+  App app;
+  auto& os = app.GetPlatform().OsBridge();
+  Calls launched;
+  bool ok = true;
+  os.launcher = [&](const std::string& url, std::string* error) {
+    launched.push_back(url);
+    if (!ok) *error = "cannot start xdg-open";
+    return ok;
+  };
+  EXPECT_TRUE(os.OpenUrl("https://store.example/apps/details?id=a&b=c d"));
+  ok = false;
+  EXPECT_FALSE(os.OpenUrl("https://example.org"));
+  EXPECT_EQ(os.LastError(), "cannot start xdg-open");
+  EXPECT_EQ(launched,
+            (Calls{"https://store.example/apps/details?id=a&b=c d", "https://example.org"}));
+}
+
+TEST(PlatformTest, OnlyWebAddressesReachTheDesktop) {
+  const struct {
+    const char* url;
+    bool web;
+  } cases[] = {{"https://store.example/apps/details?id=com.partygame.app", true},
+               {"http://127.0.0.1:8080/x", true},
+               {"file:///etc/passwd", false},
+               {"--help", false},
+               {"https://a.example/ b", false},
+               {"https://a.example/\nrm", false},
+               {"https://a.example/\x01", false},
+               {"javascript:alert(1)", false},
+               {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(engine::IsWebAddress(c.url), c.web) << c.url;
+  std::string error;
+  EXPECT_FALSE(engine::OpenWithDesktop("file:///etc/passwd", &error));
+  EXPECT_EQ(error, "not a web address: refused to open it");
 }
 
 TEST(PlatformTest, EachAppHasItsOwnStandIns) {
