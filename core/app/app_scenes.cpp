@@ -5,6 +5,7 @@
 #include "core/app/audio_service.h"
 #include "core/app/game_manager.h"
 #include "core/app/global_game_manager.h"
+#include "core/app/global_visual_settings.h"
 #include "core/app/placeholder_sounds.h"
 #include "core/app/resources_manager.h"
 #include "core/app/save_load.h"
@@ -33,8 +34,8 @@ void BuildMainScene(engine::App& app) {
       .AddComponent<Audio::AudioService>(Audio::PlaceholderSoundClips(app),
                                          Audio::PlaceholderLoopClips(app));
   app.CreateObject("ResourcesManager").AddComponent<ResourcesManager>();
-  // The session manager (MatchMaker) and the shared visual settings
-  // (GlobalVisualSettings) join here through AddMainSceneBuilder as they land.
+  app.CreateObject("GlobalVisualSettings").AddComponent<GlobalVisualSettings>();
+  // The session manager (MatchMaker) joins here through AddMainSceneBuilder.
   auto builders = app.State<MainSceneBuilders>().builders;
   for (auto& build : builders) build(app);
 }

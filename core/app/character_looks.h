@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include "core/app/character_model_config.h"
+
+namespace engine {
+class App;
+class SceneObject;
+}  // namespace engine
+
+namespace game {
+
+// The nine character looks built from primitives: entry 0 the bot, entry n + 1 avatar n. Parts a
+// look lacks hold an empty mesh and no materials.
+std::vector<CharModelData> BuildCharacterLooks();
+// The App's looks, built once and shared by its rigs.
+const std::vector<CharModelData>& CharacterLooks(engine::App& app);
+
+// A rig under `parent`: a "Character" object with one child per body part ("Body", "Costumes",
+// ...) carrying a MeshRenderer, and a CharacterModelConfig with the nine looks, dressed as the
+// bot.
+CharacterModelConfig& CreateCharacterRig(engine::SceneObject& parent);
+
+}  // namespace game
