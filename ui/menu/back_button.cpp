@@ -1,0 +1,102 @@
+#include "ui/menu/back_button.h"
+
+#include "core/app/game_manager.h"
+#include "core/room/game_loader.h"
+#include "core/room/player_object.h"
+#include "core/room/player_registry.h"
+#include "core/session/match_maker.h"
+#include "engine/log.h"
+#include "engine/scene_object.h"
+#include "engine/ui/text.h"
+#include "net/network_runner.h"
+
+namespace game {
+
+namespace {
+
+net::NetworkRunner* SessionRunner() {
+  MatchMaker* mm = MatchMaker::I();
+  return mm ? mm->Runner() : nullptr;
+}
+
+GamePhase CurrentPhase() {
+  GameManager* gm = GameManager::I();
+  return gm ? gm->currentGamePhase : GamePhase::Menu;
+}
+
+}  // namespace
+
+void BackButton::Start() {
+  started_ = true;
+  Subscribe();
+}
+
+void BackButton::OnEnable() {
+  if (started_) Subscribe();
+}
+
+void BackButton::OnDisable() {
+  if (subscribedTo_ && subscribedTo_ == GameManager::I())
+    subscribedTo_->OnGamePhaseChange.RemoveAll(this);
+  subscribedTo_ = nullptr;
+}
+
+void BackButton::Subscribe() {
+  if (subscribedTo_) return;
+  GameManager* gm = GameManager::I();
+  if (!gm) {
+    engine::LogWarning("BackButton: no GameManager to follow");
+    return;
+  }
+  subscribedTo_ = gm;
+  gm->OnGamePhaseChange.Add(this, [this](GamePhase p) { OnGamePhaseChange(p); });
+}
+
+void BackButton::OnGamePhaseChange(GamePhase phase) {
+  if (backButtonHolder)
+    backButtonHolder->SetActive(phase == GamePhase::Lobby || phase == GamePhase::Game);
+  if (areYouSurePopup) areYouSurePopup->SetActive(false);
+}
+
+void BackButton::OnClickedBackButton() {
+  if (backButtonHolder) backButtonHolder->SetActive(false);
+  if (areYouSurePopup) areYouSurePopup->SetActive(true);
+  if (!areYouSureText) return;
+  const GamePhase phase = CurrentPhase();
+  if (phase == GamePhase::Game) {
+    if (net::NetworkRunner* runner = SessionRunner())
+      areYouSureText->text =
+          runner->IsServer() ? "Return all players to lobby?" : "Are you sure to return to lobby?";
+  } else if (phase == GamePhase::Lobby) {
+    areYouSureText->text = "Are you sure to leave the game?";
+  }
+}
+
+void BackButton::OnClickedNo() {
+  if (backButtonHolder) backButtonHolder->SetActive(true);
+  if (areYouSurePopup) areYouSurePopup->SetActive(false);
+}
+
+void BackButton::OnClickedYes() {
+  net::NetworkRunner* runner = SessionRunner();
+  if (!runner) return;
+  const GamePhase phase = CurrentPhase();
+  if (phase == GamePhase::Game) {
+    if (runner->IsServer()) {
+      if (GameLoader* loader = GameLoader::Instance())
+        loader->RPC_ReturnAllToLobby();
+      else
+        engine::LogWarning("BackButton: no game loader to return the players to the lobby");
+      return;
+    }
+    if (PlayerObject* me = PlayerRegistry::GetPlayer(runner->LocalPlayer()))
+      me->RPC_OnPlayerReturnedLobbyWillingly();
+    else
+      engine::LogWarning("BackButton: no player record for the local player");
+    if (GameManager* gm = GameManager::I()) gm->ChangeGameState(GamePhase::Lobby);
+  } else if (phase == GamePhase::Lobby) {
+    runner->Shutdown(true, net::ShutdownReason::Ok);
+  }
+}
+
+}  // namespace game
