@@ -1,4 +1,4 @@
-#include "app/headless_run.h"
+#include "app/app_run.h"
 
 #include <SDL.h>
 #include <poll.h>
@@ -12,6 +12,7 @@
 #include <ostream>
 #include <thread>
 
+#include "app/menu_scene.h"
 #include "core/app/app_scenes.h"
 #include "core/app/game_manager.h"
 #include "core/session/match_maker.h"
@@ -19,6 +20,12 @@
 #include "core/session/session_console.h"
 #include "core/session/session_setup.h"
 #include "engine/app.h"
+#include "engine/desktop_launcher.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/platform_os.h"
+#include "engine/render/png.h"
+#include "engine/window.h"
 #include "net/cloud_settings.h"
 #include "net/network_config.h"
 #include "relay/embedded_relay.h"
@@ -107,9 +114,26 @@ const char* SessionCommandFor(const CommandLine& o) {
   return nullptr;
 }
 
+// The frame captured last, as a PNG.
+int WriteScreenshot(engine::Window& window, const std::string& file, std::ostream& out) {
+  std::optional<engine::Image> image = window.TakeCapture();
+  if (!image) {
+    out << "partygame: no frame was drawn for the screenshot" << std::endl;
+    return 1;
+  }
+  std::string error;
+  if (!engine::WritePng(file, *image, &error)) {
+    out << "partygame: " << error << std::endl;
+    return 1;
+  }
+  out << "partygame: wrote " << file << std::endl;
+  return 0;
+}
+
 }  // namespace
 
-int RunHeadless(const CommandLine& options, std::ostream& out) {
+int RunApp(const CommandLine& options, std::ostream& out) {
+  const bool windowed = !options.headless;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
@@ -117,7 +141,7 @@ int RunHeadless(const CommandLine& options, std::ostream& out) {
   appOptions.name = "partygame";
   appOptions.dataDir =
       options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
-  appOptions.nullAudio = true;
+  appOptions.nullAudio = !windowed;
   appOptions.echoLog = true;
   std::string error;
   std::optional<MatchMakerSettings> settings = SessionSettings(options, error);
@@ -141,12 +165,13 @@ int RunHeadless(const CommandLine& options, std::ostream& out) {
   RegisterAppScenes(app);
   AddMainSceneBuilder(
       app, [s = *settings](engine::App& a) { CreateSessionManager(a, s, PARTY_VERSION); });
+  AddMainSceneBuilder(app, BuildMenuScreens);
   // The cloud: the configured relays, or (for a session without one) the embedded relay.
   auto& network = net::NetworkConfig::Of(app);
   std::unique_ptr<relay::EmbeddedRelay> embedded;
   if (cloud) {
     network.SetTransport(std::make_shared<relay::EnetTransport>(*cloud));
-  } else if (options.session != SessionAction::None) {
+  } else if (windowed || options.session != SessionAction::None) {
     embedded = std::make_unique<relay::EmbeddedRelay>();
     embedded->Attach(app);
   }
@@ -154,7 +179,23 @@ int RunHeadless(const CommandLine& options, std::ostream& out) {
   std::unique_ptr<SessionConsole> console;
   StdinLines commands;
   bool sessionStarted = false;
-  if (options.session != SessionAction::None) console = std::make_unique<SessionConsole>(out);
+  int managerFrames = 0;
+  if (windowed || options.session != SessionAction::None)
+    console = std::make_unique<SessionConsole>(out);
+
+  std::unique_ptr<engine::Window> window;
+  std::optional<long> frameLimit = options.frames;
+  if (windowed) {
+    engine::WindowOptions windowOptions;
+    windowOptions.vsync = options.screenshotFile.empty();
+    window = engine::Window::Open(app, windowOptions);
+    if (!window) {
+      out << "partygame: could not open a window with OpenGL 3.3; run with --headless" << std::endl;
+      return 1;
+    }
+    if (!options.screenshotFile.empty() && !frameLimit) frameLimit = 150;
+    app.GetPlatform().OsBridge().launcher = engine::OpenWithDesktop;
+  }
 
   app.LoadScene(kBootSceneIndex);
 
@@ -163,7 +204,7 @@ int RunHeadless(const CommandLine& options, std::ostream& out) {
   double elapsed = 0;
   long frames = 0;
   while (!g_stop && !app.QuitRequested()) {
-    if (options.frames && frames >= *options.frames) break;
+    if (frameLimit && frames >= *frameLimit) break;
     if (options.seconds && elapsed >= *options.seconds) break;
     int fps = app.GetScreen().targetFrameRate > 0 ? app.GetScreen().targetFrameRate : 60;
     auto frameEnd = last + std::chrono::duration<double>(1.0 / fps);
@@ -171,6 +212,8 @@ int RunHeadless(const CommandLine& options, std::ostream& out) {
     auto now = Clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
+    if (window && !options.screenshotFile.empty() && frames + 1 == *frameLimit)
+      window->RequestCapture();
     app.Step(dt);
     elapsed += dt;
     ++frames;
@@ -183,11 +226,15 @@ int RunHeadless(const CommandLine& options, std::ostream& out) {
     }
     if (console) {
       console->Update(app);
-      if (!sessionStarted && MatchMaker::I() && network.GetTransport()) {
+      // The screens subscribe to the session manager on their first frame: start after it.
+      managerFrames = MatchMaker::I() ? managerFrames + 1 : 0;
+      if (!sessionStarted && managerFrames > 1 && network.GetTransport()) {
         sessionStarted = true;
-        std::string first = SessionCommandFor(options);
-        if (options.session == SessionAction::Join) first += " " + options.joinCode;
-        console->Execute(app, first);
+        if (const char* command = SessionCommandFor(options)) {
+          std::string first = command;
+          if (options.session == SessionAction::Join) first += " " + options.joinCode;
+          console->Execute(app, first);
+        }
       }
       std::string line;
       while (sessionStarted && commands.Next(line))
@@ -196,12 +243,15 @@ int RunHeadless(const CommandLine& options, std::ostream& out) {
   }
   console.reset();
   if (embedded) embedded->Detach();
+  int exitCode = 0;
+  if (window && !options.screenshotFile.empty())
+    exitCode = WriteScreenshot(*window, options.screenshotFile, out);
 
   GameManager* gm = GameManager::I();
   out << "partygame: scene " << (app.ActiveSceneName().empty() ? "none" : app.ActiveSceneName())
       << ", phase " << (gm ? GamePhaseName(gm->currentGamePhase) : "none") << ", " << frames
       << " frames" << std::endl;
-  return 0;
+  return exitCode;
 }
 
 }  // namespace game

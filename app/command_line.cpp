@@ -72,6 +72,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.dataDir = v;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = "--screenshot needs a file";
+        return r;
+      }
+      o.screenshotFile = v;
     } else if (a == "--host" || a == "--join" || a == "--matchmake" || a == "--single-player") {
       if (o.session != SessionAction::None) {
         r.error = "--host, --join, --matchmake and --single-player exclude each other";
@@ -133,6 +140,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       return r;
     }
   }
+  if (o.headless && !o.screenshotFile.empty())
+    r.error = "--screenshot needs the window, not --headless";
   return r;
 }
 
@@ -142,9 +151,10 @@ std::string HelpText() {
          "  --frames N        stop after N frames\n"
          "  --seconds S       stop after S seconds\n"
          "  --data-dir DIR    keep preferences in DIR (default: the user data folder)\n"
+         "  --screenshot FILE render the frames (--frames, default 150) and write the last as PNG\n"
          "  --version         print the version and exit\n"
          "  --help            print this text and exit\n"
-         "Sessions (headless; one line per session event, commands on standard input):\n"
+         "Sessions (one line per session event, commands on standard input):\n"
          "  --host            host a private room and print its code\n"
          "  --join CODE       join a room by its code\n"
          "  --matchmake       find an open room nearby, or host one and wait\n"

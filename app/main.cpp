@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app_run.h"
 #include "app/command_line.h"
-#include "app/headless_run.h"
 
 namespace {
 
@@ -39,7 +39,6 @@ int main(int argc, char** argv) {
       std::cerr << "partygame: no display found; run with --headless\n";
       return 1;
     }
-    std::cerr << "partygame: this build has no window yet; running headless\n";
   }
-  return game::RunHeadless(options, std::cout);
+  return game::RunApp(options, std::cout);
 }

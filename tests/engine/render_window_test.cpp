@@ -2,13 +2,6 @@
 // started here on a free display (skipped when none can be started). Checks
 // a screenshot with pixel probes, not against a golden image.
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -34,71 +27,14 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/window.h"
+#include "tests/support/x_server.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-// An Xvfb of our own for the whole test program.
-class XServer {
- public:
-  static XServer& Get() {
-    static XServer server;
-    return server;
-  }
-  bool Ok() const { return ok_; }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  XServer() {
-    // Xvfb picks a free display itself and writes its number to the pipe.
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the tests
-      freopen("/dev/null", "w", stderr);
-      freopen("/dev/null", "w", stdout);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-      close(fds[0]);
-      return;
-    }
-    pid_ = pid;
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    ok_ = true;
-  }
-  pid_t pid_ = -1;
-  bool ok_ = false;
-};
-
-fs::path ArtefactDir() {
-  const char* build = std::getenv("PARTY_BUILD_DIR");
-  fs::path dir = build && *build ? fs::path(build) / "screenshots"
-                                 : fs::temp_directory_path() / "partygame-screenshots";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir;
-}
+using testsupport::ArtefactDir;
+using testsupport::XServer;
 
 ui::RectTransform& Box(SceneObject& parent, const char* name, float x, float y, float w, float h,
                        glm::vec4 color) {

@@ -1,0 +1,42 @@
+#include "app/menu_scene.h"
+
+#include "engine/app.h"
+#include "engine/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "ui/hud/peer_notification_manager.h"
+#include "ui/menu/game_cards_factory.h"
+#include "ui/menu/main_menu_factory.h"
+#include "ui/menu/menu_background_factory.h"
+#include "ui/menu/placeholder_widgets.h"
+#include "ui/menu/shell_factory.h"
+#include "ui/menu/ui_canvas_scale_by_orientation.h"
+#include "ui/menu/ui_menu.h"
+
+namespace game {
+
+void BuildMenuScreens(engine::App& app) {
+  engine::ui::Canvas& canvas = engine::ui::CreateCanvas(app, "Canvas");
+  engine::SceneObject& root = canvas.GetObject();
+  auto& scaler = *root.GetComponent<engine::ui::CanvasScaler>();
+  scaler.uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+  scaler.referenceResolution = {1080, 1920};
+  scaler.matchWidthOrHeight = 1;
+  root.AddComponent<UI_CanvasScaleByOrientation>().canvasScaler = &scaler;
+  CreateMenuBackground(root);
+
+  engine::ui::RectTransform& menuHolder = Placeholder::FullNode(root, "UIMenuHolder");
+  auto& menu = root.CreateChild("Ui_Menu").AddComponent<Ui_Menu>();
+  menu.UIMenuHolder = &menuHolder.GetObject();
+  CreateGameCardsCarousel(menuHolder.GetObject());
+  CreateMainMenu(menuHolder.GetObject());
+  CreateBackButton(root);
+  // The lobby, game and end panels join the phase list as they land.
+  CreateUiManager(root, {});
+  PeerNotificationManager::Create(canvas);
+  CreateConnectingOverlay(root);
+  CreateDisconnectPanel(root);
+  CreateConfirmDialog(root);
+}
+
+}  // namespace game

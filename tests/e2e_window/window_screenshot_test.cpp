@@ -1,0 +1,136 @@
+// partygame in a real window: an Xvfb of the test's own with Mesa's software GL,
+// screenshots of the main menu and of the disconnect panel written by
+// `partygame --screenshot`, checked with pixel and text-region probes (not
+// against golden images, which differ between drivers). The PNGs stay in the
+// build folder's screenshots/ as artefacts.
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <glm/glm.hpp>
+
+#include "engine/image.h"
+#include "engine/render/png.h"
+#include "tests/e2e/process.h"
+#include "tests/support/x_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Mean colour and luminance spread of a region given in fractions of the image (y from the top).
+struct RegionStats {
+  glm::vec3 mean{0};
+  float lumaSpread = 0;  // standard deviation of luminance: text and edges raise it
+};
+
+RegionStats Stats(const engine::Image& image, float x0, float y0, float x1, float y1) {
+  int ax = static_cast<int>(x0 * image.width), bx = static_cast<int>(x1 * image.width);
+  int ay = static_cast<int>(y0 * image.height), by = static_cast<int>(y1 * image.height);
+  glm::dvec3 sum{0};
+  double l = 0, l2 = 0;
+  int n = 0;
+  for (int y = ay; y < by; ++y)
+    for (int x = ax; x < bx; ++x) {
+      const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+      glm::dvec3 c{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
+      double luma = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+      sum += c;
+      l += luma;
+      l2 += luma * luma;
+      ++n;
+    }
+  RegionStats s;
+  if (n == 0) return s;
+  s.mean = glm::vec3(sum / static_cast<double>(n));
+  double mean = l / n;
+  s.lumaSpread = static_cast<float>(std::sqrt(std::max(0.0, l2 / n - mean * mean)));
+  return s;
+}
+
+float Luma(glm::vec3 c) {
+  return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+
+class WindowScreenshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "not under AddressSanitizer";
+#endif
+    if (!testsupport::XServer::Get().Ok()) GTEST_SKIP() << "no X server could be started";
+    dataDir = fs::temp_directory_path() /
+              ("partygame-window-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!dataDir.empty()) fs::remove_all(dataDir, ec);
+  }
+  // Runs partygame to its screenshot; the image, or none with the output reported.
+  std::optional<engine::Image> Shoot(const std::string& name, std::vector<std::string> extra) {
+    fs::path file = testsupport::ArtefactDir() / name;
+    fs::remove(file);
+    std::vector<std::string> args = {"--data-dir", dataDir.string(), "--screenshot", file.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    e2e::Process game(PARTYGAME_PATH, args);
+    EXPECT_TRUE(game.Wait(90)) << game.Output();
+    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+    output = game.Output();
+    std::string error;
+    auto image = engine::ReadPng(file, &error);
+    EXPECT_TRUE(image) << error << "\n" << output;
+    return image;
+  }
+  fs::path dataDir;
+  std::string output;
+};
+
+TEST_F(WindowScreenshotTest, MainMenu) {
+  auto image = Shoot("main_menu.png", {"--frames", "180"});
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 540);
+  EXPECT_EQ(image->height, 960);
+  EXPECT_NE(output.find("session: phase Menu"), std::string::npos) << output;
+  // The tiled background beside the card: a saturated purple.
+  RegionStats background = Stats(*image, 0.0f, 0.30f, 0.15f, 0.50f);
+  EXPECT_GT(background.mean.b, 0.5f);
+  EXPECT_GT(background.mean.b, background.mean.g + 0.3f);
+  // The focused card in the middle: a bright picture over its name, which is text.
+  EXPECT_GT(Luma(Stats(*image, 0.30f, 0.25f, 0.70f, 0.45f).mean), 0.35f);
+  EXPECT_GT(Stats(*image, 0.35f, 0.54f, 0.65f, 0.59f).lumaSpread, 0.15f)
+      << "no text where the game's name is drawn";
+  // The blue matchmaking button with its label, under the orange single-player one.
+  RegionStats find = Stats(*image, 0.35f, 0.82f, 0.78f, 0.88f);
+  EXPECT_GT(find.mean.b, 0.7f);
+  EXPECT_GT(find.mean.b, find.mean.r + 0.3f);
+  EXPECT_GT(find.lumaSpread, 0.08f) << "no label on the matchmaking button";
+  RegionStats solo = Stats(*image, 0.25f, 0.72f, 0.75f, 0.76f);
+  EXPECT_GT(solo.mean.r, 0.8f);
+  EXPECT_GT(solo.mean.r, solo.mean.b + 0.4f);
+}
+
+TEST_F(WindowScreenshotTest, DisconnectPanelAfterJoiningAMissingRoom) {
+  // A well-formed code of the eu region that no room has, through the embedded relay.
+  auto image = Shoot("disconnect_panel.png", {"--join", "ABCD5", "--frames", "300"});
+  ASSERT_TRUE(image);
+  EXPECT_NE(output.find("session: failed 6"), std::string::npos) << output;
+  // The panel: a light card in the middle, the message as text, the blue OK button.
+  EXPECT_GT(Luma(Stats(*image, 0.12f, 0.42f, 0.25f, 0.46f).mean), 0.85f);
+  EXPECT_GT(Stats(*image, 0.30f, 0.47f, 0.70f, 0.51f).lumaSpread, 0.15f)
+      << "no text where the message is drawn";
+  RegionStats ok = Stats(*image, 0.38f, 0.59f, 0.62f, 0.63f);
+  EXPECT_GT(ok.mean.b, 0.7f);
+  EXPECT_GT(ok.mean.b, ok.mean.r + 0.3f);
+  // Around it the menu is dimmed.
+  EXPECT_LT(Luma(Stats(*image, 0.0f, 0.30f, 0.08f, 0.50f).mean), 0.2f);
+}
+
+}  // namespace
