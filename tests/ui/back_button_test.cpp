@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input.h"
+
 #include "core/app/game_manager.h"
 #include "core/room/player_object.h"
 #include "core/room/player_registry.h"
@@ -84,6 +86,25 @@ TEST_F(BackButtonTest, ArrowAndPopupFollowThePhaseAndTheSide) {
     EXPECT_FALSE(NodeActive(app, M::kBackPopup)) << label;
   }
   EXPECT_EQ(host->Phase(), GamePhase::End);
+  EXPECT_NE(client->Runner(), nullptr);
+}
+
+TEST_F(BackButtonTest, TheBackKeyWorksTheArrowAndAnswersNo) {
+  engine::App& app = *client->app;
+  auto backKey = [&] {
+    app.GetInput().PushBack();
+    Frames(2);  // the key's press, then its release
+  };
+  ChangePhase(*client, GamePhase::Menu);
+  backKey();
+  EXPECT_FALSE(NodeActive(app, M::kBackPopup));
+  ChangePhase(*client, GamePhase::Lobby);
+  backKey();
+  EXPECT_TRUE(NodeActive(app, M::kBackPopup));
+  EXPECT_EQ(NodeText(app, M::kBackText), "Are you sure to leave the game?");
+  backKey();
+  EXPECT_FALSE(NodeActive(app, M::kBackPopup));
+  EXPECT_TRUE(NodeActive(app, M::kBack));
   EXPECT_NE(client->Runner(), nullptr);
 }
 

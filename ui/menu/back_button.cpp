@@ -5,6 +5,7 @@
 #include "core/room/player_object.h"
 #include "core/room/player_registry.h"
 #include "core/session/match_maker.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "engine/ui/text.h"
@@ -56,6 +57,14 @@ void BackButton::OnGamePhaseChange(GamePhase phase) {
   if (backButtonHolder)
     backButtonHolder->SetActive(phase == GamePhase::Lobby || phase == GamePhase::Game);
   if (areYouSurePopup) areYouSurePopup->SetActive(false);
+}
+
+void BackButton::Update() {
+  if (!GetApp().GetInput().BackPressed()) return;
+  if (areYouSurePopup && areYouSurePopup->ActiveSelf())
+    OnClickedNo();
+  else if (backButtonHolder && backButtonHolder->ActiveSelf())
+    OnClickedBackButton();
 }
 
 void BackButton::OnClickedBackButton() {

@@ -30,6 +30,8 @@ class BackButton : public engine::Component {
 
  protected:
   void Start() override;
+  // The device's back key (Escape on the desktop) works the arrow, or answers no to the popup.
+  void Update() override;
   void OnEnable() override;
   void OnDisable() override;
 
