@@ -4,12 +4,6 @@
 // under software GL at 540x960 (an Xvfb of its own is started when there is
 // no display).
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -23,6 +17,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene_object.h"
 #include "engine/window.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
@@ -69,42 +64,6 @@ void BM_MainMenuFrameHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_MainMenuFrameHeadless)->Unit(benchmark::kMicrosecond);
 
-// An Xvfb for the GL figure when there is no display.
-pid_t StartXvfb() {
-  const char* d = std::getenv("DISPLAY");
-  if (d && *d) return 0;
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the benchmark
-    freopen("/dev/null", "w", stderr);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  if (pid < 0) {
-    close(fds[0]);
-    return -1;
-  }
-  std::string number;
-  pollfd p{fds[0], POLLIN, 0};
-  char c;
-  while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    return -1;
-  }
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  return pid;
-}
-
 void BM_MainMenuFrameSoftwareGl(benchmark::State& state) {
   App app;
   WindowOptions o;
@@ -131,13 +90,11 @@ BENCHMARK(BM_MainMenuFrameSoftwareGl)->Unit(benchmark::kMillisecond)->MinTime(2.
 }  // namespace
 
 int main(int argc, char** argv) {
-  pid_t xvfb = StartXvfb();
+  // An Xvfb of its own for the GL figure when there is no display.
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) testsupport::XServer::Get();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (xvfb > 0) {
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
-  }
   return 0;
 }

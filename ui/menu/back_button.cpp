@@ -37,20 +37,11 @@ void BackButton::OnEnable() {
 }
 
 void BackButton::OnDisable() {
-  if (subscribedTo_ && subscribedTo_ == GameManager::I())
-    subscribedTo_->OnGamePhaseChange.RemoveAll(this);
-  subscribedTo_ = nullptr;
+  phase_.Unsubscribe();
 }
 
 void BackButton::Subscribe() {
-  if (subscribedTo_) return;
-  GameManager* gm = GameManager::I();
-  if (!gm) {
-    engine::LogWarning("BackButton: no GameManager to follow");
-    return;
-  }
-  subscribedTo_ = gm;
-  gm->OnGamePhaseChange.Add(this, [this](GamePhase p) { OnGamePhaseChange(p); });
+  phase_.Subscribe("BackButton", [this](GamePhase p) { OnGamePhaseChange(p); });
 }
 
 void BackButton::OnGamePhaseChange(GamePhase phase) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/game_phase.h"
+#include "core/app/phase_subscription.h"
 #include "engine/component.h"
 
 namespace engine {
@@ -39,7 +40,7 @@ class BackButton : public engine::Component {
   void Subscribe();
 
   bool started_ = false;
-  GameManager* subscribedTo_ = nullptr;
+  PhaseSubscription phase_;
 };
 
 }  // namespace game

@@ -34,20 +34,11 @@ void GameCardsUIController::OnEnable() {
 }
 
 void GameCardsUIController::OnDisable() {
-  if (subscribedTo_ && subscribedTo_ == GameManager::I())
-    subscribedTo_->OnGamePhaseChange.Remove(handle_);
-  subscribedTo_ = nullptr;
+  phase_.Unsubscribe();
 }
 
 void GameCardsUIController::Subscribe() {
-  if (subscribedTo_) return;
-  GameManager* manager = GameManager::I();
-  if (!manager) {
-    engine::LogWarning("GameCardsUIController: no GameManager to follow");
-    return;
-  }
-  subscribedTo_ = manager;
-  handle_ = manager->OnGamePhaseChange.Add([this](GamePhase p) { OnPhase(p); });
+  phase_.Subscribe("GameCardsUIController", [this](GamePhase p) { OnPhase(p); });
 }
 
 void GameCardsUIController::SelectGame(int index, bool moveToSelected) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/app/game_phase.h"
+#include "core/app/phase_subscription.h"
 #include "core/room/screen_hooks.h"
 #include "engine/component.h"
 #include "engine/event.h"
@@ -48,8 +49,7 @@ class GameCardsUIController : public engine::Component,
   void OnPhase(GamePhase phase);
 
   bool started_ = false;
-  GameManager* subscribedTo_ = nullptr;
-  engine::Event<GamePhase>::Handle handle_ = 0;
+  PhaseSubscription phase_;
 };
 
 }  // namespace game

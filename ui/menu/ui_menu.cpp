@@ -25,20 +25,11 @@ void Ui_Menu::OnEnable() {
 }
 
 void Ui_Menu::OnDisable() {
-  if (subscribedTo_ && subscribedTo_ == GameManager::I())
-    subscribedTo_->OnGamePhaseChange.Remove(handle_);
-  subscribedTo_ = nullptr;
+  phase_.Unsubscribe();
 }
 
 void Ui_Menu::Subscribe() {
-  if (subscribedTo_) return;
-  GameManager* manager = GameManager::I();
-  if (!manager) {
-    engine::LogWarning("Ui_Menu: no GameManager to follow");
-    return;
-  }
-  subscribedTo_ = manager;
-  handle_ = manager->OnGamePhaseChange.Add([this](GamePhase p) { OnPhase(p); });
+  phase_.Subscribe("Ui_Menu", [this](GamePhase p) { OnPhase(p); });
 }
 
 void Ui_Menu::OnPhase(GamePhase phase) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/game_phase.h"
+#include "core/app/phase_subscription.h"
 #include "engine/event.h"
 #include "ui/menu/ui_base.h"
 
@@ -30,8 +31,7 @@ class Ui_Menu : public UiBase {
   void OnPhase(GamePhase phase);
 
   bool started_ = false;
-  GameManager* subscribedTo_ = nullptr;
-  engine::Event<GamePhase>::Handle handle_ = 0;
+  PhaseSubscription phase_;
 };
 
 }  // namespace game
