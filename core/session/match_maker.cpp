@@ -308,6 +308,33 @@ engine::Routine MatchMaker::PrepareSessionRunner(std::string region, RoomLobbyTy
   setup.authValues = std::move(auth.values);
 }
 
+engine::Routine MatchMaker::AwaitRunnerStart(engine::Task<net::StartGameResult> start,
+                                             std::string what, bool logAsError,
+                                             StartOutcome& outcome) {
+  outcome = {};
+  if (start.IsValid()) {
+    if (!start.IsCompleted()) {
+      engine::WaitFor wait = WaitForTask(start);
+      co_await wait;
+    }
+    if (start.IsFaulted()) {
+      std::string line = "[MatchMaker] " + what + " task failed: " + start.Fault();
+      if (logAsError)
+        engine::LogError(line);
+      else
+        engine::LogWarning(line);
+    } else if (!start.Result().Ok) {
+      outcome.reason = start.Result().ShutdownReason;
+    } else {
+      outcome.ok = true;
+      outcome.reason = net::ShutdownReason::Ok;
+      co_return;
+    }
+  }
+  engine::Routine shutdown = ShutdownCurrentRunner();
+  co_await shutdown;
+}
+
 engine::Routine MatchMaker::HostRoom(std::string region, std::string sessionName,
                                      RoomLobbyType lobbyType, Completion completion) {
   auto report = [&completion](bool ok, net::ShutdownReason reason) {
@@ -342,28 +369,14 @@ engine::Routine MatchMaker::HostRoom(std::string region, std::string sessionName
     engine::LogError(std::string("[MatchMaker] Host start failed: ") + e.what());
     threw = true;
   }
-  if (threw || !start.IsValid()) {
-    engine::Routine shutdown = ShutdownCurrentRunner();
-    co_await shutdown;
-    report(false, net::ShutdownReason::Error);
-    co_return;
+  if (threw) start = {};
+  StartOutcome outcome;
+  {
+    engine::Routine finish = AwaitRunnerStart(start, "Host", true, outcome);
+    co_await finish;
   }
-  if (!start.IsCompleted()) {
-    engine::WaitFor wait = WaitForTask(start);
-    co_await wait;
-  }
-  if (start.IsFaulted()) {
-    engine::LogError("[MatchMaker] Host task failed: " + start.Fault());
-    engine::Routine shutdown = ShutdownCurrentRunner();
-    co_await shutdown;
-    report(false, net::ShutdownReason::Error);
-    co_return;
-  }
-  if (!start.Result().Ok) {
-    net::ShutdownReason reason = start.Result().ShutdownReason;
-    engine::Routine shutdown = ShutdownCurrentRunner();
-    co_await shutdown;
-    report(false, reason);
+  if (!outcome.ok) {
+    report(false, outcome.reason);
     co_return;
   }
   UpdateRoomAdvertisement();
@@ -404,31 +417,13 @@ engine::Routine MatchMaker::JoinKnownSession(std::string sessionName, std::strin
     engine::LogWarning(std::string("[MatchMaker] Join start failed: ") + e.what());
     threw = true;
   }
-  if (threw || !start.IsValid()) {
-    engine::Routine shutdown = ShutdownCurrentRunner();
-    co_await shutdown;
-    report(false, net::ShutdownReason::Error);
-    co_return;
+  if (threw) start = {};
+  StartOutcome outcome;
+  {
+    engine::Routine finish = AwaitRunnerStart(start, "Join", false, outcome);
+    co_await finish;
   }
-  if (!start.IsCompleted()) {
-    engine::WaitFor wait = WaitForTask(start);
-    co_await wait;
-  }
-  if (start.IsFaulted()) {
-    engine::LogWarning("[MatchMaker] Join task failed: " + start.Fault());
-    engine::Routine shutdown = ShutdownCurrentRunner();
-    co_await shutdown;
-    report(false, net::ShutdownReason::Error);
-    co_return;
-  }
-  if (!start.Result().Ok) {
-    net::ShutdownReason reason = start.Result().ShutdownReason;
-    engine::Routine shutdown = ShutdownCurrentRunner();
-    co_await shutdown;
-    report(false, reason);
-    co_return;
-  }
-  report(true, net::ShutdownReason::Ok);
+  report(outcome.ok, outcome.reason);
 }
 
 engine::Routine MatchMaker::CompleteHostConnection(bool matchmakingHost,

@@ -150,6 +150,11 @@ class MatchMaker : public engine::Component,
     net::ShutdownReason reason = net::ShutdownReason::Error;
     std::optional<net::AuthenticationValues> authValues;
   };
+  // How a runner start ended: ok, or the reason it failed.
+  struct StartOutcome {
+    bool ok = false;
+    net::ShutdownReason reason = net::ShutdownReason::Error;
+  };
 
   bool Gate();
   void FinishOperation();
@@ -163,6 +168,10 @@ class MatchMaker : public engine::Component,
   // Runner primitives.
   net::NetworkRunner* CreateRunner(const std::string& runnerName, bool spawnManager);
   engine::Routine ShutdownCurrentRunner();
+  // Waits for a runner start (none when it could not be made) and shuts the runner down when
+  // the start fails; a faulted task is logged as `what` ("Host", "Join").
+  engine::Routine AwaitRunnerStart(engine::Task<net::StartGameResult> start, std::string what,
+                                   bool logAsError, StartOutcome& outcome);
   engine::Routine HostRoom(std::string region, std::string sessionName, RoomLobbyType lobbyType,
                            Completion completion);
   engine::Routine JoinKnownSession(std::string sessionName, std::string region,

@@ -9,10 +9,12 @@
 #include <regex>
 
 #include "relay/auth_token.h"
-#include "tests/e2e/process.h"
+#include "tests/support/child_process.h"
 
 namespace e2e {
 namespace {
+
+using Process = testsupport::ChildProcess;
 
 class EndToEnd : public ::testing::Test {
  protected:

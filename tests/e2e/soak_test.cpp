@@ -14,10 +14,12 @@
 #include "net/protocol.h"
 #include "relay/enet_client.h"
 #include "tests/e2e/lossy_proxy.h"
-#include "tests/e2e/process.h"
+#include "tests/support/child_process.h"
 
 namespace e2e {
 namespace {
+
+using Process = testsupport::ChildProcess;
 
 using net::Channel;
 using net::MsgType;

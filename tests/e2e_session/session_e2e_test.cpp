@@ -11,12 +11,13 @@
 #include <memory>
 #include <regex>
 
-#include "tests/e2e_session/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace e2esession {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ChildProcess;
 
 class SessionEndToEnd : public ::testing::Test {
  protected:

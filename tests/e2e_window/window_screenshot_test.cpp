@@ -16,7 +16,7 @@
 
 #include "engine/image.h"
 #include "engine/render/png.h"
-#include "tests/e2e/process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -80,7 +80,7 @@ class WindowScreenshotTest : public ::testing::Test {
     fs::remove(file);
     std::vector<std::string> args = {"--data-dir", dataDir.string(), "--screenshot", file.string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    e2e::Process game(PARTYGAME_PATH, args);
+    testsupport::ChildProcess game(PARTYGAME_PATH, args);
     EXPECT_TRUE(game.Wait(90)) << game.Output();
     EXPECT_EQ(game.ExitCode(), 0) << game.Output();
     output = game.Output();

@@ -1,7 +1,8 @@
 #pragma once
 
-// A child process with a pipe to its standard input and its output (stdout and stderr) read
-// line by line with time-outs. Killed when the handle goes away.
+// A child process for end-to-end tests, with a pipe to its standard input and its output
+// (stdout and stderr) read line by line with time-outs. Killed when the handle goes away, so a
+// failing test leaves nothing running.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace e2esession {
+namespace testsupport {
 
 class ChildProcess {
  public:
@@ -63,9 +64,11 @@ class ChildProcess {
     std::string data = line + "\n";
     if (stdin_ >= 0) (void)!::write(stdin_, data.data(), data.size());
   }
-  void Stop() {
-    if (pid_ > 0 && !exited_) ::kill(pid_, SIGTERM);
+  pid_t Pid() const { return pid_; }
+  void Kill(int signal) {
+    if (pid_ > 0 && !exited_) ::kill(pid_, signal);
   }
+  void Stop() { Kill(SIGTERM); }
   bool Wait(double seconds) {
     if (pid_ <= 0) return false;
     auto until = Now() + std::chrono::duration<double>(seconds);
@@ -73,6 +76,7 @@ class ChildProcess {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         break;
       }
       if (Now() > until) return false;
@@ -81,6 +85,8 @@ class ChildProcess {
     Read(0);
     return true;
   }
+  // Valid once Wait has seen the exit: the exit status, or 128 + the signal.
+  int ExitCode() const { return exitCode_; }
 
   // The first line (seen so far or later) that contains `fragment`, or "" on time-out.
   std::string WaitFor(const std::string& fragment, double seconds = 20) {
@@ -154,10 +160,11 @@ class ChildProcess {
   pid_t pid_ = -1;
   int fd_ = -1;
   int stdin_ = -1;
+  int exitCode_ = -1;
   bool exited_ = false;
   bool eof_ = false;
   std::string partial_;
   std::vector<std::string> lines_;
 };
 
-}  // namespace e2esession
+}  // namespace testsupport
