@@ -23,17 +23,16 @@
 #include "net/network_config.h"
 #include "net/network_runner.h"
 #include "relay/loopback_cloud.h"
+#include "tests/support/frame_stepper.h"
 #include "tests/ui/menu_screens.h"
 #include "ui/menu/game_cards_ui_controller.h"
 
 namespace game {
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
-
-class MainSceneTest : public ::testing::Test {
+class MainSceneTest : public ::testing::Test, public testsupport::FrameStepper {
  protected:
-  MainSceneTest() : cloud({{"eu", 20}, {"us", 80}}) {}
+  MainSceneTest() : FrameStepper(20), cloud({{"eu", 20}, {"us", 80}}) {}
 
   engine::App& AddPeer(const std::string& nickname) {
     engine::AppOptions options;
@@ -53,20 +52,9 @@ class MainSceneTest : public ::testing::Test {
     apps.push_back(std::move(app));
     return *apps.back();
   }
-  void Seconds(double s) {
-    for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) Frame();
-  }
-  void Frame() {
-    for (auto& a : apps) a->Step(kDt);
-    cloud.Advance(kDt);
-  }
-  template <class F>
-  bool StepUntil(F done, double maxSeconds = 20) {
-    for (int i = 0; i < maxSeconds * 60; ++i) {
-      if (done()) return true;
-      Frame();
-    }
-    return done();
+  void Frame(double dt = kDt) override {
+    for (auto& a : apps) a->Step(dt);
+    cloud.Advance(dt);
   }
   static GamePhase Phase(engine::App& app) {
     engine::App::Scope scope(app);

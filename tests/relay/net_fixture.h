@@ -14,6 +14,7 @@
 #include "engine/app.h"
 #include "net/network_runner.h"
 #include "relay/loopback_cloud.h"
+#include "tests/support/frame_stepper.h"
 
 namespace nettest {
 
@@ -64,13 +65,11 @@ struct Peer {
   Recorder rec;
 };
 
-class NetFixture : public ::testing::Test {
+class NetFixture : public ::testing::Test, public testsupport::FrameStepper {
  public:
-  static constexpr double kDt = 1.0 / 60.0;
-
   explicit NetFixture(std::vector<relay::LoopbackRegion> regions = {{"eu", 20}, {"us", 80}},
                       relay::LoopbackOptions options = {})
-      : cloud_(std::move(regions), std::move(options)) {}
+      : FrameStepper(5), cloud_(std::move(regions), std::move(options)) {}
 
   // Templates every peer registers alike.
   virtual void RegisterTemplates(net::NetworkConfig&) {}
@@ -97,22 +96,10 @@ class NetFixture : public ::testing::Test {
     return *p.runner;
   }
 
-  void Frame(double dt = kDt) {
+  void Frame(double dt = kDt) override {
     for (auto& p : peers_)
       if (!paused_.count(p.get())) p->app->Step(dt);
     cloud_.Advance(dt);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
-  // Steps until `done` or `maxSeconds`; true when done.
-  bool StepUntil(const std::function<bool()>& done, double maxSeconds = 5) {
-    for (int i = 0; i < maxSeconds * 60; ++i) {
-      if (done()) return true;
-      Frame();
-    }
-    return done();
   }
   template <class T>
   bool Await(const engine::Task<T>& task, double maxSeconds = 15) {

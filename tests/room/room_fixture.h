@@ -34,6 +34,7 @@
 #include "net/network_runner.h"
 #include "relay/loopback_cloud.h"
 #include "tests/room/test_game.h"
+#include "tests/support/frame_stepper.h"
 
 namespace roomtest {
 
@@ -169,11 +170,9 @@ struct RoomPeer {
   }
 };
 
-class RoomFixture : public ::testing::Test {
+class RoomFixture : public ::testing::Test, public testsupport::FrameStepper {
  public:
-  static constexpr double kDt = 1.0 / 60.0;
-
-  RoomFixture() : cloud_({{"eu", 20}}) {}
+  RoomFixture() : FrameStepper(5), cloud_({{"eu", 20}}) {}
 
   // A peer with the app's managers; `nickname` and `avatar` are its stored profile.
   RoomPeer& AddPeer(const std::string& name, const std::string& nickname = "", int avatar = 0) {
@@ -234,21 +233,10 @@ class RoomFixture : public ::testing::Test {
     return *peer;
   }
 
-  void Frame(double dt = kDt) {
+  void Frame(double dt = kDt) override {
     for (auto& p : peers_)
       if (!paused_.count(p.get())) p->app->Step(dt);
     cloud_.Advance(dt);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
-  bool StepUntil(const std::function<bool()>& done, double maxSeconds = 5) {
-    for (int i = 0; i < maxSeconds * 60; ++i) {
-      if (done()) return true;
-      Frame();
-    }
-    return done();
   }
 
   net::NetworkRunner& MakeRunner(RoomPeer& p, const std::string& name) {

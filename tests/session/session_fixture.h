@@ -33,6 +33,7 @@
 #include "net/network_runner.h"
 #include "net/protocol.h"
 #include "relay/loopback_cloud.h"
+#include "tests/support/frame_stepper.h"
 
 namespace sessiontest {
 
@@ -157,15 +158,13 @@ struct SessionPeer {
   }
 };
 
-class SessionFixture : public ::testing::Test {
+class SessionFixture : public ::testing::Test, public testsupport::FrameStepper {
  public:
-  static constexpr double kDt = 1.0 / 60.0;
-
   explicit SessionFixture(std::vector<relay::LoopbackRegion> regions = {{"eu", 20},
                                                                         {"us", 80},
                                                                         {"asia", 150}},
                           relay::LoopbackOptions options = {})
-      : cloud_(std::move(regions), std::move(options)) {}
+      : FrameStepper(20), cloud_(std::move(regions), std::move(options)) {}
 
   SessionPeer& AddPeer(const std::string& name) {
     auto p = std::make_unique<SessionPeer>();
@@ -226,23 +225,12 @@ class SessionFixture : public ::testing::Test {
     return *peer;
   }
 
-  void Frame(double dt = kDt) {
+  void Frame(double dt = kDt) override {
     for (auto& p : peers_)
       if (!paused_.count(p.get())) p->app->Step(dt);
     for (auto& p : raw_)
       if (p->app) p->app->Step(dt);
     cloud_.Advance(dt);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
-  bool StepUntil(const std::function<bool()>& done, double maxSeconds = 20) {
-    for (int i = 0; i < maxSeconds * 60; ++i) {
-      if (done()) return true;
-      Frame();
-    }
-    return done();
   }
   // Steps until the peer's operation has ended (not busy).
   bool Settle(SessionPeer& p, double maxSeconds = 30) {
