@@ -237,22 +237,29 @@ void App::ProcessDestroys() {
 
 void App::DestroyNow(SceneObject& object) {
   object.MarkDestroyed();
-  // Children first, last-added first.
-  while (!object.children_.empty()) DestroyNow(*object.children_.back());
-  for (auto it = object.components_.rbegin(); it != object.components_.rend(); ++it) {
-    std::erase(pendingComponentDestroys_, it->get());
-    ComponentDestroyed(**it);
-  }
-  tweens_->KillTarget(&object);
-  tweens_->KillTarget(&object.GetTransform());
+  // Every hook of the subtree runs before any of it is freed, so a parent's disable and
+  // destroy hooks may still touch its children's components.
+  NotifyDestroyed(object);
   auto& list = object.parent_ ? object.parent_->children_ : roots_;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() == &object) {
       std::unique_ptr<SceneObject> owned = std::move(*it);
       list.erase(it);
-      return;  // freed here
+      return;  // freed here, with its children
     }
   }
+}
+
+void App::NotifyDestroyed(SceneObject& object) {
+  // Children first, last-added first; hooks may add objects and components, so by index.
+  for (size_t i = object.children_.size(); i-- > 0;) NotifyDestroyed(*object.children_[i]);
+  for (size_t i = object.components_.size(); i-- > 0;) {
+    Component* c = object.components_[i].get();
+    std::erase(pendingComponentDestroys_, c);
+    ComponentDestroyed(*c);
+  }
+  tweens_->KillTarget(&object);
+  tweens_->KillTarget(&object.GetTransform());
 }
 
 void App::ForgetSingleton(const void* ptr) {

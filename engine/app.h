@@ -181,6 +181,7 @@ class App {
   void AdvanceRoutines(WaitPhase phase);
   void ProcessDestroys();
   void DestroyNow(SceneObject& object);
+  void NotifyDestroyed(SceneObject& object);
   void LoadSceneNow(int index);
   void ForgetSingleton(const void* ptr);
   void ComponentDestroyed(Component& c);

@@ -91,7 +91,8 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
   comp->instanceId_ = app_.NextInstanceId();
   components_.push_back(std::move(c));
   if (ActiveInHierarchy() && !destroyed_) {
-    // A destroy asked for inside these hooks waits until they return.
+    // A destroy asked for inside these hooks waits for the end of the next frame, as one asked
+    // for during a frame does, so the caller's reference to the new component stays good.
     app_.hookDepth_++;
     comp->awoken_ = true;
     comp->Awake();
@@ -100,7 +101,6 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
       comp->OnEnable();
     }
     app_.hookDepth_--;
-    if (app_.hookDepth_ == 0 && !app_.inFrame_) app_.ProcessDestroys();
   }
 }
 

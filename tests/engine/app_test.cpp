@@ -163,14 +163,55 @@ TEST(EventTest, RaiseWithoutHandlersAndRemovalDuringRaise) {
 
 namespace {
 
-TEST(AppTest, DestroyInsideAwakeOutsideAFrameWaitsForTheHookToReturn) {
+TEST(AppTest, DestroyInsideAwakeOutsideAFrameWaitsForTheNextFrame) {
+  std::vector<std::string> log;  // outlives the app
   engine::App app;
   struct SelfDestroying : engine::Component {
+    std::vector<std::string>* log = nullptr;
     void Awake() override { GetApp().Destroy(GetObject()); }
     void OnEnable() override { ADD_FAILURE() << "enabled after its destroy"; }
+    ~SelfDestroying() override {
+      if (log) log->push_back("freed");
+    }
   };
-  app.CreateObject("s").AddComponent<SelfDestroying>();
+  // The caller still holds a good reference: it may wire the component before it goes.
+  auto& c = app.CreateObject("s").AddComponent<SelfDestroying>();
+  c.log = &log;
+  EXPECT_TRUE(c.GetObject().IsDestroyed());
+  EXPECT_TRUE(log.empty());
+  app.Step(1.0 / 60);
   EXPECT_EQ(app.Find("s"), nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"freed"}));
+}
+
+TEST(AppTest, ADestroyedTreeRunsEveryHookBeforeAnyOfItIsFreed) {
+  struct Child : engine::Component {
+    std::vector<std::string>* log = nullptr;
+    ~Child() override { log->push_back("child freed"); }
+  };
+  struct Parent : engine::Component {
+    std::vector<std::string>* log = nullptr;
+    Child* child = nullptr;
+    void OnDisable() override { log->push_back(child->log ? "parent saw child" : "?"); }
+  };
+  const std::vector<std::string> expected = {"parent saw child", "child freed"};
+  for (bool byTeardown : {false, true}) {
+    std::vector<std::string> log;  // outlives the app
+    {
+      engine::App app;
+      engine::SceneObject& parent = app.CreateObject("parent");
+      auto& child = parent.CreateChild("child").AddComponent<Child>();
+      child.log = &log;
+      auto& p = parent.AddComponent<Parent>();
+      p.log = &log;
+      p.child = &child;
+      if (!byTeardown) {
+        app.Destroy(parent);
+        EXPECT_EQ(log, expected);
+      }
+    }
+    EXPECT_EQ(log, expected) << (byTeardown ? "teardown" : "destroy");
+  }
 }
 
 }  // namespace

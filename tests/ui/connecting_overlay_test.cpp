@@ -187,8 +187,9 @@ TEST_F(ConnectingOverlayTest, EachAttemptShowsItsTextAndEveryEndHidesIt) {
 TEST_F(ConnectingOverlayTest, ASecondOverlayDestroysItself) {
   NetworkConnectingUI& second = CreateConnectingOverlay(canvas->GetObject());
   EXPECT_EQ(NetworkConnectingUI::I(), &ui);
+  EXPECT_TRUE(second.GetObject().IsDestroyed());  // freed at the end of the next frame
   Step();
-  EXPECT_TRUE(second.IsDestroyed());
+  EXPECT_EQ(app.FindObjectsOfType<NetworkConnectingUI>(true).size(), 1u);
   EXPECT_EQ(ScreenHook<IConnectingOverlay>(), &ui);
   mm.onTryHostSession.Invoke();
   EXPECT_EQ(ui.loadingMessage->text, "Creating a room");
