@@ -351,8 +351,8 @@ engine::Routine MatchMaker::HostRoom(std::string region, std::string sessionName
     co_return;
   }
 
+  // Stays empty (no start) when the runner is gone or the start throws.
   engine::Task<net::StartGameResult> start;
-  bool threw = false;
   try {
     net::StartGameArgs args;
     args.Mode = net::GameMode::Host;
@@ -367,9 +367,7 @@ engine::Routine MatchMaker::HostRoom(std::string region, std::string sessionName
     if (net::NetworkRunner* runner = Runner()) start = runner->StartGame(args);
   } catch (const std::exception& e) {
     engine::LogError(std::string("[MatchMaker] Host start failed: ") + e.what());
-    threw = true;
   }
-  if (threw) start = {};
   StartOutcome outcome;
   {
     engine::Routine finish = AwaitRunnerStart(start, "Host", true, outcome);
@@ -401,8 +399,8 @@ engine::Routine MatchMaker::JoinKnownSession(std::string sessionName, std::strin
     co_return;
   }
 
+  // Stays empty (no start) when the runner is gone or the start throws.
   engine::Task<net::StartGameResult> start;
-  bool threw = false;
   try {
     net::StartGameArgs args;
     args.Mode = net::GameMode::Client;
@@ -415,9 +413,7 @@ engine::Routine MatchMaker::JoinKnownSession(std::string sessionName, std::strin
     if (net::NetworkRunner* runner = Runner()) start = runner->StartGame(args);
   } catch (const std::exception& e) {
     engine::LogWarning(std::string("[MatchMaker] Join start failed: ") + e.what());
-    threw = true;
   }
-  if (threw) start = {};
   StartOutcome outcome;
   {
     engine::Routine finish = AwaitRunnerStart(start, "Join", false, outcome);
