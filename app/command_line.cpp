@@ -135,6 +135,20 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.pingLimit = ms;
+    } else if (a == "--voice-in" || a == "--voice-out") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = a + " needs a WAV file";
+        return r;
+      }
+      (a == "--voice-in" ? o.voiceInFile : o.voiceOutFile) = v;
+    } else if (a == "--permission-answer") {
+      if (!value(v)) return r;
+      if (v != "granted" && v != "denied" && v != "denied-for-good") {
+        r.error = "--permission-answer needs granted, denied or denied-for-good, not '" + v + "'";
+        return r;
+      }
+      o.permissionAnswer = v;
     } else {
       r.error = "unknown option '" + a + "' (see --help)";
       return r;
@@ -165,7 +179,13 @@ std::string HelpText() {
          "  --token-endpoint URL     the token service (https, or http on loopback)\n"
          "  --token-timeout S the token request's time-out\n"
          "  --test-session NAME      the room name of single-player rooms\n"
-         "  --ping-limit MS   the highest median ping matchmaking searches\n";
+         "  --ping-limit MS   the highest median ping matchmaking searches\n"
+         "Voice call:\n"
+         "  --voice-in FILE   hear a WAV file as the microphone\n"
+         "  --voice-out FILE  write what is heard to a WAV file instead of the speakers\n"
+         "  --permission-answer granted|denied|denied-for-good\n"
+         "                    start without camera and microphone permission; the system\n"
+         "                    dialog gives this answer\n";
 }
 
 }  // namespace game

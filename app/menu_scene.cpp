@@ -1,5 +1,7 @@
 #include "app/menu_scene.h"
 
+#include "call/call_screens.h"
+
 #include "engine/app.h"
 #include "engine/scene_object.h"
 #include "engine/ui/canvas.h"
@@ -37,6 +39,8 @@ void BuildMenuScreens(engine::App& app) {
   CreateConnectingOverlay(root);
   CreateDisconnectPanel(root);
   CreateConfirmDialog(root);
+  CreateCallControlPanel(root);
+  CreatePermissionPopup(root);
 }
 
 }  // namespace game

@@ -14,6 +14,8 @@ namespace game {
 namespace {
 // Captured sound kept at most while it waits to fill a frame.
 constexpr size_t kMaxPendingSamples = engine::kVoiceFrameSamples * 10;
+// A microphone that did not open is tried again after this long.
+constexpr double kReopenSeconds = 3.0;
 }  // namespace
 
 bool VoiceRecorder::Open() {
@@ -25,9 +27,12 @@ bool VoiceRecorder::Open() {
   }
   if (!microphone_) microphone_ = engine::CreateMicrophone(app);
   if (microphone_->IsOpen()) return true;
-  if (!microphone_->Open(app.GetTime().unscaledTime)) {
+  const double now = app.GetTime().unscaledTime;
+  if (now < nextOpenAttempt_) return false;
+  if (!microphone_->Open(now)) {
     if (!refusedLogged_) engine::LogWarning("[VoiceRecorder] The microphone did not open");
     refusedLogged_ = true;
+    nextOpenAttempt_ = now + kReopenSeconds;
     return false;
   }
   refusedLogged_ = false;
@@ -48,11 +53,13 @@ void VoiceRecorder::Close() {
 void VoiceRecorder::RestartRecording() {
   if (microphone_ && microphone_->IsOpen()) microphone_->Close();
   refusedLogged_ = false;
+  nextOpenAttempt_ = 0;
 }
 
 void VoiceRecorder::ResetLocalCapture() {
   Close();
   refusedLogged_ = false;
+  nextOpenAttempt_ = 0;
 }
 
 void VoiceRecorder::OnDisable() {

@@ -59,6 +59,7 @@ class VoiceRecorder : public net::NetworkBehaviour {
   bool transmit_ = false;
   bool refusedLogged_ = false;
   float peak_ = 0;
+  double nextOpenAttempt_ = 0;
   uint16_t sequence_ = 0;
   Stats stats_;
 };

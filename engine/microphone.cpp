@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/app.h"
+#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/wav_file.h"
 
@@ -134,7 +135,9 @@ MicrophoneSettings& MicrophoneSettingsOf(App& app) {
   auto& state = app.State<MicrophoneState>();
   if (!state.chosen) {
     state.chosen = true;
-    state.settings.kind = app.Options().nullAudio ? MicrophoneKind::Null : MicrophoneKind::Device;
+    // A machine without a sound device for output is taken to have no microphone either.
+    const bool device = !app.Options().nullAudio && !app.Audio().IsNullDevice();
+    state.settings.kind = device ? MicrophoneKind::Device : MicrophoneKind::Null;
   }
   return state.settings;
 }

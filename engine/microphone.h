@@ -39,7 +39,7 @@ struct MicrophoneSettings {
   double soundStart = 0;
 };
 
-// An App's choice; first use picks the device unless the App plays on the null sound device.
+// An App's choice; first use picks the device, unless the App plays on the null sound device.
 MicrophoneSettings& MicrophoneSettingsOf(App& app);
 // Reads `file` (any rate and channel count) as the App's microphone, starting now. False, with
 // the reason in `error`, when the file cannot be read; the setting is then left as it was.
