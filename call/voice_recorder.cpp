@@ -58,6 +58,7 @@ void VoiceRecorder::RestartRecording() {
 
 void VoiceRecorder::ResetLocalCapture() {
   Close();
+  microphone_.reset();  // opened anew, as the App's settings now say
   refusedLogged_ = false;
   nextOpenAttempt_ = 0;
 }
