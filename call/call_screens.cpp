@@ -58,8 +58,12 @@ engine::ui::Text& Caption(engine::ui::RectTransform& node, const std::string& te
 }
 
 engine::ui::Button& Clickable(engine::ui::RectTransform& node) {
-  auto& hit = node.GetObject().AddComponent<engine::ui::Image>();
-  hit.color = glm::vec4(0);
+  engine::ui::Image* hit = node.GetObject().GetComponent<engine::ui::Image>();
+  if (!hit) {
+    hit = &node.GetObject().AddComponent<engine::ui::Image>();
+    hit->color = glm::vec4(0);
+  }
+  hit->raycastTarget = true;
   return node.GetObject().AddComponent<engine::ui::Button>();
 }
 
