@@ -20,7 +20,7 @@ VoiceEncoder::VoiceEncoder(int bitrate, int expectedLossPercent) {
   opus_encoder_ctl(encoder_, OPUS_SET_INBAND_FEC(1));
   opus_encoder_ctl(encoder_, OPUS_SET_PACKET_LOSS_PERC(std::clamp(expectedLossPercent, 0, 100)));
   opus_encoder_ctl(encoder_, OPUS_SET_SIGNAL(OPUS_SIGNAL_VOICE));
-  opus_encoder_ctl(encoder_, OPUS_SET_COMPLEXITY(5));
+  opus_encoder_ctl(encoder_, OPUS_SET_COMPLEXITY(1));
 }
 
 VoiceEncoder::~VoiceEncoder() {
