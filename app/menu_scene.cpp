@@ -35,11 +35,12 @@ void BuildMenuScreens(engine::App& app) {
   CreateBackButton(root);
   // The lobby, game and end panels join the phase list as they land.
   CreateUiManager(root, {});
+  // Under the overlays and dialogs.
+  CreateCallControlPanel(root);
   PeerNotificationManager::Create(canvas);
   CreateConnectingOverlay(root);
   CreateDisconnectPanel(root);
   CreateConfirmDialog(root);
-  CreateCallControlPanel(root);
   CreatePermissionPopup(root);
 }
 
