@@ -165,7 +165,7 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   RegisterAppScenes(app);
   AddMainSceneBuilder(
       app, [s = *settings](engine::App& a) { CreateSessionManager(a, s, PARTY_VERSION); });
-  AddMainSceneBuilder(app, BuildMenuScreens);
+  AddScreens(app);
   // The cloud: the configured relays, or (for a session without one) the embedded relay.
   auto& network = net::NetworkConfig::Of(app);
   std::unique_ptr<relay::EmbeddedRelay> embedded;

@@ -1,10 +1,12 @@
 #include "app/menu_scene.h"
 
+#include "core/app/app_scenes.h"
 #include "engine/app.h"
 #include "engine/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "ui/hud/peer_notification_manager.h"
+#include "ui/menu/boot_screen_factory.h"
 #include "ui/menu/game_cards_factory.h"
 #include "ui/menu/main_menu_factory.h"
 #include "ui/menu/menu_background_factory.h"
@@ -33,10 +35,22 @@ void BuildMenuScreens(engine::App& app) {
   CreateBackButton(root);
   // The lobby, game and end panels join the phase list as they land.
   CreateUiManager(root, {});
+  // The gold bar sits over the background and under the menu's popups.
+  if (engine::SceneObject* gold = root.FindChild("GoldBar"))
+    engine::ui::RectOf(*gold)->SetSiblingIndex(menuHolder.GetSiblingIndex());
   PeerNotificationManager::Create(canvas);
   CreateConnectingOverlay(root);
   CreateDisconnectPanel(root);
   CreateConfirmDialog(root);
+}
+
+void BuildBootScreen(engine::App& app) {
+  CreateBootScreen(app, "partygame");
+}
+
+void AddScreens(engine::App& app) {
+  AddBootSceneBuilder(app, BuildBootScreen);
+  AddMainSceneBuilder(app, BuildMenuScreens);
 }
 
 }  // namespace game
