@@ -18,12 +18,9 @@
 namespace game {
 
 void BuildMenuScreens(engine::App& app) {
-  engine::ui::Canvas& canvas = engine::ui::CreateCanvas(app, "Canvas");
+  engine::ui::Canvas& canvas = Placeholder::PortraitCanvas(app, "Canvas");
   engine::SceneObject& root = canvas.GetObject();
   auto& scaler = *root.GetComponent<engine::ui::CanvasScaler>();
-  scaler.uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-  scaler.referenceResolution = {1080, 1920};
-  scaler.matchWidthOrHeight = 1;
   root.AddComponent<UI_CanvasScaleByOrientation>().canvasScaler = &scaler;
   CreateMenuBackground(root);
 

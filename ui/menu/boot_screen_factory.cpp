@@ -13,12 +13,7 @@ namespace game {
 
 void CreateBootScreen(engine::App& app, const std::string& title) {
   namespace P = Placeholder;
-  engine::ui::Canvas& canvas = engine::ui::CreateCanvas(app, "BootCanvas");
-  engine::SceneObject& root = canvas.GetObject();
-  auto& scaler = *root.GetComponent<engine::ui::CanvasScaler>();
-  scaler.uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-  scaler.referenceResolution = {1080, 1920};
-  scaler.matchWidthOrHeight = 1;
+  engine::SceneObject& root = P::PortraitCanvas(app, "BootCanvas").GetObject();
   CreateMenuBackground(root);
   engine::ui::RectTransform& name = P::Node(root, "Title", {0.5f, 0.5f}, {1000, 200}, {0, 120});
   engine::ui::Text& text = P::Label(name, title, 120, P::kWhite);
