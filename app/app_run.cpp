@@ -15,6 +15,7 @@
 #include "app/menu_scene.h"
 #include "core/app/app_scenes.h"
 #include "core/app/game_manager.h"
+#include "core/session/cloud_regions.h"
 #include "core/session/match_maker.h"
 #include "core/session/match_maker_settings.h"
 #include "core/session/session_console.h"
@@ -154,6 +155,11 @@ int RunApp(const CommandLine& options, std::ostream& out) {
     auto loaded = net::LoadCloudSettings(options.cloudFile);
     if (!loaded.Ok()) {
       out << "partygame: " << loaded.error << std::endl;
+      return 2;
+    }
+    if (std::string unknown = CheckCloudRegions(*loaded.settings, options.cloudFile);
+        !unknown.empty()) {
+      out << "partygame: " << unknown << std::endl;
       return 2;
     }
     cloud = *loaded.settings;
