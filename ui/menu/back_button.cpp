@@ -26,10 +26,11 @@ GamePhase CurrentPhase() {
 }
 
 // A live room seen from the Menu phase with no session operation running: a single-player room,
-// or one whose game could not start.
+// or one whose game could not start (not a room closing after its game).
 bool InRoomWithoutLobby() {
   MatchMaker* mm = MatchMaker::I();
-  return mm && mm->Runner() && !mm->IsBusy() && CurrentPhase() == GamePhase::Menu;
+  return mm && mm->Runner() && !mm->IsBusy() && !mm->IsIntentionalEndShutdown() &&
+         CurrentPhase() == GamePhase::Menu;
 }
 
 }  // namespace
