@@ -16,6 +16,7 @@
 #include "call/call_setup.h"
 #include "core/app/app_scenes.h"
 #include "core/app/game_manager.h"
+#include "core/session/cloud_regions.h"
 #include "core/session/match_maker.h"
 #include "core/session/match_maker_settings.h"
 #include "core/session/session_console.h"
@@ -178,6 +179,11 @@ int RunApp(const CommandLine& options, std::ostream& out) {
       out << "partygame: " << loaded.error << std::endl;
       return 2;
     }
+    if (std::string unknown = CheckCloudRegions(*loaded.settings, options.cloudFile);
+        !unknown.empty()) {
+      out << "partygame: " << unknown << std::endl;
+      return 2;
+    }
     cloud = *loaded.settings;
   }
 
@@ -188,7 +194,7 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   AddMainSceneBuilder(
       app, [s = *settings](engine::App& a) { CreateSessionManager(a, s, PARTY_VERSION); });
   AddMainSceneBuilder(app, CreateCallManagers);
-  AddMainSceneBuilder(app, BuildMenuScreens);
+  AddScreens(app);
   if (!ApplyVoiceOptions(app, options, out)) return 2;
   std::unique_ptr<engine::AudioFileOutput> voiceOut;
   if (!options.voiceOutFile.empty()) {

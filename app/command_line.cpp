@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/session/match_maker_settings.h"
+#include "engine/text.h"
+
 namespace game {
 
 namespace {
@@ -119,8 +122,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--token-timeout") {
       if (!value(v)) return r;
       double s = 0;
-      if (!ParseSeconds(v, s) || s <= 0) {
-        r.error = "--token-timeout needs a number of seconds above 0, not '" + v + "'";
+      if (!ParseSeconds(v, s) || !IsTokenRequestTimeout(s)) {
+        r.error = std::string("--token-timeout needs ") + TokenRequestTimeoutRule + ", not '" +
+                  engine::text::StripControlChars(v.substr(0, 32)) + "'";
         return r;
       }
       o.tokenTimeout = static_cast<float>(s);
