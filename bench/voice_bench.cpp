@@ -150,7 +150,11 @@ void BM_VoiceThroughLoopbackRelay(benchmark::State& state) {
   state.counters["mouth_to_ear_ms"] = delayMs;
   state.counters["snr_dB"] = snr;
 }
-BENCHMARK(BM_VoiceThroughLoopbackRelay)->Arg(0)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VoiceThroughLoopbackRelay)
+    ->Arg(0)
+    ->Arg(20)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // `encoders` speakers encode one second of speech-like sound and `decoders` decoders decode
 // it: 8 and 8 for the whole room, 1 and 7 for one phone of a room of 8.
@@ -189,8 +193,12 @@ void BM_VoiceCodec(benchmark::State& state) {
   const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   state.counters["core_percent"] = 100.0 * spent / static_cast<double>(seconds);
 }
-BENCHMARK(BM_VoiceCodec)->Args({8, 8})->Args({1, 7})->Args({1, 0})->Args({0, 1})->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_VoiceCodec)
+    ->Args({8, 8})
+    ->Args({1, 7})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -79,7 +79,8 @@ void AppPermissionManager::ShowDeniedPopup(AppPermissionType type) {
   if (!popupView) return;
   const std::string& message =
       type == AppPermissionType::Microphone ? microphonePopupMessage : cameraPopupMessage;
-  popupView->Show(message, [] {}, [this] { OpenAppSettings(); });
+  popupView->Show(
+      message, [] {}, [this] { OpenAppSettings(); });
 }
 
 void AppPermissionManager::OpenAppSettings() {

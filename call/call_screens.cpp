@@ -82,8 +82,8 @@ UI_CallControlPanel& CreateCallControlPanel(engine::SceneObject& canvasRoot) {
       Box(canvasRoot, "CallControlPanel", {0, 0.5f}, {580, 170}, {24, -800});
   rect.pivot = {0, 0.5f};
   rect.SetAnchoredPosition({24, -800});
-  engine::SceneObject& holder = Box(rect.GetObject(), "Holder", {0.5f, 0.5f}, {580, 170}, {0, 0})
-                                    .GetObject();
+  engine::SceneObject& holder =
+      Box(rect.GetObject(), "Holder", {0.5f, 0.5f}, {580, 170}, {0, 0}).GetObject();
 
   engine::ui::RectTransform& foldOut =
       Box(holder, "FoldOut", {0, 0.5f}, {440, 150}, {350, 0}, {0, 0, 0, 0.55f}, 75);
@@ -106,14 +106,14 @@ UI_CallControlPanel& CreateCallControlPanel(engine::SceneObject& canvasRoot) {
   engine::ui::RectTransform& call =
       Box(foldOut.GetObject(), "CallButton", {0, 0.5f}, {200, 126}, {340, 0});
   engine::SceneObject& join =
-      Box(call.GetObject(), "ClientJoinCallImage", {0.5f, 0.5f}, {200, 126}, {0, 0}, kCallGreen,
-          40)
+      Box(call.GetObject(), "ClientJoinCallImage", {0.5f, 0.5f}, {200, 126}, {0, 0}, kCallGreen, 40)
           .GetObject();
   engine::SceneObject& leave =
       Box(call.GetObject(), "ClientLeaveCallImage", {0.5f, 0.5f}, {200, 126}, {0, 0}, kCallRed, 40)
           .GetObject();
-  engine::ui::Text& callText = Caption(
-      Box(call.GetObject(), "CallButtonText", {0.5f, 0.5f}, {200, 126}, {0, 0}), "Join<br>Call", 34);
+  engine::ui::Text& callText =
+      Caption(Box(call.GetObject(), "CallButtonText", {0.5f, 0.5f}, {200, 126}, {0, 0}),
+              "Join<br>Call", 34);
   callText.richText = true;
   engine::ui::Button& callButton = Clickable(call);
 
@@ -156,8 +156,8 @@ PermissionPopupView& CreatePermissionPopup(engine::SceneObject& canvasRoot) {
   dim.color = {0.02f, 0.02f, 0.06f, 0.72f};
   engine::ui::RectTransform& card =
       Box(root.GetObject(), "Card", {0.5f, 0.5f}, {860, 560}, {0, 0}, kCard, 36);
-  engine::ui::Text& title = Caption(
-      Box(card.GetObject(), "Title", {0.5f, 1}, {780, 90}, {0, -80}), "Permission needed", 52, kInk);
+  engine::ui::Text& title = Caption(Box(card.GetObject(), "Title", {0.5f, 1}, {780, 90}, {0, -80}),
+                                    "Permission needed", 52, kInk);
   title.bold = true;
   engine::ui::Text& message =
       Caption(Box(card.GetObject(), "Message", {0.5f, 0.5f}, {760, 220}, {0, 30}), "", 36, kInk);

@@ -31,11 +31,10 @@ void Extend(net::NetworkConfig& config, net::NetworkPrefabId id,
   const net::NetworkObjectTemplate* t = config.FindTemplate(id);
   if (!t || t->name.ends_with(kWithCall)) return;
   auto base = t->build;
-  config.RegisterTemplate(id, t->name + kWithCall,
-                          [base, more](engine::SceneObject& o) {
-                            if (base) base(o);
-                            more(o);
-                          });
+  config.RegisterTemplate(id, t->name + kWithCall, [base, more](engine::SceneObject& o) {
+    if (base) base(o);
+    more(o);
+  });
 }
 
 void AddPlayerCallParts(engine::SceneObject& o) {

@@ -17,7 +17,8 @@ namespace game {
 PlayerVoiceLevelTracker* PlayerVoiceLevelTracker::Find(int playerId) {
   if (playerId == 0) return nullptr;
   for (PlayerObject* p : PlayerRegistry::Players())
-    if (p->Ref->PlayerId() == playerId) return p->GetObject().GetComponent<PlayerVoiceLevelTracker>();
+    if (p->Ref->PlayerId() == playerId)
+      return p->GetObject().GetComponent<PlayerVoiceLevelTracker>();
   return nullptr;
 }
 
@@ -54,7 +55,8 @@ void PlayerVoiceLevelTracker::ConfigRecorder() {
     recorder->SetTransmitEnabled(own);
     recorder->RestartRecording();
     // The switches follow the call state again at once (muted stays muted).
-    if (auto* runtime = GetObject().GetComponent<PlayerVoiceRuntime>()) runtime->RefreshVoiceState();
+    if (auto* runtime = GetObject().GetComponent<PlayerVoiceRuntime>())
+      runtime->RefreshVoiceState();
   } else {
     recorder->SetEnabled(false);
     recorder->SetRecordingEnabled(false);

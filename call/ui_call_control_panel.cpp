@@ -168,9 +168,9 @@ void UI_CallControlPanel::UpdateMicButtonLocal() {
 
 void UI_CallControlPanel::ConfigPermissionIcons() {
   AppPermissionManager* permissions = AppPermissionManager::I();
-  const bool missing = permissions ? !permissions->HasMicrophonePermission()
-                                   : !GetApp().GetPlatform().Permissions().IsGranted(
-                                         engine::Permission::Microphone);
+  const bool missing =
+      permissions ? !permissions->HasMicrophonePermission()
+                  : !GetApp().GetPlatform().Permissions().IsGranted(engine::Permission::Microphone);
   Show(permissionProblemMark, missing);
   Show(micPermissionMark, missing);
 }
@@ -195,8 +195,7 @@ void UI_CallControlPanel::Update() {
     return;
   }
   engine::Camera* camera = canvas ? canvas->EventCamera() : nullptr;
-  if (!engine::ui::RectangleContainsScreenPoint(*panelBounds, point, camera))
-    closeRequested = true;
+  if (!engine::ui::RectangleContainsScreenPoint(*panelBounds, point, camera)) closeRequested = true;
 }
 
 void UI_CallControlPanel::LateUpdate() {

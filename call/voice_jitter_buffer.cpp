@@ -43,8 +43,8 @@ VoiceJitterBuffer::InsertResult VoiceJitterBuffer::Insert(uint16_t sequence,
     newest_ = sequence;
   }
   // The nearest sequence number to the newest one that wraps to `sequence`.
-  const int64_t s =
-      newest_ + static_cast<int16_t>(static_cast<uint16_t>(sequence - static_cast<uint16_t>(newest_)));
+  const int64_t s = newest_ + static_cast<int16_t>(
+                                  static_cast<uint16_t>(sequence - static_cast<uint16_t>(newest_)));
   if (std::abs(s - newest_) > settings_.sequenceWindowFrames) {
     ++stats_.outOfSequence;
     return InsertResult::OutOfSequence;

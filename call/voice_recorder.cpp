@@ -85,8 +85,7 @@ void VoiceRecorder::Update() {
   microphone_->Read(GetApp().GetTime().unscaledTime, pending_);
   if (pending_.size() > before) {
     float peak = 0;
-    for (size_t i = before; i < pending_.size(); ++i)
-      peak = std::max(peak, std::abs(pending_[i]));
+    for (size_t i = before; i < pending_.size(); ++i) peak = std::max(peak, std::abs(pending_[i]));
     peak_ = peak;
   }
   if (pending_.size() > kMaxPendingSamples)

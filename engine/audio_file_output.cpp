@@ -30,8 +30,7 @@ AudioFileOutput::~AudioFileOutput() {
 void AudioFileOutput::Drain() {
   std::vector<float> stereo = app_.Audio().TakeCaptured();
   std::vector<float> mono(stereo.size() / AudioSystem::kChannels);
-  for (size_t i = 0; i < mono.size(); ++i)
-    mono[i] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
+  for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
   writer_.Write(mono);
 }
 

@@ -17,7 +17,8 @@ namespace {
 // Whole samples of the App clock between two times.
 size_t SamplesBetween(double from, double to) {
   if (!(to > from)) return 0;
-  return static_cast<size_t>(std::floor(to * kVoiceSampleRate) - std::floor(from * kVoiceSampleRate));
+  return static_cast<size_t>(std::floor(to * kVoiceSampleRate) -
+                             std::floor(from * kVoiceSampleRate));
 }
 
 class NullMicrophone : public Microphone {
@@ -60,7 +61,8 @@ class FileMicrophone : public Microphone {
     const int64_t from = std::max(position_, to - int64_t{kVoiceSampleRate});
     const auto& s = *sound_;
     for (int64_t i = from; i < to; ++i)
-      out.push_back(i >= 0 && i < static_cast<int64_t>(s.size()) ? s[static_cast<size_t>(i)] : 0.0f);
+      out.push_back(i >= 0 && i < static_cast<int64_t>(s.size()) ? s[static_cast<size_t>(i)]
+                                                                 : 0.0f);
     position_ = to;
   }
   std::string Name() const override { return "file microphone"; }

@@ -58,7 +58,8 @@ bool VoiceDecoder::Run(const uint8_t* data, int size, std::span<float> out, bool
   if (out.size() < static_cast<size_t>(kVoiceFrameSamples)) return false;
   std::fill(out.begin(), out.begin() + kVoiceFrameSamples, 0.0f);
   if (!decoder_) return false;
-  const int n = opus_decode_float(decoder_, data, size, out.data(), kVoiceFrameSamples, fec ? 1 : 0);
+  const int n =
+      opus_decode_float(decoder_, data, size, out.data(), kVoiceFrameSamples, fec ? 1 : 0);
   if (n != kVoiceFrameSamples) {
     std::fill(out.begin(), out.begin() + kVoiceFrameSamples, 0.0f);
     return false;

@@ -97,8 +97,8 @@ std::optional<WavSound> ParseWav(std::span<const uint8_t> b, std::string* error)
     } else if (bits == 16) {
       v = static_cast<int16_t>(p[0] | p[1] << 8) / 32768.0f;
     } else if (bits == 24) {
-      int32_t s = static_cast<int32_t>(uint32_t{p[0]} << 8 | uint32_t{p[1]} << 16 |
-                                       uint32_t{p[2]} << 24);
+      int32_t s =
+          static_cast<int32_t>(uint32_t{p[0]} << 8 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 24);
       v = static_cast<float>(s >> 8) / 8388608.0f;
     } else {
       v = static_cast<float>(static_cast<int32_t>(U32At(data, i * bytesPer))) / 2147483648.0f;

@@ -38,7 +38,9 @@ struct CallPeer {
     return room->In(std::forward<F>(f));
   }
   int Id() const { return room->Me().PlayerId(); }
-  game::LocalVideoCallController& Hub() { return *App().Singleton<game::LocalVideoCallController>(); }
+  game::LocalVideoCallController& Hub() {
+    return *App().Singleton<game::LocalVideoCallController>();
+  }
   game::NetworkedVideoCallController* Call() {
     return App().Singleton<game::NetworkedVideoCallController>();
   }
@@ -79,12 +81,10 @@ class CallFixture : public roomtest::RoomFixture {
     hub.OnVideoCallEnded.Add([note] { note("ended"); });
     hub.OnPlayerJoinedToCall.Add([note](int id) { note("joined " + std::to_string(id)); });
     hub.OnPlayerLeftTheCall.Add([note](int id) { note("left " + std::to_string(id)); });
-    hub.OnPlayerMicStateChanged.Add([note](int id, bool on) {
-      note("mic " + std::to_string(id) + (on ? " on" : " off"));
-    });
-    hub.OnPlayerInCallStateChanged.Add([note](int id, bool on) {
-      note("incall " + std::to_string(id) + (on ? " on" : " off"));
-    });
+    hub.OnPlayerMicStateChanged.Add(
+        [note](int id, bool on) { note("mic " + std::to_string(id) + (on ? " on" : " off")); });
+    hub.OnPlayerInCallStateChanged.Add(
+        [note](int id, bool on) { note("incall " + std::to_string(id) + (on ? " on" : " off")); });
     hub.OnLobbyDisbanded.Add([note] { note("disbanded"); });
     callPeers_.push_back(std::move(cp));
     return *p;

@@ -57,12 +57,8 @@ TEST(VoiceMeter, LevelsFromPeakAndMeanWithTheirGains) {
     float peak;
     float own;  // x 12, clamped
   };
-  for (const Case& c : std::vector<Case>{{0, 0},
-                                         {0.05f, 0.6f},
-                                         {1.0f / 12, 1},
-                                         {0.5f, 1},
-                                         {-0.1f, 0},
-                                         {NAN, 0}}) {
+  for (const Case& c :
+       std::vector<Case>{{0, 0}, {0.05f, 0.6f}, {1.0f / 12, 1}, {0.5f, 1}, {-0.1f, 0}, {NAN, 0}}) {
     EXPECT_NEAR(PlayerVoiceLevelTracker::OwnLevel(c.peak, 12), c.own, 1e-6) << c.peak;
   }
   struct Remote {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio.h"
 #include "call/voice_packet.h"
+#include "engine/audio.h"
 #include "engine/microphone.h"
 #include "tests/call/call_fixture.h"
 #include "tests/call/voice_signal.h"
@@ -77,8 +77,8 @@ TEST_F(VoiceRuntimeTest, AToneAndAChirpFromOneClientComeOutOfTheOtherTwo) {
     EXPECT_GT(snrTone, 8) << p->Id();
     // The same window a second off is another signal altogether.
     EXPECT_LT(SnrDb(spoken, heard, tone, n, lag + kRate / 2 + 111), 1) << p->Id();
-    std::cout << "[voice] peer " << p->Id() << ": delay " << delayMs << " ms, SNR tone "
-              << snrTone << " dB, chirp " << snrChirp << " dB\n";
+    std::cout << "[voice] peer " << p->Id() << ": delay " << delayMs << " ms, SNR tone " << snrTone
+              << " dB, chirp " << snrChirp << " dB\n";
   }
   // a hears nothing of itself.
   EXPECT_LT(Rms(heard_[a], 0, heard_[a].size()), 1e-4);
@@ -101,7 +101,9 @@ TEST_F(VoiceRuntimeTest, WithOneDatagramInTenLostTheVoiceStillComesOut) {
 }
 
 TEST_F(VoiceRuntimeTest, AMutedSpeakerIsSilentAtTheOthers) {
-  a->In([&] { a->On<game::VeltroLiveTargetReplicator>(a->Id())->RPC_OnMicStateChanged(a->Id(), false); });
+  a->In([&] {
+    a->On<game::VeltroLiveTargetReplicator>(a->Id())->RPC_OnMicStateChanged(a->Id(), false);
+  });
   Frames(10);
   auto* recorder = a->On<game::VoiceRecorder>(a->Id());
   ASSERT_TRUE(recorder->RecordingEnabled());
@@ -115,7 +117,9 @@ TEST_F(VoiceRuntimeTest, AMutedSpeakerIsSilentAtTheOthers) {
     EXPECT_FALSE(p->On<game::PlayerVoiceLevelTracker>(a->Id())->IsSpeaking());
   }
   // Unmuted, the others hear a again.
-  a->In([&] { a->On<game::VeltroLiveTargetReplicator>(a->Id())->RPC_OnMicStateChanged(a->Id(), true); });
+  a->In([&] {
+    a->On<game::VeltroLiveTargetReplicator>(a->Id())->RPC_OnMicStateChanged(a->Id(), true);
+  });
   std::vector<float> spoken = ToneThenChirp(0.2, 1.0);
   Frames(10);
   Speak(spoken);
@@ -124,7 +128,9 @@ TEST_F(VoiceRuntimeTest, AMutedSpeakerIsSilentAtTheOthers) {
 }
 
 TEST_F(VoiceRuntimeTest, LeavingTheCallSilencesEveryoneForThatPlayerAndStopsItsCapture) {
-  b->In([&] { b->On<game::VeltroLiveTargetReplicator>(b->Id())->RPC_OnInCallStateChange(b->Id(), false); });
+  b->In([&] {
+    b->On<game::VeltroLiveTargetReplicator>(b->Id())->RPC_OnInCallStateChange(b->Id(), false);
+  });
   Frames(10);
   auto* recorder = b->On<game::VoiceRecorder>(b->Id());
   EXPECT_FALSE(recorder->RecordingEnabled());
@@ -154,7 +160,9 @@ TEST_F(VoiceRuntimeTest, DatagramsOutsideTheRulesAreDroppedUnread) {
   EXPECT_EQ(after.malformed, before.malformed + 1);
   EXPECT_EQ(after.received, before.received + 2);
   // Muted on the host's state: a's datagrams are refused until it unmutes.
-  a->In([&] { a->On<game::VeltroLiveTargetReplicator>(a->Id())->RPC_OnMicStateChanged(a->Id(), false); });
+  a->In([&] {
+    a->On<game::VeltroLiveTargetReplicator>(a->Id())->RPC_OnMicStateChanged(a->Id(), false);
+  });
   Frames(10);
   const uint64_t refused = speaker->GetStats().refused;
   b->In([&] { speaker->Receive(from, game::EncodeVoicePacket(1, std::vector<uint8_t>{1, 2})); });

@@ -28,8 +28,8 @@ inline std::vector<float> ToneThenChirp(double lead, double partSeconds, float a
   return s;
 }
 
-inline double Dot(const std::vector<float>& a, size_t at, const std::vector<float>& b,
-                  size_t bt, size_t n, size_t step = 1) {
+inline double Dot(const std::vector<float>& a, size_t at, const std::vector<float>& b, size_t bt,
+                  size_t n, size_t step = 1) {
   double sum = 0;
   for (size_t i = 0; i < n; i += step) sum += static_cast<double>(a[at + i]) * b[bt + i];
   return sum;
@@ -55,8 +55,8 @@ inline size_t BestLag(const std::vector<float>& spoken, const std::vector<float>
 }
 
 // Signal-to-noise ratio in dB of `heard` (at `lag`) against the best-scaled spoken window.
-inline double SnrDb(const std::vector<float>& spoken, const std::vector<float>& heard,
-                    size_t from, size_t n, size_t lag) {
+inline double SnrDb(const std::vector<float>& spoken, const std::vector<float>& heard, size_t from,
+                    size_t n, size_t lag) {
   const double xy = Dot(spoken, from, heard, from + lag, n);
   const double xx = Dot(spoken, from, spoken, from, n);
   if (xx <= 0) return -100;

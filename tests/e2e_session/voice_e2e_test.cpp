@@ -69,8 +69,8 @@ class VoiceEndToEnd : public ::testing::Test {
   ChildProcess& Game(const std::string& name, std::vector<std::string> more) {
     fs::path data = dir_ / name;
     fs::create_directories(data);
-    std::vector<std::string> args = {"--headless", "--cloud",   cloud_,
-                                     "--data-dir", data.string(), "--seconds", "60"};
+    std::vector<std::string> args = {"--headless",  "--cloud",   cloud_, "--data-dir",
+                                     data.string(), "--seconds", "60"};
     args.insert(args.end(), more.begin(), more.end());
     games_.push_back(std::make_unique<ChildProcess>(PARTYGAME_PATH, args));
     EXPECT_TRUE(games_.back()->Started());
@@ -99,7 +99,8 @@ TEST_F(VoiceEndToEnd, TheHostsMicrophoneFileComesOutOfBothClients) {
   const fs::path heardA = dir_ / "a.wav", heardB = dir_ / "b.wav";
   ChildProcess& a = Game("a", {"--join", code, "--voice-out", heardA.string()});
   ChildProcess& b = Game("b", {"--join", code, "--voice-out", heardB.string()});
-  for (ChildProcess* p : {&a, &b}) ASSERT_NE(p->WaitFor("session: phase Lobby", 30), "") << p->Output();
+  for (ChildProcess* p : {&a, &b})
+    ASSERT_NE(p->WaitFor("session: phase Lobby", 30), "") << p->Output();
   ASSERT_NE(host.WaitFor("session: players 3", 20), "") << host.Output();
   // Two seconds of the call.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
