@@ -5,6 +5,7 @@
 // permission popup on a canvas. Each peer records the hub's events as text lines.
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "call/app_permission_manager.h"
@@ -88,6 +89,19 @@ class CallFixture : public roomtest::RoomFixture {
     hub.OnLobbyDisbanded.Add([note] { note("disbanded"); });
     callPeers_.push_back(std::move(cp));
     return *p;
+  }
+
+  // A host and two clients, joined in that order and settled.
+  std::tuple<CallPeer&, CallPeer&, CallPeer&> Room(const std::string& host, const std::string& a,
+                                                   const std::string& b) {
+    CallPeer& h = AddCallPeer(host);
+    CallPeer& pa = AddCallPeer(a);
+    CallPeer& pb = AddCallPeer(b);
+    Host(h);
+    Join(pa);
+    Join(pb);
+    Frames(10);
+    return {h, pa, pb};
   }
 
   void Host(CallPeer& p) { RoomFixture::Host(*p.room); }

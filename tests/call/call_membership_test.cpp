@@ -33,13 +33,7 @@ TEST_F(CallFixture, TheHostAloneMakesTheCallLiveWithItsOwnEntry) {
 }
 
 TEST_F(CallFixture, PlayersEnterInSpawnOrderAndALateJoinerReadsTheLiveCall) {
-  CallPeer& host = AddCallPeer("host");
-  CallPeer& a = AddCallPeer("a");
-  CallPeer& b = AddCallPeer("b");
-  Host(host);
-  Join(a);
-  Join(b);
-  Frames(10);
+  auto [host, a, b] = Room("host", "a", "b");
   for (CallPeer* p : {&host, &a, &b}) {
     for (CallPeer* q : {&host, &a, &b}) {
       PlayerCallState s;
@@ -62,13 +56,7 @@ TEST_F(CallFixture, PlayersEnterInSpawnOrderAndALateJoinerReadsTheLiveCall) {
 }
 
 TEST_F(CallFixture, TheHostTakesARequestOnlyFromTheObjectsOwnPlayerForThatPlayer) {
-  CallPeer& host = AddCallPeer("host");
-  CallPeer& evil = AddCallPeer("evil");
-  CallPeer& b = AddCallPeer("b");
-  Host(host);
-  Join(evil);
-  Join(b);
-  Frames(10);
+  auto [host, evil, b] = Room("host", "evil", "b");
   evil.room->runner->SkipLocalRpcAuthorityCheckForTesting(true);
   struct Case {
     const char* name;
@@ -99,13 +87,7 @@ TEST_F(CallFixture, TheHostTakesARequestOnlyFromTheObjectsOwnPlayerForThatPlayer
 }
 
 TEST_F(CallFixture, DespawnsTakeAClientOutAndCloseTheOwnPanel) {
-  CallPeer& host = AddCallPeer("host");
-  CallPeer& a = AddCallPeer("a");
-  CallPeer& b = AddCallPeer("b");
-  Host(host);
-  Join(a);
-  Join(b);
-  Frames(10);
+  auto [host, a, b] = Room("host", "a", "b");
   const std::string aId = Id(a);
   Leave(a);
   Frames(20);

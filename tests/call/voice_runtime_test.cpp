@@ -15,13 +15,10 @@ namespace {
 class VoiceRuntimeTest : public CallFixture {
  protected:
   void SetUp() override {
-    host = &AddCallPeer("host");
-    a = &AddCallPeer("a");
-    b = &AddCallPeer("b");
-    Host(*host);
-    Join(*a);
-    Join(*b);
-    Frames(10);
+    auto [h, pa, pb] = Room("host", "a", "b");
+    host = &h;
+    a = &pa;
+    b = &pb;
   }
 
   // The App time at which a's microphone starts hearing `sound`, and every speaker recording.
