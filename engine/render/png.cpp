@@ -38,6 +38,34 @@ bool WritePng(const std::filesystem::path& file, const Image& image, std::string
   return true;
 }
 
+std::optional<std::vector<uint8_t>> EncodePng(const Image& image, std::string* error) {
+  if (image.Empty() || image.pixels.size() != static_cast<size_t>(image.width) *
+                                                  static_cast<size_t>(image.height) * 4) {
+    SetError(error, "empty or malformed image");
+    return std::nullopt;
+  }
+  png_image png;
+  std::memset(&png, 0, sizeof(png));
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr)) {
+    SetError(error, std::string("cannot encode PNG: ") + png.message);
+    png_image_free(&png);
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes(size);
+  if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr)) {
+    SetError(error, std::string("cannot encode PNG: ") + png.message);
+    png_image_free(&png);
+    return std::nullopt;
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
 std::optional<Image> DecodePng(const std::vector<uint8_t>& bytes, std::string* error) {
   png_image png;
   std::memset(&png, 0, sizeof(png));

@@ -1,0 +1,11 @@
+#include "games/games.h"
+
+#include "games/draw_it/draw_it_templates.h"
+
+namespace game {
+
+void RegisterGames(engine::App& app) {
+  DrawIt::RegisterDrawItGame(app);
+}
+
+}  // namespace game
