@@ -1,0 +1,207 @@
+#include "tools/judge_service/judge_service.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/json_util.h"
+#include "relay/auth_token.h"
+
+namespace judgesvc {
+
+namespace {
+
+constexpr size_t kMaxTrackedAddresses = 4096;
+constexpr size_t kMaxKeptLogLines = 1000;
+
+JudgeService::Reply Refusal(int status, const std::string& message) {
+  nlohmann::ordered_json j;
+  j["error"] = message;
+  return {status, engine::DumpCompact(j)};
+}
+
+int64_t NowUnix() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Printable ASCII only, capped: outside values that reach a log line.
+std::string Printable(const std::string& s, size_t max = 64) {
+  std::string out;
+  for (char c : s.substr(0, max))
+    if (c >= 0x20 && c < 0x7f) out += c;
+  return out;
+}
+
+}  // namespace
+
+JudgeService::JudgeService(Options options) : options_(std::move(options)) {
+  if (!options_.upstreamUrl.empty()) upstream_ = ParseEndpoint(options_.upstreamUrl);
+}
+
+JudgeService::~JudgeService() {
+  Stop();
+}
+
+std::string JudgeService::Url() const {
+  return "http://" + host_ + ":" + std::to_string(port_) + "/judge";
+}
+
+void JudgeService::Note(const std::string& line) {
+  std::lock_guard lock(mutex_);
+  if (log_.size() >= kMaxKeptLogLines) log_.erase(log_.begin());
+  log_.push_back(line);
+  std::fprintf(stdout, "%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+std::vector<std::string> JudgeService::LogLines() const {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
+
+bool JudgeService::TakeRateToken(const std::string& address, int64_t nowMillis) {
+  std::lock_guard lock(mutex_);
+  auto it = buckets_.find(address);
+  if (it == buckets_.end()) {
+    if (buckets_.size() >= kMaxTrackedAddresses) {
+      // Forget the addresses that have been quiet long enough to be full again.
+      double refill = options_.ratePerMinute / 60000.0;
+      for (auto b = buckets_.begin(); b != buckets_.end();)
+        b = b->second.tokens + (nowMillis - b->second.lastMillis) * refill >= options_.rateBurst
+                ? buckets_.erase(b)
+                : std::next(b);
+      if (buckets_.size() >= kMaxTrackedAddresses) return false;
+    }
+    it = buckets_.emplace(address, Bucket{static_cast<double>(options_.rateBurst), nowMillis})
+             .first;
+  }
+  Bucket& b = it->second;
+  if (nowMillis > b.lastMillis) {
+    b.tokens = std::min<double>(options_.rateBurst, b.tokens + (nowMillis - b.lastMillis) *
+                                                                   options_.ratePerMinute / 60000.0);
+    b.lastMillis = nowMillis;
+  }
+  if (b.tokens < 1) return false;
+  b.tokens -= 1;
+  return true;
+}
+
+JudgeService::Reply JudgeService::Handle(const std::string& body, const std::string& remoteAddress,
+                                         const std::string& authorization, int64_t nowUnix) {
+  ++requests_;
+  if (!TakeRateToken(remoteAddress, nowUnix * 1000)) return Refusal(429, "too many requests");
+  if (options_.secret) {
+    const std::string prefix = "Bearer ";
+    if (authorization.rfind(prefix, 0) != 0) return Refusal(401, "a login token is required");
+    relay::TokenCheck check =
+        relay::VerifyToken(*options_.secret, authorization.substr(prefix.size()), nowUnix);
+    if (!check.Ok())
+      return Refusal(401, std::string("the login token is ") + relay::TokenStatusName(check.status));
+  }
+  if (body.size() > options_.maxRequestBytes) return Refusal(413, "the request is too large");
+  JudgeRequest request;
+  std::string error;
+  if (!ParseJudgeRequest(body, request, error)) return Refusal(400, error);
+  if (upstream_) return AskUpstream(request);
+  nlohmann::ordered_json items = nlohmann::ordered_json::array();
+  for (const Drawing& d : request.drawings) {
+    LocalVerdict v = ScoreLocally(d, request.prompt);
+    items.push_back({{"index", v.index}, {"score", v.score}, {"comment", v.comment}});
+  }
+  return {200, WrapAsChatCompletion(engine::DumpCompact(items))};
+}
+
+JudgeService::Reply JudgeService::AskUpstream(const JudgeRequest& request) {
+  ++upstreamCalls_;
+  httplib::Client client(upstream_->origin);
+  if (upstream_->https) client.enable_server_certificate_verification(true);
+  client.set_connection_timeout(options_.upstreamTimeoutSeconds, 0);
+  client.set_read_timeout(options_.upstreamTimeoutSeconds, 0);
+  client.set_write_timeout(options_.upstreamTimeoutSeconds, 0);
+  httplib::Headers headers = {{"Authorization", "Bearer " + options_.upstreamKey}};
+  std::string answer;
+  bool tooLarge = false;
+  auto result = client.Post(
+      upstream_->path, headers, BuildUpstreamRequest(request, options_.upstreamModel),
+      "application/json");
+  if (!result) {
+    Note("[judge_service] upstream unreachable: " + httplib::to_string(result.error()));
+    return Refusal(502, "the upstream judge could not be reached");
+  }
+  answer = result->body;
+  tooLarge = answer.size() > options_.maxUpstreamAnswerBytes;
+  if (result->status != 200 || tooLarge) {
+    Note("[judge_service] upstream answered " + std::to_string(result->status) +
+         (tooLarge ? " with an answer over the size limit" : ""));
+    return Refusal(502, "the upstream judge failed");
+  }
+  return {200, std::move(answer)};
+}
+
+bool JudgeService::Start(const std::string& host, int port) {
+  if (server_) {
+    error_ = "already started";
+    return false;
+  }
+  if (!options_.upstreamUrl.empty()) {
+    if (!upstream_) {
+      error_ = "the upstream address is not an http(s) URL";
+      return false;
+    }
+    if (!upstream_->https && !upstream_->loopback) {
+      error_ = "the upstream address must use https (the key would travel in the clear)";
+      return false;
+    }
+    if (options_.upstreamKey.empty()) {
+      error_ = "an upstream judge needs a key";
+      return false;
+    }
+  }
+  server_ = std::make_unique<httplib::Server>();
+  server_->set_payload_max_length(options_.maxRequestBytes);
+  server_->set_read_timeout(10, 0);
+  server_->Post("/judge", [this](const httplib::Request& req, httplib::Response& res) {
+    Reply reply = Handle(req.body, req.remote_addr, req.get_header_value("Authorization"),
+                         NowUnix());
+    res.status = reply.status;
+    res.set_content(reply.body, "application/json");
+    Note("[judge_service] POST /judge from " + Printable(req.remote_addr) + " -> " +
+         std::to_string(reply.status) + (upstream_ ? " (upstream)" : " (local)"));
+  });
+  host_ = host;
+  port_ = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
+  if (port_ <= 0) {
+    error_ = "cannot bind " + host + ":" + std::to_string(port);
+    server_.reset();
+    port_ = 0;
+    return false;
+  }
+  listenEnded_ = false;
+  thread_ = std::thread([this] {
+    server_->listen_after_bind();
+    listenEnded_ = true;
+  });
+  while (!server_->is_running() && !listenEnded_)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!server_->is_running()) {
+    error_ = "the server did not start listening";
+    thread_.join();
+    server_.reset();
+    return false;
+  }
+  return true;
+}
+
+void JudgeService::Stop() {
+  if (!server_) return;
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+  server_.reset();
+}
+
+}  // namespace judgesvc
