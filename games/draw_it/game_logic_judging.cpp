@@ -111,6 +111,8 @@ std::vector<JudgeSubmission> GameLogic::BuildAiSubmissions() {
   std::vector<JudgeSubmission> out;
   for (PlayerController* p : ExistingPlayers()) {
     if (!p->playerObject || !p->worldCanvas) continue;
+    // A board with nothing drawn is not sent: its player gets the missing-result score.
+    if (p->worldCanvas->IsBlank()) continue;
     std::vector<uint8_t> png = p->worldCanvas->ExportPNG();
     if (png.empty()) continue;
     out.push_back({p->playerObject->Index, p->playerObject->Nickname->Value(), std::move(png)});

@@ -164,6 +164,12 @@ void RasterCanvas::ClearCanvas() {
   Note(Format("{0} Canvas cleared. Undo/Redo states cleared.", Tag()));
 }
 
+bool RasterCanvas::IsBlank() const {
+  for (const Color32& c : raster_.Pixels())
+    if (!(c == backgroundColor)) return false;
+  return true;
+}
+
 std::vector<uint8_t> RasterCanvas::ExportPNG() {
   ApplyDirtyTexture();
   int w = raster_.Width(), h = raster_.Height();

@@ -41,6 +41,8 @@ class RasterCanvas : public engine::Component {
   // The picture as a PNG file (upright: the bottom image row is pixel row 0); empty on failure.
   std::vector<uint8_t> ExportPNG();
   glm::ivec2 UVToPixel(glm::vec2 uv) const { return raster_.UVToPixel(uv); }
+  // Every pixel is the background colour (nothing is drawn).
+  bool IsBlank() const;
 
   // Copies the pixels into the texture when they changed since the last copy.
   void ApplyDirtyTexture();

@@ -77,13 +77,14 @@ bool JudgeService::TakeRateToken(const std::string& address, int64_t nowMillis) 
                 : std::next(b);
       if (buckets_.size() >= kMaxTrackedAddresses) return false;
     }
-    it = buckets_.emplace(address, Bucket{static_cast<double>(options_.rateBurst), nowMillis})
-             .first;
+    it =
+        buckets_.emplace(address, Bucket{static_cast<double>(options_.rateBurst), nowMillis}).first;
   }
   Bucket& b = it->second;
   if (nowMillis > b.lastMillis) {
-    b.tokens = std::min<double>(options_.rateBurst, b.tokens + (nowMillis - b.lastMillis) *
-                                                                   options_.ratePerMinute / 60000.0);
+    b.tokens =
+        std::min<double>(options_.rateBurst,
+                         b.tokens + (nowMillis - b.lastMillis) * options_.ratePerMinute / 60000.0);
     b.lastMillis = nowMillis;
   }
   if (b.tokens < 1) return false;
@@ -101,7 +102,8 @@ JudgeService::Reply JudgeService::Handle(const std::string& body, const std::str
     relay::TokenCheck check =
         relay::VerifyToken(*options_.secret, authorization.substr(prefix.size()), nowUnix);
     if (!check.Ok())
-      return Refusal(401, std::string("the login token is ") + relay::TokenStatusName(check.status));
+      return Refusal(401,
+                     std::string("the login token is ") + relay::TokenStatusName(check.status));
   }
   if (body.size() > options_.maxRequestBytes) return Refusal(413, "the request is too large");
   JudgeRequest request;
@@ -126,9 +128,9 @@ JudgeService::Reply JudgeService::AskUpstream(const JudgeRequest& request) {
   httplib::Headers headers = {{"Authorization", "Bearer " + options_.upstreamKey}};
   std::string answer;
   bool tooLarge = false;
-  auto result = client.Post(
-      upstream_->path, headers, BuildUpstreamRequest(request, options_.upstreamModel),
-      "application/json");
+  auto result =
+      client.Post(upstream_->path, headers, BuildUpstreamRequest(request, options_.upstreamModel),
+                  "application/json");
   if (!result) {
     Note("[judge_service] upstream unreachable: " + httplib::to_string(result.error()));
     return Refusal(502, "the upstream judge could not be reached");
@@ -166,15 +168,16 @@ bool JudgeService::Start(const std::string& host, int port) {
   server_->set_payload_max_length(options_.maxRequestBytes);
   server_->set_read_timeout(10, 0);
   server_->Post("/judge", [this](const httplib::Request& req, httplib::Response& res) {
-    Reply reply = Handle(req.body, req.remote_addr, req.get_header_value("Authorization"),
-                         NowUnix());
+    Reply reply =
+        Handle(req.body, req.remote_addr, req.get_header_value("Authorization"), NowUnix());
     res.status = reply.status;
     res.set_content(reply.body, "application/json");
     Note("[judge_service] POST /judge from " + Printable(req.remote_addr) + " -> " +
          std::to_string(reply.status) + (upstream_ ? " (upstream)" : " (local)"));
   });
   host_ = host;
-  port_ = port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
+  port_ =
+      port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
   if (port_ <= 0) {
     error_ = "cannot bind " + host + ":" + std::to_string(port);
     server_.reset();

@@ -115,8 +115,9 @@ LocalVerdict ScoreLocally(const Drawing& drawing, const std::string& prompt) {
     return v;
   }
   double s = 30;
-  s += f.coverage < 0.04 ? 25 * f.coverage / 0.04
-                         : f.coverage <= 0.3 ? 25 : std::max(0.0, 25 - (f.coverage - 0.3) * 80);
+  s += f.coverage < 0.04   ? 25 * f.coverage / 0.04
+       : f.coverage <= 0.3 ? 25
+                           : std::max(0.0, 25 - (f.coverage - 0.3) * 80);
   s += f.spread < 0.5 ? 25 * f.spread / 0.5 : 25;
   if (f.strokes > 40)
     s -= 6;
@@ -128,8 +129,7 @@ LocalVerdict ScoreLocally(const Drawing& drawing, const std::string& prompt) {
 
   static const std::array<const char*, 3> kGood = {
       "Clear shapes and good use of the board. A fine {0}!",
-      "Confident lines: the {0} is easy to spot.",
-      "Well placed and nicely sized. Lovely {0}!"};
+      "Confident lines: the {0} is easy to spot.", "Well placed and nicely sized. Lovely {0}!"};
   const char* line;
   if (f.coverage < 0.004)
     line = "A few faint marks. Is that really a {0}?";

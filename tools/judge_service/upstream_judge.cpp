@@ -53,9 +53,8 @@ std::optional<Endpoint> ParseEndpoint(const std::string& url) {
   e.https = s == "https";
   size_t hostStart = scheme + 3;
   size_t pathStart = url.find('/', hostStart);
-  std::string authority = url.substr(hostStart, pathStart == std::string::npos
-                                                     ? std::string::npos
-                                                     : pathStart - hostStart);
+  std::string authority = url.substr(
+      hostStart, pathStart == std::string::npos ? std::string::npos : pathStart - hostStart);
   if (authority.empty() || authority.find('@') != std::string::npos) return std::nullopt;
   e.origin = s + "://" + authority;
   e.path = pathStart == std::string::npos ? "/" : url.substr(pathStart);

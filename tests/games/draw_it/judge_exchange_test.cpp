@@ -118,16 +118,19 @@ class JudgeExchange : public ::testing::Test {
 };
 
 TEST_F(JudgeExchange, ASuccessfulAnswerIsReadAndTheRequestIsTheGames) {
-  judge_.Answer(200, nlohmann::json{{"choices", {{{"message", {{"content",
-                                                                "[{\"index\":1,\"score\":80,"
-                                                                "\"comment\":\"good\"}]"}}}}}}}
+  judge_.Answer(200, nlohmann::json{{"choices",
+                                     {{{"message",
+                                        {{"content",
+                                          "[{\"index\":1,\"score\":80,"
+                                          "\"comment\":\"good\"}]"}}}}}}}
                          .dump());
   auto v = Evaluate(Two(), " dog ");
   ASSERT_TRUE(v);
   EXPECT_EQ(*v, (std::vector<JudgeVerdict>{{6, 80, "good"}, {4, 0, jt::kMissingDrawing}}));
   nlohmann::json sent = nlohmann::json::parse(judge_.LastBody());
   EXPECT_EQ(sent["prompt"], "dog");
-  EXPECT_EQ(sent["submissions"][1]["imageBase64"], engine::Base64Encode(std::vector<uint8_t>{4, 5}));
+  EXPECT_EQ(sent["submissions"][1]["imageBase64"],
+            engine::Base64Encode(std::vector<uint8_t>{4, 5}));
   EXPECT_EQ(judge_.LastAuthorization(), "");
 }
 
@@ -155,7 +158,8 @@ TEST_F(JudgeExchange, FailuresGiveBackupScoresWithTheirCause) {
       {"unreadable answer",
        [](httplib::Response& r) {
          r.status = 200;
-         r.set_content("{\"choices\":[{\"message\":{\"content\":\"so cute\"}}]}", "application/json");
+         r.set_content("{\"choices\":[{\"message\":{\"content\":\"so cute\"}}]}",
+                       "application/json");
        },
        jt::kNotUnderstood},
       {"an answer over 64 KB",
@@ -181,8 +185,9 @@ TEST_F(JudgeExchange, ATimeoutQuotesItsSeconds) {
   });
   auto v = Evaluate(Two());
   ASSERT_TRUE(v);
-  EXPECT_EQ(Comments(*v), (std::vector<std::string>(
-                              2, "The AI judge took longer than 1 seconds, so backup scores were used.")));
+  EXPECT_EQ(Comments(*v),
+            (std::vector<std::string>(
+                2, "The AI judge took longer than 1 seconds, so backup scores were used.")));
 }
 
 TEST_F(JudgeExchange, NoAddressNoDrawingsAndRefusedAddresses) {
@@ -215,7 +220,8 @@ TEST_F(JudgeExchange, LoggedAnswersAreCutAndPicturesNeverLogged) {
   judge_.Answer(500, body);
   std::vector<JudgeSubmission> s = {{1, "amy", std::vector<uint8_t>(3000, 0xAB)}};
   ASSERT_TRUE(Evaluate(s));
-  judge_.Answer(200, "{\"choices\":[{\"message\":{\"content\":\"" + std::string(9000, 'n') + "\"}}]}");
+  judge_.Answer(200,
+                "{\"choices\":[{\"message\":{\"content\":\"" + std::string(9000, 'n') + "\"}}]}");
   ASSERT_TRUE(Evaluate(s));
   std::string picture = engine::Base64Encode(s[0].image).substr(0, 64);
   size_t failures = 0;

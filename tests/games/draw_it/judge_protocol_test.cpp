@@ -43,39 +43,50 @@ TEST(JudgeParsing, AnswersBecomeOneVerdictPerDrawing) {
       "```json\n[{\"index\":0,\"score\":70,\"comment\":\"nice\"},"
       "{\"index\":1,\"score\":40,\"comment\":\" ok \"}]\n```";
   const ParseCase cases[] = {
-      {"fenced array with a language tag", 2, Envelope(fenced),
-       {{10, 70, "nice"}, {11, 40, "ok"}}},
-      {"one object for two drawings", 2,
+      {"fenced array with a language tag", 2, Envelope(fenced), {{10, 70, "nice"}, {11, 40, "ok"}}},
+      {"one object for two drawings",
+       2,
        Envelope("Here you go: {\"index\":1,\"score\":88,\"comment\":\"wow\"}"),
        {{11, 88, "wow"}, {10, 0, jt::kMissingDrawing}}},
-      {"a duplicate index takes the next free drawing", 2,
+      {"a duplicate index takes the next free drawing",
+       2,
        Envelope("[{\"index\":0,\"score\":60,\"comment\":\"a\"},"
                 "{\"index\":0,\"score\":30,\"comment\":\"b\"}]"),
        {{10, 60, "a"}, {11, 30, "b"}}},
-      {"an index out of range takes the lowest free drawing; extra items are dropped", 3,
-       Envelope("[{\"index\":7,\"score\":20,\"comment\":\"a\"},{\"index\":0,\"score\":21,\"comment\":"
-                "\"b\"},{\"index\":2,\"score\":22,\"comment\":\"c\"},{\"index\":1,\"score\":23,"
-                "\"comment\":\"d\"}]"),
+      {"an index out of range takes the lowest free drawing; extra items are dropped",
+       3,
+       Envelope(
+           "[{\"index\":7,\"score\":20,\"comment\":\"a\"},{\"index\":0,\"score\":21,\"comment\":"
+           "\"b\"},{\"index\":2,\"score\":22,\"comment\":\"c\"},{\"index\":1,\"score\":23,"
+           "\"comment\":\"d\"}]"),
        {{10, 20, "a"}, {11, 21, "b"}, {12, 22, "c"}}},
-      {"scores are clamped, blank comments replaced", 2,
+      {"scores are clamped, blank comments replaced",
+       2,
        Envelope("[{\"index\":0,\"score\":-5,\"comment\":\"\"},{\"index\":1,\"score\":140}]"),
        {{10, 0, jt::kNoComment}, {11, 100, jt::kNoComment}}},
-      {"equal scores move down", 3,
+      {"equal scores move down",
+       3,
        Envelope("[{\"index\":0,\"score\":90,\"comment\":\"a\"},{\"index\":1,\"score\":90,"
                 "\"comment\":\"b\"},{\"index\":2,\"score\":90,\"comment\":\"c\"}]"),
        {{10, 90, "a"}, {11, 89, "b"}, {12, 88, "c"}}},
-      {"equal scores of 1 move up; zeros stay", 4,
+      {"equal scores of 1 move up; zeros stay",
+       4,
        Envelope("[{\"index\":0,\"score\":1,\"comment\":\"a\"},{\"index\":1,\"score\":1,"
                 "\"comment\":\"b\"},{\"index\":2,\"score\":0,\"comment\":\"c\"},{\"index\":3,"
                 "\"score\":0,\"comment\":\"d\"}]"),
        {{10, 1, "a"}, {11, 2, "b"}, {12, 0, "c"}, {13, 0, "d"}}},
-      {"an array inside an object is read through the array", 1,
+      {"an array inside an object is read through the array",
+       1,
        Envelope("{\"results\": [{\"index\":0,\"score\":55,\"comment\":\"fine\"}]}"),
        {{10, 55, "fine"}}},
-      {"a body that is not JSON", 2, "<html>oops</html>",
+      {"a body that is not JSON",
+       2,
+       "<html>oops</html>",
        {{10, 50, jt::kNotUnderstood}, {11, 50, jt::kNotUnderstood}}},
       {"a reply without JSON", 1, Envelope("I love them all!"), {{10, 50, jt::kNotUnderstood}}},
-      {"broken JSON in the reply", 1, Envelope("[{\"index\":0,\"score\":"),
+      {"broken JSON in the reply",
+       1,
+       Envelope("[{\"index\":0,\"score\":"),
        {{10, 50, jt::kNotUnderstood}}},
       {"no choices", 1, "{\"choices\":[]}", {{10, 50, jt::kNotUnderstood}}},
       {"an empty reply text", 1, Envelope("  "), {{10, 50, jt::kNotUnderstood}}},
@@ -93,8 +104,12 @@ TEST(JudgeParsing, NormalisationRules) {
   struct Case {
     std::vector<int> in, out;
   } cases[] = {
-      {{90, 90, 90}, {90, 89, 88}}, {{1, 1}, {1, 2}},     {{0, 0, 50}, {0, 0, 50}},
-      {{85}, {85}},                 {{-3, 7}, {0, 7}},    {{2, 1, 2, 1}, {2, 1, 3, 4}},
+      {{90, 90, 90}, {90, 89, 88}},
+      {{1, 1}, {1, 2}},
+      {{0, 0, 50}, {0, 0, 50}},
+      {{85}, {85}},
+      {{-3, 7}, {0, 7}},
+      {{2, 1, 2, 1}, {2, 1, 3, 4}},
   };
   for (const Case& c : cases) {
     std::vector<JudgeVerdict> v;
@@ -117,7 +132,8 @@ TEST(JudgeParsing, FailedRequestsNameTheirCause) {
   } cases[] = {
       {"Operation timed out after 25001 milliseconds", 0,
        "The AI judge took longer than 25 seconds, so backup scores were used."},
-      {"Connection TIMEOUT", 0, "The AI judge took longer than 25 seconds, so backup scores were used."},
+      {"Connection TIMEOUT", 0,
+       "The AI judge took longer than 25 seconds, so backup scores were used."},
       {"HTTP 503", 503, jt::kServerProblem},
       {"HTTP 404", 404, jt::kRejected},
       {"Couldn't connect to server", 0, jt::kUnreachable},

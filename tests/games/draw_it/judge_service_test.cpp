@@ -20,6 +20,7 @@
 #include "games/draw_it/judge_protocol.h"
 #include "games/draw_it/pixel_raster.h"
 #include "relay/auth_token.h"
+#include "tests/games/draw_it/fake_upstream.h"
 #include "tools/judge_service/judge_service.h"
 
 namespace {
@@ -115,52 +116,12 @@ TEST(LocalJudge, MeasuresWhatItScores) {
   EXPECT_EQ(broken.index, 3);
 }
 
-// A chat-completion endpoint that keeps what it was sent.
-class FakeUpstream {
- public:
-  FakeUpstream() {
-    server_.Post("/v1/chat/completions", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
-      body_ = req.body;
-      authorization_ = req.get_header_value("Authorization");
-      res.status = status_;
-      res.set_content(answer_, "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~FakeUpstream() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string Url() const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/v1/chat/completions";
-  }
-  std::string answer_ = game::DrawIt::judge_text::kNoComment;
-  int status_ = 200;
-  std::string Body() {
-    std::lock_guard lock(mutex_);
-    return body_;
-  }
-  std::string Authorization() {
-    std::lock_guard lock(mutex_);
-    return authorization_;
-  }
-
- private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
-  std::mutex mutex_;
-  std::string body_, authorization_;
-};
-
 TEST(UpstreamJudge, DrawingsGoAsImagePartsWithoutNamesAndTheAnswerComesBack) {
-  FakeUpstream upstream;
-  upstream.answer_ = judgesvc::WrapAsChatCompletion(
+  drawtest::FakeUpstream upstream;
+  const std::string answer = judgesvc::WrapAsChatCompletion(
       "[{\"index\":0,\"score\":77,\"comment\":\"A proud cat.\"},{\"index\":1,\"score\":64,"
       "\"comment\":\"Cute.\"}]");
+  upstream.Answer(200, answer);
   judgesvc::Options o;
   o.upstreamUrl = upstream.Url();
   o.upstreamKey = "sk-test-key";
@@ -171,7 +132,7 @@ TEST(UpstreamJudge, DrawingsGoAsImagePartsWithoutNamesAndTheAnswerComesBack) {
   auto reply = Post(service, Request(pictures, "cat", {"Zelda Secretname", "Hugo Hiddenname"}));
   ASSERT_TRUE(reply);
   ASSERT_EQ(reply->status, 200);
-  EXPECT_EQ(reply->body, upstream.answer_);
+  EXPECT_EQ(reply->body, answer);
   EXPECT_EQ(Read(reply->body, 2)[0].score, 77);
 
   EXPECT_EQ(upstream.Authorization(), "Bearer sk-test-key");
@@ -195,7 +156,7 @@ TEST(UpstreamJudge, DrawingsGoAsImagePartsWithoutNamesAndTheAnswerComesBack) {
             std::string::npos);
 
   // A failing upstream is a server problem for the game; the key never reaches the log.
-  upstream.status_ = 500;
+  upstream.Answer(500, "{}");
   auto failed = Post(service, Request(pictures, "cat"));
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->status, 502);
@@ -276,7 +237,8 @@ TEST(JudgeServiceChecks, MalformedRequestsAreRefused) {
     EXPECT_EQ(judgesvc::ParseJudgeRequest(c.body, r, error), c.ok) << c.body;
   }
   std::string many = "{\"prompt\":\"a\",\"submissions\":[";
-  for (int i = 0; i < 17; ++i) many += std::string(i ? "," : "") + "{\"index\":0,\"imageBase64\":\"\"}";
+  for (int i = 0; i < 17; ++i)
+    many += std::string(i ? "," : "") + "{\"index\":0,\"imageBase64\":\"\"}";
   judgesvc::JudgeRequest r;
   std::string error;
   EXPECT_FALSE(judgesvc::ParseJudgeRequest(many + "]}", r, error));
