@@ -135,6 +135,16 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.pingLimit = ms;
+    } else if (a == "--remote-config" || a == "--advert-settings") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = a + " needs a JSON file";
+        return r;
+      }
+      (a == "--remote-config" ? o.remoteConfigFile : o.advertSettingsFile) = v;
+    } else if (a == "--nickname") {
+      if (!value(v)) return r;
+      o.nickname = v;
     } else {
       r.error = "unknown option '" + a + "' (see --help)";
       return r;
@@ -165,7 +175,12 @@ std::string HelpText() {
          "  --token-endpoint URL     the token service (https, or http on loopback)\n"
          "  --token-timeout S the token request's time-out\n"
          "  --test-session NAME      the room name of single-player rooms\n"
-         "  --ping-limit MS   the highest median ping matchmaking searches\n";
+         "  --ping-limit MS   the highest median ping matchmaking searches\n"
+         "App services (events go to analytics.jsonl in the data folder):\n"
+         "  --nickname NAME   store this nickname first (skips the onboarding)\n"
+         "  --remote-config FILE     the remote configuration values (JSON object)\n"
+         "  --advert-settings FILE   the advert stand-in: {\"loadSeconds\", \"countdownSeconds\",\n"
+         "                    \"loadFailures\": [codes], \"showFailures\": [codes]}\n";
 }
 
 }  // namespace game

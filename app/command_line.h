@@ -30,6 +30,11 @@ struct CommandLine {
   std::optional<float> tokenTimeout;
   std::optional<std::string> testSessionName;
   std::optional<int> pingLimit;
+
+  // App services.
+  std::string remoteConfigFile;    // the analytics remote configuration (JSON); empty: defaults
+  std::string advertSettingsFile;  // how the advert stand-in loads and fails (JSON)
+  std::optional<std::string> nickname;  // stored before the menu opens, which skips onboarding
 };
 
 struct CommandLineResult {

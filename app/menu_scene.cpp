@@ -8,7 +8,9 @@
 #include "ui/menu/game_cards_factory.h"
 #include "ui/menu/main_menu_factory.h"
 #include "ui/menu/menu_background_factory.h"
+#include "ui/menu/on_boarding_factory.h"
 #include "ui/menu/placeholder_widgets.h"
+#include "ui/menu/settings_factory.h"
 #include "ui/menu/shell_factory.h"
 #include "ui/menu/ui_canvas_scale_by_orientation.h"
 #include "ui/menu/ui_menu.h"
@@ -33,6 +35,9 @@ void BuildMenuScreens(engine::App& app) {
   CreateBackButton(root);
   // The lobby, game and end panels join the phase list as they land.
   CreateUiManager(root, {});
+  UI_Settings& settings = CreateSettingsScreens(root);
+  CreateMenuSettingsButton(menuHolder.GetObject(), settings);
+  CreateOnBoarding(root, menuHolder.GetObject());
   PeerNotificationManager::Create(canvas);
   CreateConnectingOverlay(root);
   CreateDisconnectPanel(root);

@@ -94,7 +94,7 @@ class WindowScreenshotTest : public ::testing::Test {
 };
 
 TEST_F(WindowScreenshotTest, MainMenu) {
-  auto image = Shoot("main_menu.png", {"--frames", "180"});
+  auto image = Shoot("main_menu.png", {"--nickname", "Tester", "--frames", "180"});
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 540);
   EXPECT_EQ(image->height, 960);
@@ -119,7 +119,8 @@ TEST_F(WindowScreenshotTest, MainMenu) {
 
 TEST_F(WindowScreenshotTest, DisconnectPanelAfterJoiningAMissingRoom) {
   // A well-formed code of the eu region that no room has, through the embedded relay.
-  auto image = Shoot("disconnect_panel.png", {"--join", "ABCD5", "--frames", "300"});
+  auto image =
+      Shoot("disconnect_panel.png", {"--nickname", "Tester", "--join", "ABCD5", "--frames", "300"});
   ASSERT_TRUE(image);
   EXPECT_NE(output.find("session: failed 6"), std::string::npos) << output;
   // The panel: a light card in the middle, the message as text, the blue OK button.
