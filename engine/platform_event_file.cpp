@@ -8,7 +8,8 @@
 
 namespace engine {
 
-EventFile::EventFile(std::filesystem::path file) : file_(std::move(file)) {}
+EventFile::EventFile(std::filesystem::path file, uintmax_t maxBytes)
+    : file_(std::move(file)), maxBytes_(maxBytes) {}
 
 std::string EventFile::FormatTime(std::chrono::system_clock::time_point t) {
   using namespace std::chrono;
@@ -57,7 +58,7 @@ void EventFile::Write(std::string_view event, const nlohmann::ordered_json& fiel
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
   std::string text = DumpCompact(line) + "\n";
   if (!Open()) return;
-  if (bytes_ + text.size() > kMaxBytes && bytes_ > 0) {
+  if (bytes_ + text.size() > maxBytes_ && bytes_ > 0) {
     out_.close();
     std::error_code ec;
     std::filesystem::path old = file_;

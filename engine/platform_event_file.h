@@ -13,13 +13,13 @@ namespace engine {
 
 // The analytics and social stand-ins' events as a JSON-lines file a tester can read: one
 // object a line, {"time": "2025-01-31T12:00:00.250Z", "event": "...", ...fields}, appended and
-// flushed line by line. Past kMaxBytes the file moves to "<file>.1" (replacing an older one)
+// flushed line by line. Past `maxBytes` the file moves to "<file>.1" (replacing an older one)
 // and a new file starts, so a long run does not fill the disk.
 class EventFile {
  public:
   static constexpr uintmax_t kMaxBytes = 8u * 1024 * 1024;
 
-  explicit EventFile(std::filesystem::path file);
+  explicit EventFile(std::filesystem::path file, uintmax_t maxBytes = kMaxBytes);
   EventFile(const EventFile&) = delete;
   EventFile& operator=(const EventFile&) = delete;
 
@@ -39,6 +39,7 @@ class EventFile {
 
   std::filesystem::path file_;
   std::ofstream out_;
+  uintmax_t maxBytes_;
   uintmax_t bytes_ = 0;
   bool failed_ = false;
 };

@@ -4,7 +4,7 @@
 #include "core/app/game_manager.h"
 #include "core/app/resources_manager.h"
 #include "core/room/lobby_info.h"
-#include "core/session/match_maker.h"
+#include "core/room/player_registry.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -106,8 +106,7 @@ void AnalyticsEventsManager::Update() {
   if (multiplayerGameDuration > PlayedEventInterval) {
     multiplayerGameDuration = 0;
     std::string part = PlayedGamePart();
-    MatchMaker* mm = MatchMaker::I();
-    net::NetworkRunner* runner = mm ? mm->Runner() : nullptr;
+    net::NetworkRunner* runner = PlayerRegistry::CurrentRunner();
     if (!part.empty() && runner && runner->ActivePlayers().size() > 1)
       LogLevel10SecPlayedMultiplayer(part);
   }

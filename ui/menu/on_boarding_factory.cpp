@@ -24,6 +24,7 @@
 #include "ui/menu/on_boarding_social.h"
 #include "ui/menu/on_boarding_welcome.h"
 #include "ui/menu/placeholder_widgets.h"
+#include "ui/menu/star_shape.h"
 
 namespace game {
 
@@ -114,15 +115,14 @@ engine::ui::RawImage& Portrait(engine::SceneObject& parent, const std::string& n
   return picture;
 }
 
-// An eight-pointed star made of two turned squares.
-void Star(engine::SceneObject& parent, const std::string& name, glm::vec2 offset, float size) {
+// A yellow star.
+RectTransform& Star(engine::SceneObject& parent, const std::string& name, glm::vec2 offset,
+                    float size) {
   RectTransform& node = P::Node(parent, name, {0.5f, 0.5f}, {size, size}, offset);
-  for (int i = 0; i < 2; ++i) {
-    RectTransform& square = P::Node(node.GetObject(), "Square" + std::to_string(i), {0.5f, 0.5f},
-                                    {size * 0.7f, size * 0.7f});
-    engine::ui::SetRotationZ(square, 45.0f * static_cast<float>(i));
-    P::Panel(square, kYellow, size * 0.08f).raycastTarget = false;
-  }
+  auto& star = node.GetObject().AddComponent<StarShape>();
+  star.color = kYellow;
+  star.raycastTarget = false;
+  return node;
 }
 
 OnBoarding_Welcome& BuildWelcome(engine::SceneObject& root, OnBoardingManager& manager) {
@@ -134,8 +134,7 @@ OnBoarding_Welcome& BuildWelcome(engine::SceneObject& root, OnBoardingManager& m
   RectTransform& area = P::FullNode(main, "SlideArea");
   RectTransform& glow = P::Node(area.GetObject(), "Glow", {0.5f, 0.5f}, {760, 760}, {0, 40});
   P::Panel(glow, {1, 1, 1, 0.12f}, 380).raycastTarget = false;
-  Star(area.GetObject(), "Sparkle", {0, 40}, 260);
-  RectTransform& sparkle = *engine::ui::RectOf(*area.GetObject().FindChild("Sparkle"));
+  RectTransform& sparkle = Star(area.GetObject(), "Sparkle", {0, 40}, 300);
 
   RectTransform& card = P::Node(area.GetObject(), "Card", {0.5f, 0}, {920, 1000});
   card.pivot = {0.5f, 0};
@@ -214,7 +213,8 @@ OnBoarding_NameSelection& BuildNameSelection(engine::SceneObject& root,
   step.inputGroup = &Group(holder, 0);
 
   RectTransform& glow = P::Node(screen, "Glow", {0.5f, 0.5f}, {900, 900}, {0, 120});
-  step.bgGlow = &P::Panel(glow, {1, 1, 1, 0.14f}, 450);
+  // Fully shown it is a lighter disc of the backdrop's violet.
+  step.bgGlow = &P::Panel(glow, {0.33f, 0.22f, 0.68f, 1}, 450);
   step.bgGlow->raycastTarget = false;
   step.bgGlow->SetAlpha(0);
   step.bgParticle = &Emitter(screen, "BgParticles");
@@ -274,12 +274,12 @@ OnBoarding_CharacterSelection& BuildCharacterSelection(engine::SceneObject& root
     const float x = -390.0f + 260.0f * static_cast<float>(i % 4);
     const float y = i < 4 ? 140.0f : -140.0f;
     RectTransform& tile =
-        P::Node(grid.GetObject(), "Avatar" + std::to_string(i), {0.5f, 0.5f}, {200, 200}, {x, y});
-    RectTransform& border = P::Node(tile.GetObject(), "Selected", {0.5f, 0.5f}, {224, 224});
-    P::Panel(border, kYellow, 112).raycastTarget = false;
-    Portrait(tile.GetObject(), "Frame", 200, {0, 0}, studio, i);
-    // The tile takes the taps: a clear graphic over the picture.
-    P::Panel(tile, {0, 0, 0, 0}, 100);
+        P::Node(grid.GetObject(), "Avatar" + std::to_string(i), {0.5f, 0.5f}, {190, 190}, {x, y});
+    RectTransform& border = P::Node(tile.GetObject(), "Selected", {0.5f, 0.5f}, {212, 212});
+    P::Panel(border, kYellow, 106).raycastTarget = false;
+    Portrait(tile.GetObject(), "Frame", 190, {0, 0}, studio, i);
+    // The tile takes the taps: a clear graphic under the picture.
+    P::Panel(tile, {0, 0, 0, 0}, 95);
     auto& choice = tile.GetObject().AddComponent<OnBoardingAvatarChoice>();
     choice.index = i;
     choice.onboarding = &step;
@@ -319,7 +319,7 @@ OnBoarding_Permission& BuildPermission(engine::SceneObject& root, OnBoardingMana
   RectTransform& top = P::Node(screen, "TopText", {0.5f, 0.5f}, {1000, 260}, {0, 700});
   step.topText = &Group(top, 0);
   Line(top.GetObject(), "Title", "Talk with your friends", 76, {0, 50});
-  Line(top.GetObject(), "Lead", "Allow the microphone to join the voice call", 42, {0, -50}, kPale);
+  Line(top.GetObject(), "Lead", "Allow the microphone for voice calls", 42, {0, -50}, kPale);
 
   RectTransform& charHolder = P::Node(screen, "CharHolder", {0.5f, 0.5f}, {620, 1000}, {0, -1600});
   step.charHolder = &charHolder;
@@ -399,9 +399,9 @@ OnBoardingManager& CreateOnBoarding(engine::SceneObject& parent, engine::SceneOb
   engine::App& app = parent.GetApp();
   CharacterStudio::Framing avatars;
   avatars.count = kCharacterAvatarCount;
-  avatars.bottom = 0.85f;
-  avatars.top = 1.95f;
-  avatars.tileWidth = 1.1f;
+  avatars.bottom = 0.95f;
+  avatars.top = 1.9f;
+  avatars.tileWidth = 0.95f;
   avatars.tilePixelHeight = 256;
   avatars.turnDegrees = -15;
   CharacterStudio& avatarStudio = CharacterStudio::Create(app.CreateObject("OnBoardingStudio"),

@@ -190,7 +190,8 @@ UI_Settings& BuildSettingsPanel(engine::SceneObject& parent) {
   engine::ui::RectTransform& title = P::Node(card, "Title", {0.5f, 1}, {600, 110}, {0, -90});
   P::Label(title, "Settings", 66).bold = true;
 
-  auto& ui = holder.AddComponent<UI_Settings>();
+  // On objects of their own, so they start with the scene although the panel is hidden.
+  auto& ui = parent.CreateChild("UI_Settings").AddComponent<UI_Settings>();
   auto& manager = parent.CreateChild("SettingsManager").AddComponent<SettingsManager>();
   ui.holder = &holder;
   ui.bgImage = &bg;
@@ -233,9 +234,9 @@ UI_Settings& BuildSettingsPanel(engine::SceneObject& parent) {
 }
 
 void BuildInGameGear(engine::SceneObject& parent, UI_Settings& settings) {
-  // The open menu's bounds: the gear and its drop-down below it.
+  // The open menu's bounds: the gear and its drop-down below it, under the gold label.
   engine::ui::RectTransform& menu =
-      P::Node(parent, "InGameSettings", {1, 1}, {400, 330}, {-230, -195});
+      P::Node(parent, "InGameSettings", {1, 1}, {400, 330}, {-230, -335});
   engine::SceneObject& menuObject = menu.GetObject();
   auto& gear = menuObject.AddComponent<Ui_InGameSettingsButton>();
   auto& animator = menuObject.AddComponent<engine::Animator>();
