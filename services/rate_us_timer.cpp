@@ -22,6 +22,14 @@ std::string LoKey() {
   return std::string(RateUsTimer::KeyLastPromptUtcTicks) + "_lo";
 }
 
+// A new calendar year starts its count at 0; true when it did.
+bool StartYearIfNew(engine::Preferences& prefs, int year) {
+  if (prefs.GetInt(RateUsTimer::KeyYear, 0) == year) return false;
+  prefs.SetInt(RateUsTimer::KeyYear, year);
+  prefs.SetInt(RateUsTimer::KeyCountThisYear, 0);
+  return true;
+}
+
 }  // namespace
 
 RateUsTimer* RateUsTimer::I() {
@@ -55,14 +63,10 @@ bool RateUsTimer::CanPromptNow() {
   engine::App& app = engine::App::Current();
   engine::Preferences& prefs = app.Prefs();
   const int64_t now = app.GetTime().UtcTicks();
-  const int year = UtcYear(now);
-  if (prefs.GetInt(KeyYear, 0) != year) {
-    prefs.SetInt(KeyYear, year);
-    prefs.SetInt(KeyCountThisYear, 0);
-    prefs.Save();
-  } else if (prefs.GetInt(KeyCountThisYear, 0) > MaxPromptsPerYear - 1) {
+  if (StartYearIfNew(prefs, UtcYear(now)))
+    prefs.Save();  // the yearly cap does not apply this time
+  else if (prefs.GetInt(KeyCountThisYear, 0) > MaxPromptsPerYear - 1)
     return false;
-  }
   std::optional<int64_t> last = ReadLastPromptTicks(prefs);
   if (!last || *last <= 0) return true;
   if (*last > now) {
@@ -78,11 +82,7 @@ void RateUsTimer::MarkPromptedNow() {
   engine::App& app = engine::App::Current();
   engine::Preferences& prefs = app.Prefs();
   const int64_t now = app.GetTime().UtcTicks();
-  const int year = UtcYear(now);
-  if (prefs.GetInt(KeyYear, 0) != year) {
-    prefs.SetInt(KeyYear, year);
-    prefs.SetInt(KeyCountThisYear, 0);
-  }
+  StartYearIfNew(prefs, UtcYear(now));
   int count = prefs.GetInt(KeyCountThisYear, 0);
   prefs.SetInt(KeyCountThisYear, count < 0 ? 1 : count + (count < INT32_MAX ? 1 : 0));
   WriteLastPromptTicks(prefs, now);

@@ -23,6 +23,7 @@
 #include "engine/preferences.h"
 #include "engine/ui/inspect.h"
 #include "services/inter_ad_manager.h"
+#include "tests/support/scratch_dir.h"
 
 namespace game {
 namespace {
@@ -39,10 +40,7 @@ std::string Slurp(const fs::path& file) {
 class AppServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("partygame-services-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+    dir = testsupport::ScratchDir("partygame-services");
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }

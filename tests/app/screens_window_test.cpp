@@ -28,6 +28,7 @@
 #include "engine/ui/inspect.h"
 #include "engine/window.h"
 #include "tests/support/image_probe.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/x_server.h"
 #include "ui/menu/settings_manager.h"
 
@@ -44,14 +45,8 @@ using testsupport::Stats;
 class ScreensWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "not under AddressSanitizer";
-#endif
-    if (!testsupport::XServer::Get().Ok()) GTEST_SKIP() << "no X server could be started";
-    dir = fs::temp_directory_path() /
-          ("partygame-screens-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+    if (auto why = testsupport::WhyNoWindow()) GTEST_SKIP() << *why;
+    dir = testsupport::ScratchDir("partygame-screens");
   }
   void TearDown() override {
     window.reset();
@@ -89,12 +84,8 @@ class ScreensWindowTest : public ::testing::Test {
     EXPECT_TRUE(engine::WritePng(testsupport::ArtefactDir() / name, *image, &error)) << error;
     return *image;
   }
-  void Wait(double seconds) {
-    app->StepFor(seconds);
-  }
-  bool Tap(const std::string& path) {
-    return Press(*app, path);
-  }
+  void Wait(double seconds) { app->StepFor(seconds); }
+  bool Tap(const std::string& path) { return Press(*app, path); }
 
   fs::path dir;
   std::unique_ptr<engine::App> app;

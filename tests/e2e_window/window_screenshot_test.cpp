@@ -18,6 +18,7 @@
 #include "engine/render/png.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_probe.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -31,14 +32,8 @@ using testsupport::Stats;
 class WindowScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "not under AddressSanitizer";
-#endif
-    if (!testsupport::XServer::Get().Ok()) GTEST_SKIP() << "no X server could be started";
-    dataDir = fs::temp_directory_path() /
-              ("partygame-window-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dataDir);
+    if (auto why = testsupport::WhyNoWindow()) GTEST_SKIP() << *why;
+    dataDir = testsupport::ScratchDir("partygame-window");
     fs::create_directories(dataDir);
   }
   void TearDown() override {

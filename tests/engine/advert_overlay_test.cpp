@@ -16,6 +16,7 @@
 #include "engine/platform_advert_overlay.h"
 #include "engine/platform_event_file.h"
 #include "engine/ui/inspect.h"
+#include "tests/support/scratch_dir.h"
 
 namespace engine {
 namespace {
@@ -163,12 +164,7 @@ std::vector<nlohmann::json> ReadLines(const fs::path& file) {
 
 class EventFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("events-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-  }
+  void SetUp() override { dir = testsupport::ScratchDir("events"); }
   void TearDown() override { fs::remove_all(dir); }
   fs::path dir;
 };

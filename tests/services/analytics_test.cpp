@@ -17,6 +17,7 @@
 #include "services/log_forwarding.h"
 #include "services/social_events_manager.h"
 #include "tests/room/room_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace game::SDK {
 namespace {
@@ -123,8 +124,7 @@ TEST_F(AnalyticsSdkTest, StartsTheSdkAndForwardsWarningsAndErrorsOnly) {
 
 TEST_F(AnalyticsSdkTest, WhatIsLoggedWhileALineIsForwardedStaysLocal) {
   // An events file that cannot be written: its one warning comes from inside the forwarding.
-  auto dir =
-      std::filesystem::temp_directory_path() / ("analytics-blocked-" + std::to_string(::getpid()));
+  auto dir = testsupport::ScratchDir("analytics-blocked");
   std::filesystem::create_directories(dir / "analytics.jsonl");
   app.GetPlatform().SetEventFile(std::make_shared<engine::EventFile>(dir / "analytics.jsonl"));
   app.GetLog().Error("[Game] first");
@@ -172,14 +172,19 @@ class PlayedTimeTest : public roomtest::RoomFixture {
     HostPeer().In([&] { HostPeer().Lobby()->currentSelectedGameIndex = index; });
     Frames(3);
   }
+  // A host alone in its room, playing catalogue entry `game`.
+  roomtest::RoomPeer& SoloHostPlaying(int game) {
+    roomtest::RoomPeer& host = Peer("host", "Ada");
+    Host(host);
+    EnterLobby();
+    SelectGame(game);
+    host.ChangePhase(GamePhase::Game);
+    return host;
+  }
 };
 
 TEST_F(PlayedTimeTest, ASoloGameSendsPlayedEventsEveryTenSecondsButNoMultiplayerOnes) {
-  roomtest::RoomPeer& host = Peer("host", "Ada");
-  Host(host);
-  EnterLobby();
-  SelectGame(1);
-  host.ChangePhase(GamePhase::Game);
+  roomtest::RoomPeer& host = SoloHostPlaying(1);
   Seconds(9.5);
   EXPECT_EQ(Progressions(host, "10SecPlayed", "Bomb Maze"), 0u);
   Seconds(1);
@@ -218,11 +223,7 @@ TEST_F(PlayedTimeTest, TwoPlayersAlsoSendMultiplayerEventsWhoseTimerOutlivesTheL
 }
 
 TEST_F(PlayedTimeTest, AnErrorInAGameCarriesTheSelectedGameIndex) {
-  roomtest::RoomPeer& host = Peer("host", "Ada");
-  Host(host);
-  EnterLobby();
-  SelectGame(3);
-  host.ChangePhase(GamePhase::Game);
+  roomtest::RoomPeer& host = SoloHostPlaying(3);
   host.In([] { engine::LogError("[Quiz] no questions for Ada"); });
   const auto& errors = host.app->GetPlatform().Analytics().ErrorEvents();
   ASSERT_FALSE(errors.empty());
@@ -256,8 +257,7 @@ TEST(SocialEventsStartUp, ActivatesTheAppAndLogsAFailedStart) {
 }
 
 TEST(SocialEventsAcrossLaunches, TheSentFlagIsKeptInTheDataFolder) {
-  auto dir = std::filesystem::temp_directory_path() / ("social-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
+  auto dir = testsupport::ScratchDir("social");
   for (int launch = 0; launch < 2; ++launch) {
     engine::AppOptions options;
     options.dataDir = dir;

@@ -83,6 +83,29 @@ engine::ParticleSystem& Emitter(engine::SceneObject& parent, const std::string& 
   return node.GetObject().AddComponent<engine::ParticleSystem>();
 }
 
+// A title over a lead line in a node of its own, which its step fades in from alpha 0.
+engine::ui::CanvasGroup& Heading(engine::SceneObject& screen, const std::string& name,
+                                 const std::string& title, const std::string& lead, float y,
+                                 float titleSize, float leadSize) {
+  RectTransform& node = P::Node(screen, name, {0.5f, 0.5f}, {1000, 280}, {0, y});
+  Line(node.GetObject(), "Title", title, titleSize, {0, 55});
+  Line(node.GetObject(), "Lead", lead, leadSize, {0, -50}, kPale);
+  return Group(node, 0);
+}
+
+// A continue button in a full-screen holder of its own, hidden until its step shows it.
+struct HeldContinue {
+  engine::SceneObject* holder;
+  ContinueParts parts;
+};
+HeldContinue ContinueInHolder(engine::SceneObject& screen, const std::string& label,
+                              glm::vec2 offset) {
+  RectTransform& holder = P::FullNode(screen, "ContinueHolder");
+  ContinueParts parts = ContinueButton(holder.GetObject(), label, offset);
+  holder.GetObject().SetActive(false);
+  return {&holder.GetObject(), parts};
+}
+
 // Soft circles behind the steps.
 void Bubbles(engine::SceneObject& parent) {
   RectTransform& layer = P::FullNode(parent, "Bubbles");
@@ -264,10 +287,8 @@ OnBoarding_CharacterSelection& BuildCharacterSelection(engine::SceneObject& root
   step.holder = &screen;
   step.bgParticle = &Emitter(screen, "BgParticles");
 
-  RectTransform& header = P::Node(screen, "Header", {0.5f, 0.5f}, {1000, 240}, {0, 620});
-  step.headerGroup = &Group(header, 0);
-  Line(header.GetObject(), "Title", "Pick your character", 80, {0, 40});
-  Line(header.GetObject(), "Lead", "You can change it later", 42, {0, -60}, kPale);
+  step.headerGroup =
+      &Heading(screen, "Header", "Pick your character", "You can change it later", 620, 80, 42);
 
   RectTransform& grid = P::Node(screen, "Avatars", {0.5f, 0.5f}, {1040, 600}, {0, 120});
   for (int i = 0; i < kCharacterAvatarCount; ++i) {
@@ -316,10 +337,8 @@ OnBoarding_Permission& BuildPermission(engine::SceneObject& root, OnBoardingMana
   step.charModel = studio.rigs.front();
   step.particle = &Emitter(screen, "Particles");
 
-  RectTransform& top = P::Node(screen, "TopText", {0.5f, 0.5f}, {1000, 260}, {0, 700});
-  step.topText = &Group(top, 0);
-  Line(top.GetObject(), "Title", "Talk with your friends", 76, {0, 50});
-  Line(top.GetObject(), "Lead", "Allow the microphone for voice calls", 42, {0, -50}, kPale);
+  step.topText = &Heading(screen, "TopText", "Talk with your friends",
+                          "Allow the microphone for voice calls", 700, 76, 42);
 
   RectTransform& charHolder = P::Node(screen, "CharHolder", {0.5f, 0.5f}, {620, 1000}, {0, -1600});
   step.charHolder = &charHolder;
@@ -355,13 +374,11 @@ OnBoarding_Permission& BuildPermission(engine::SceneObject& root, OnBoardingMana
   live.GetObject().SetActive(false);
   step.liveFootageImage = &live.GetObject();
 
-  RectTransform& continueHolder = P::FullNode(screen, "ContinueHolder");
-  ContinueParts next = ContinueButton(continueHolder.GetObject(), "Continue", {0, 180});
-  next.button->onClick.Add(&step, [&step] { step.OnClickNext(); });
-  step.continueButton = next.button;
-  step.continueButtonAnimator = next.animator;
-  step.continueButtonHolder = &continueHolder.GetObject();
-  continueHolder.GetObject().SetActive(false);
+  HeldContinue next = ContinueInHolder(screen, "Continue", {0, 180});
+  next.parts.button->onClick.Add(&step, [&step] { step.OnClickNext(); });
+  step.continueButton = next.parts.button;
+  step.continueButtonAnimator = next.parts.animator;
+  step.continueButtonHolder = next.holder;
   screen.SetActive(false);
   return step;
 }
@@ -374,21 +391,17 @@ OnBoarding_Rating& BuildRating(engine::SceneObject& root, OnBoardingManager& man
   step.holder = &screen;
   step.particle = &Emitter(screen, "Particles");
 
-  RectTransform& top = P::Node(screen, "TopText", {0.5f, 0.5f}, {1000, 300}, {0, 420});
-  step.topTextHolder = &Group(top, 0);
-  Line(top.GetObject(), "Title", "Enjoying the party?", 80, {0, 60});
-  Line(top.GetObject(), "Lead", "A rating helps more friends find us", 44, {0, -50}, kPale);
+  step.topTextHolder = &Heading(screen, "TopText", "Enjoying the party?",
+                                "A rating helps more friends find us", 420, 80, 44);
   RectTransform& stars = P::Node(screen, "Stars", {0.5f, 0.5f}, {1000, 200}, {0, 60});
   for (int i = 0; i < 5; ++i)
     Star(stars.GetObject(), "Star" + std::to_string(i), {-360.0f + 180.0f * i, 0}, 150);
 
-  RectTransform& continueHolder = P::FullNode(screen, "ContinueHolder");
-  ContinueParts next = ContinueButton(continueHolder.GetObject(), "Let's play!", {0, 220});
-  next.button->onClick.Add(&step, [&step] { step.CloseScreen(); });
-  step.continueButton = next.button;
-  step.continueButtonAnimator = next.animator;
-  step.continueButtonHolder = &continueHolder.GetObject();
-  continueHolder.GetObject().SetActive(false);
+  HeldContinue next = ContinueInHolder(screen, "Let's play!", {0, 220});
+  next.parts.button->onClick.Add(&step, [&step] { step.CloseScreen(); });
+  step.continueButton = next.parts.button;
+  step.continueButtonAnimator = next.parts.animator;
+  step.continueButtonHolder = next.holder;
   screen.SetActive(false);
   return step;
 }
