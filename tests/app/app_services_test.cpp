@@ -13,6 +13,7 @@
 #include "app/app_services_setup.h"
 #include "app/command_line.h"
 #include "app/menu_scene.h"
+#include "call/call_setup.h"
 #include "core/app/app_scenes.h"
 #include "core/app/user_data.h"
 #include "core/room/event_manager.h"
@@ -69,7 +70,8 @@ class AppServicesTest : public ::testing::Test {
     RegisterAppScenes(*app);
     std::string error;
     ASSERT_TRUE(SetUpAppServices(*app, options, false, error)) << error;
-    AddMainSceneBuilder(*app, BuildMenuScreens);
+    AddMainSceneBuilder(*app, CreateCallManagers);
+    AddScreens(*app);
     app->LoadScene(kBootSceneIndex);
     app->StepFor(2.5);
   }

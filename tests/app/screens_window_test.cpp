@@ -11,6 +11,7 @@
 
 #include "app/app_services_setup.h"
 #include "app/menu_scene.h"
+#include "call/call_setup.h"
 #include "core/app/app_scenes.h"
 #include "core/app/character_looks.h"
 #include "core/app/character_model_config.h"
@@ -27,7 +28,7 @@
 #include "engine/scene_object.h"
 #include "engine/ui/inspect.h"
 #include "engine/window.h"
-#include "tests/support/image_probe.h"
+#include "tests/e2e_window/screen_probes.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/x_server.h"
 #include "ui/menu/settings_manager.h"
@@ -65,7 +66,8 @@ class ScreensWindowTest : public ::testing::Test {
     if (!nickname.empty()) line.nickname = nickname;
     std::string error;
     ASSERT_TRUE(SetUpAppServices(*app, line, true, error)) << error;
-    AddMainSceneBuilder(*app, BuildMenuScreens);
+    AddMainSceneBuilder(*app, CreateCallManagers);
+    AddScreens(*app);
     engine::WindowOptions w;
     w.vsync = false;
     window = engine::Window::Open(*app, w);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "call/app_permission_manager.h"
 #include "core/app/game_manager.h"
 #include "core/app/user_data.h"
 #include "core/room/event_manager.h"
@@ -52,6 +53,7 @@ struct OnBoardingScene {
     app.CreateObject("GameManager").AddComponent<GameManager>();
     events = &app.CreateObject("EventManager").AddComponent<EventManager>();
     app.CreateObject("RateUsHandler").AddComponent<Others::RateUsHandler>();
+    app.CreateObject("AppPermissionManager").AddComponent<AppPermissionManager>();
     events->OnOnBoardingComplete.Add([this] { ++completions; });
   }
   void Build(const std::string& storedNickname = "") {
@@ -259,8 +261,8 @@ TEST_F(OnBoardingTest, TheWholeWalkEndsInTheMenuWithTheChosenNameAndCharacter) {
 
   EXPECT_TRUE(NodeActive(app, kPermission));
   EXPECT_EQ(NodeText(app, std::string(kPermission) + "/CharHolder/PlayerName"), "Kim");
+  EXPECT_FALSE(NodeActive(app, std::string(kPermission) + "/ContinueHolder"));
   StepSeconds(2.6);
-  EXPECT_TRUE(app.GetPlatform().Permissions().WasCalled("Request Microphone"));
   ASSERT_TRUE(Press(app, std::string(kPermission) + "/ContinueHolder/ContinueButton"));
 
   EXPECT_TRUE(NodeActive(app, kRating));

@@ -49,6 +49,7 @@ class SettingsTest : public UiFixture {
     app.CreateObject("GameManager").AddComponent<GameManager>();
     app.CreateObject("EventManager").AddComponent<EventManager>();
     audio = &app.CreateObject("AudioService").AddComponent<Audio::AudioService>();
+    call = &app.CreateObject("LocalVideoCallController").AddComponent<LocalVideoCallController>();
   }
   // The panel as the main scene builds it, on a store holding `stored`.
   void Build(std::initializer_list<std::pair<const char*, int>> stored = {}) {
@@ -57,7 +58,6 @@ class SettingsTest : public UiFixture {
     app.GetPlatform().OsBridge().SetVersionName("1.2.3");
     settings = &CreateSettingsScreens(canvas->GetObject());
     manager = settings->settingsManager;
-    manager->OnCallVolumeMultiplierChanged.Add([this](float v) { callVolume = v; });
     Step();
   }
   float RenderScale() { return engine::GetRenderSettings(app).renderScale; }
@@ -72,14 +72,14 @@ class SettingsTest : public UiFixture {
   Audio::AudioService* audio = nullptr;
   UI_Settings* settings = nullptr;
   SettingsManager* manager = nullptr;
-  float callVolume = -1;
+  LocalVideoCallController* call = nullptr;
 };
 
 TEST_F(SettingsTest, AnEmptyStoreGivesTheDefaultsAndTheirMappings) {
   Build();
   EXPECT_EQ(manager->currentVolume, 60);
   EXPECT_FLOAT_EQ(audio->audioVolumeMultiplier, 0.6f);
-  EXPECT_FLOAT_EQ(callVolume, 1.0f);
+  EXPECT_FLOAT_EQ(call->callVolumeMultiplier, 1.0f);
   EXPECT_FLOAT_EQ(RenderScale(), 0.75f);
   EXPECT_FALSE(NodeActive(app, kPanel)) << "the panel starts hidden";
   EXPECT_EQ(NodeText(app, "Canvas/SettingsPanel/Card/Version"), "v1.2.3");
@@ -103,12 +103,12 @@ TEST_F(SettingsTest, StoredValuesMapToVolumeAndRenderScale) {
     fresh.Prefs().SetInt(SettingsManager::SFXVolumeKey, c.effects);
     fresh.Prefs().SetInt(SettingsManager::CallVolumeKey, c.call);
     fresh.Prefs().SetInt(SettingsManager::GraphicQualityKey, c.graphics);
-    auto& m = fresh.CreateObject("Settings").AddComponent<SettingsManager>();
-    float heard = -1;
-    m.OnCallVolumeMultiplierChanged.Add([&heard](float v) { heard = v; });
+    auto& voices =
+        fresh.CreateObject("LocalVideoCallController").AddComponent<LocalVideoCallController>();
+    fresh.CreateObject("Settings").AddComponent<SettingsManager>();
     fresh.Step(1.0 / 60);
     EXPECT_FLOAT_EQ(a.audioVolumeMultiplier, c.multiplier) << c.effects;
-    EXPECT_FLOAT_EQ(heard, c.callMultiplier) << c.call;
+    EXPECT_FLOAT_EQ(voices.callVolumeMultiplier, c.callMultiplier) << c.call;
     EXPECT_FLOAT_EQ(engine::GetRenderSettings(fresh).renderScale, c.scale) << c.graphics;
   }
   EXPECT_FLOAT_EQ(SettingsManager::RenderScaleFor(0), 0.5f);
@@ -142,6 +142,9 @@ TEST_F(SettingsTest, SlidersApplyLiveAndAreStoredOnlyWhenThePanelCloses) {
   EXPECT_NEAR(audio->audioVolumeMultiplier, 0.2f, 0.011f);
   SlideTo(kGraphics, 1.0f);
   EXPECT_FLOAT_EQ(RenderScale(), 1.0f) << "the render scale follows at once";
+  SlideTo("Canvas/SettingsPanel/Card/CallVolume", 0.5f);
+  Step(2);
+  EXPECT_NEAR(call->callVolumeMultiplier, 0.5f, 0.011f) << "the voices follow at once";
   EXPECT_EQ(app.Prefs().GetInt(SettingsManager::SFXVolumeKey, -1), 80) << "nothing stored yet";
   EXPECT_FALSE(app.Prefs().HasKey(SettingsManager::GraphicQualityKey));
 
@@ -149,7 +152,7 @@ TEST_F(SettingsTest, SlidersApplyLiveAndAreStoredOnlyWhenThePanelCloses) {
   EXPECT_FALSE(NodeActive(app, kPanel));
   EXPECT_EQ(app.Prefs().GetInt(SettingsManager::SFXVolumeKey), manager->currentVolume);
   EXPECT_EQ(app.Prefs().GetInt(SettingsManager::GraphicQualityKey), 100);
-  EXPECT_EQ(app.Prefs().GetInt(SettingsManager::CallVolumeKey), 100);
+  EXPECT_EQ(app.Prefs().GetInt(SettingsManager::CallVolumeKey), manager->currentCallVolume);
 }
 
 TEST_F(SettingsTest, SwitchesAreStoredAtOnceAndHapticsFollowThem) {

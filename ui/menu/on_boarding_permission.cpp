@@ -1,5 +1,6 @@
 #include "ui/menu/on_boarding_permission.h"
 
+#include "call/app_permission_manager.h"
 #include "core/app/character_model_config.h"
 #include "core/app/user_data.h"
 #include "engine/animator.h"
@@ -46,9 +47,9 @@ void OnBoarding_Permission::OpenPermissionScreen() {
 
 engine::Routine OnBoarding_Permission::RequestPermission() {
   co_await engine::WaitSeconds(RequestDelaySeconds);
-  engine::Task<engine::PermissionAnswer> answer =
-      GetApp().GetPlatform().Permissions().Request(engine::Permission::Microphone);
-  co_await answer;
+  // Granted or refused alike, the player goes on.
+  if (AppPermissionManager* permissions = AppPermissionManager::I())
+    co_await permissions->RequestMicrophonePermission();
   answered_ = true;
   if (continueButtonHolder) continueButtonHolder->SetActive(true);
 }

@@ -40,8 +40,10 @@ void SettingsManager::OnVolumeChanged(int value) {
 }
 
 void SettingsManager::OnCallVolumeChanged(int value) {
+  engine::App::Scope scope(GetApp());
   currentCallVolume = value;
-  OnCallVolumeMultiplierChanged.Invoke(static_cast<float>(value) / 100.0f);
+  if (LocalVideoCallController* call = LocalVideoCallController::I())
+    call->InvokeMasterVolumeMultiplierChanged(static_cast<float>(value) / 100.0f);
 }
 
 void SettingsManager::OnGraphicQualityChanged(int value) {

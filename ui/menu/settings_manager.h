@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "call/local_video_call_controller.h"
 #include "engine/component.h"
-#include "engine/event.h"
 
 namespace game {
 
@@ -13,11 +13,11 @@ namespace game {
 class SettingsManager : public engine::Component {
  public:
   static constexpr const char* SFXVolumeKey = "SFXVolume";
-  static constexpr const char* CallVolumeKey = "CallVolume";
+  static constexpr const char* CallVolumeKey = kCallVolumeKey;
   static constexpr const char* GraphicQualityKey = "GraphicQuality";
   static constexpr const char* HapticKey = "haptic";
   static constexpr int DefaultVolume = 60;
-  static constexpr int DefaultCallVolume = 100;
+  static constexpr int DefaultCallVolume = kDefaultCallVolume;
   static constexpr int DefaultGraphicQuality = 50;
 
   int currentVolume = DefaultVolume;
@@ -26,10 +26,6 @@ class SettingsManager : public engine::Component {
 
   // 0.5 at 0, 0.75 at 50, 1.0 at 100.
   static float RenderScaleFor(int graphicQuality);
-
-  // The call volume as a multiplier (value / 100), each time it is applied: the voice call's
-  // master volume follows it.
-  engine::Event<float> OnCallVolumeMultiplierChanged;
 
   // Apply at once without storing.
   void OnVolumeChanged(int value);

@@ -1,11 +1,10 @@
 #pragma once
 
-// Probes of screenshots: the mean colour and the luminance spread of a region, for checks that
-// hold on any driver (no golden images).
+// Region probes for screenshots: mean colour and how much the luminance varies (text and edges
+// raise it), over a region given in fractions of the image with y from the top.
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 #include <glm/glm.hpp>
 
@@ -13,11 +12,14 @@
 
 namespace testsupport {
 
-// Mean colour and luminance spread of a region given in fractions of the image (y from the top).
 struct RegionStats {
   glm::vec3 mean{0};
-  float lumaSpread = 0;  // standard deviation of luminance: text and edges raise it
+  float lumaSpread = 0;  // standard deviation of luminance
 };
+
+inline float Luma(glm::vec3 c) {
+  return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 inline RegionStats Stats(const engine::Image& image, float x0, float y0, float x1, float y1) {
   int ax = static_cast<int>(x0 * image.width), bx = static_cast<int>(x1 * image.width);
@@ -25,8 +27,8 @@ inline RegionStats Stats(const engine::Image& image, float x0, float y0, float x
   glm::dvec3 sum{0};
   double l = 0, l2 = 0;
   int n = 0;
-  for (int y = ay; y < by; ++y)
-    for (int x = ax; x < bx; ++x) {
+  for (int y = std::max(ay, 0); y < std::min(by, image.height); ++y)
+    for (int x = std::max(ax, 0); x < std::min(bx, image.width); ++x) {
       const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
       glm::dvec3 c{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
       double luma = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
@@ -41,10 +43,6 @@ inline RegionStats Stats(const engine::Image& image, float x0, float y0, float x
   double mean = l / n;
   s.lumaSpread = static_cast<float>(std::sqrt(std::max(0.0, l2 / n - mean * mean)));
   return s;
-}
-
-inline float Luma(glm::vec3 c) {
-  return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
 }
 
 }  // namespace testsupport
