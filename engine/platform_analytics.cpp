@@ -130,6 +130,27 @@ void Analytics::Initialize() {
   Emit("remote_config", {{"ready", remoteReady_}, {"values", values}});
 }
 
+std::optional<std::map<std::string, std::string>> Analytics::ParseRemoteConfig(
+    std::string_view text, std::string& error) {
+  auto parsed = ParseJson(text, &error);
+  if (!parsed || !parsed->is_object()) {
+    if (parsed) error = "not a JSON object of keys and values";
+    return std::nullopt;
+  }
+  std::map<std::string, std::string> values;
+  for (auto it = parsed->begin(); it != parsed->end(); ++it) {
+    const nlohmann::json& v = it.value();
+    // The SDK hands every value over as text.
+    if (v.is_string())
+      values[it.key()] = v.get<std::string>();
+    else if (v.is_boolean())
+      values[it.key()] = v.get<bool>() ? "true" : "false";
+    else
+      values[it.key()] = DumpCompact(v);
+  }
+  return values;
+}
+
 bool Analytics::LoadRemoteConfig(const std::filesystem::path& file, std::string& error) {
   constexpr size_t kMaxBytes = 1024 * 1024;
   std::ifstream in(file, std::ios::binary);
@@ -144,24 +165,12 @@ bool Analytics::LoadRemoteConfig(const std::filesystem::path& file, std::string&
     error = file.string() + ": too large for a remote configuration";
     return false;
   }
-  std::string parseError;
-  auto parsed = ParseJson(text, &parseError);
-  if (!parsed || !parsed->is_object()) {
-    error = file.string() + ": " + (parsed ? "not a JSON object of keys and values" : parseError);
+  auto values = ParseRemoteConfig(text, error);
+  if (!values) {
+    error = file.string() + ": " + error;
     return false;
   }
-  std::map<std::string, std::string> values;
-  for (auto it = parsed->begin(); it != parsed->end(); ++it) {
-    const nlohmann::json& v = it.value();
-    // The SDK hands every value over as text.
-    if (v.is_string())
-      values[it.key()] = v.get<std::string>();
-    else if (v.is_boolean())
-      values[it.key()] = v.get<bool>() ? "true" : "false";
-    else
-      values[it.key()] = DumpCompact(v);
-  }
-  remote_ = std::move(values);
+  remote_ = std::move(*values);
   Record("LoadRemoteConfig " + std::to_string(remote_.size()) + " values");
   return true;
 }
