@@ -5,6 +5,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "ui/hud/peer_notification_manager.h"
+#include "ui/lobby/lobby_factories.h"
+#include "ui/lobby/ui_lobby.h"
 #include "ui/menu/game_cards_factory.h"
 #include "ui/menu/main_menu_factory.h"
 #include "ui/menu/menu_background_factory.h"
@@ -30,9 +32,14 @@ void BuildMenuScreens(engine::App& app) {
   menu.UIMenuHolder = &menuHolder.GetObject();
   CreateGameCardsCarousel(menuHolder.GetObject());
   CreateMainMenu(menuHolder.GetObject());
+  PartyPanel party = CreatePartyPanel(menuHolder.GetObject(), root);
+  Ui_Lobby& lobby = CreateLobbyScreen(root, party.topSection);
   CreateBackButton(root);
-  // The lobby, game and end panels join the phase list as they land.
-  CreateUiManager(root, {});
+  // The game and end panels join the phase list as they land.
+  CreateUiManager(root, {nullptr, &lobby});
+  CreateInvitePopup(root, *party.controller);
+  CreateGameSettingsPopUps(root);
+  CreatePlayerCardInspectors(root);
   PeerNotificationManager::Create(canvas);
   CreateConnectingOverlay(root);
   CreateDisconnectPanel(root);
