@@ -13,12 +13,16 @@
 #include "core/room/lobby_info.h"
 #include "core/session/match_maker.h"
 #include "core/session/session_screens.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "net/network_runner.h"
 #include "tests/ui/lobby_screens.h"
 #include "ui/lobby/lobby_ui_controller.h"
+#include "ui/lobby/ui_lobby.h"
 #include "ui/lobby/ui_toggle_button.h"
 
 namespace game {
@@ -213,6 +217,39 @@ TEST_F(LobbyStartTest, TheSwitchSendsOneRequestPerTapOrSlideAcrossTheMiddle) {
   // Everybody ready lights the host's start button.
   SetReady(guest, true);
   EXPECT_TRUE(host.In([] { return LobbyUIController::I()->startGameButton->Interactable(); }));
+}
+
+TEST_F(LobbyStartTest, ThePhasePanelWritesNamesAndReadyMarksPerSlot) {
+  SessionPeer& host = AddLobbyPeer("Host");
+  SessionPeer& guest = AddLobbyPeer("Guest");
+  Join(guest, Host(host, true));
+  Ui_Lobby& panel = *host.In([] { return Ui_Lobby::I(); });
+  for (int i = 0; i < 3; ++i) {
+    engine::SceneObject& row = engine::ui::AddNode(panel.GetObject(), "Row").GetObject();
+    panel.playerNameTexts.push_back(
+        &engine::ui::AddNode(row, "Name").GetObject().AddComponent<engine::ui::Text>());
+    panel.playerReadyImages.push_back(
+        &engine::ui::AddNode(row, "Mark").GetObject().AddComponent<engine::ui::Image>());
+  }
+  auto marks = [&] {
+    std::string out;
+    for (auto* image : panel.playerReadyImages) out += image->GetObject().ActiveSelf() ? '1' : '0';
+    return out;
+  };
+  host.In([&] { panel.ShowUi(); });
+  Seconds(0.2);
+  EXPECT_EQ(panel.GetTransform().localScale, glm::vec3(1));
+  EXPECT_EQ(panel.playerNameTexts[0]->text, "Host");
+  EXPECT_EQ(panel.playerNameTexts[1]->text, "Guest");
+  EXPECT_EQ(panel.playerNameTexts[2]->text, "");
+  EXPECT_EQ(marks(), "100");
+  EXPECT_FALSE(panel.startButton->Interactable());
+  SetReady(guest, true);
+  EXPECT_EQ(marks(), "110");
+  EXPECT_TRUE(panel.startButton->Interactable());
+  host.In([&] { panel.HideUi(); });
+  EXPECT_EQ(panel.GetTransform().localScale, glm::vec3(0));
+  EXPECT_TRUE(panel.GetObject().ActiveSelf());
 }
 
 }  // namespace
