@@ -132,11 +132,12 @@ TEST_F(InspectorTest, AvatarsWornByOthersInTheLobbyAreLocked) {
   ASSERT_EQ(AvatarOf(host, guest), 3);
   ASSERT_TRUE(Press(*host.app, Card(0)));
   EXPECT_EQ(Locks(host), "00010000");
+  const std::string choices = kSelfCard + "/Avatars/Content/Avatar";
+  EXPECT_TRUE(NodeActive(*host.app, choices + "3/Locked"));
   const int mine = AvatarOf(host, host);
-  EXPECT_TRUE(Self(host).avatarSelectUIs[mine]->selectedBorder->ActiveSelf());
+  EXPECT_TRUE(NodeActive(*host.app, choices + std::to_string(mine) + "/Selected"));
 
   // A locked choice takes no tap; a free one is stored and sent to the room.
-  const std::string choices = kSelfCard + "/Avatars/Content/Avatar";
   ASSERT_TRUE(Press(*host.app, choices + "3"));
   EXPECT_EQ(host.In([] { return UserData::PlayerAvatarIndex(); }), mine);
   ASSERT_TRUE(Press(*host.app, choices + "5"));

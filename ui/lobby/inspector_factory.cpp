@@ -49,6 +49,7 @@ AvatarSelectUI& BuildChoice(engine::SceneObject& parent, int index,
   engine::ui::RectTransform& padlock = P::Node(lock.GetObject(), "Padlock", {0.5f, 0.5f}, {60, 60});
   P::Panel(padlock, {0, 0, 0, 0}, 0).raycastTarget = false;
   W::Padlock(padlock.GetObject(), 60, P::kWhite);
+  choice.lockedIcon = &lock.GetObject();
   border.GetObject().SetActive(false);
   lock.GetObject().SetActive(false);
   return choice;
@@ -107,12 +108,12 @@ void BuildSelfInspector(engine::SceneObject& parent, PlayerCardInspectorControll
 }
 
 void BuildOtherInspector(engine::SceneObject& parent, PlayerCardInspectorController& inspectors) {
-  engine::ui::RectTransform& card = W::ModalCard(parent, "OtherInspector", {800, 820});
+  engine::ui::RectTransform& card = W::ModalCard(parent, "OtherInspector", {800, 720});
   engine::SceneObject& holder = *card.GetObject().Parent();
   auto& ui =
       parent.CreateChild("OtherPlayerCardInspectorUI").AddComponent<OtherPlayerCardInspectorUI>();
   ui.holder = &holder;
-  ui.pictureUI = &CreatePlayerPicture(card.GetObject(), "Picture", 260, {0, 150});
+  ui.pictureUI = &CreatePlayerPicture(card.GetObject(), "Picture", 240, {0, 150});
   engine::ui::Text& name = W::TextAt(card.GetObject(), "Name", "", 60, {0.5f, 0.5f}, {700, 100},
                                      {0, -60}, P::kInk, true);
   name.wrap = false;
