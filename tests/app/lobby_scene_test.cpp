@@ -2,7 +2,8 @@
 // toolkit's pointer path only: host from the menu, the lobby with the room name, the party
 // cards and the invite popup (copy, share); a second peer joins by typing the code; both see
 // two cards; the client slides its ready switch; the host picks a game on the carousel and
-// presses start; both play; back in the lobby the cards are still right.
+// presses start; both play; back in the lobby the cards are still right. Play solo presses the
+// same start button without showing the lobby.
 
 #include <cctype>
 #include <string>
@@ -125,6 +126,19 @@ TEST_F(LobbySceneTest, HostJoinReadyPickStartAndBack) {
   twoCards(guest, "Guest", "Host");
   EXPECT_FALSE(NodeActive(host, "Canvas/InvitePopup"));
   EXPECT_EQ(NodeText(guest, "Canvas/Lobby/LobbyUI/GameActions/ReadySwitch/Label"), "Ready?");
+}
+
+TEST_F(LobbySceneTest, PlaySoloPressesTheLobbysStartItself) {
+  engine::App& solo = AddPlayer("Solo");
+  Seconds(2.5);
+  ASSERT_TRUE(engine::ui::Drag(solo, kDragArea, {-400, 0}));
+  Seconds(1);
+  ASSERT_TRUE(Press(solo, menu.Single()));
+  ASSERT_TRUE(StepUntil([&] { return Phase(solo) == GamePhase::Game; }));
+  EXPECT_EQ(SelectedGame(solo), kBombMaze);
+  EXPECT_EQ(solo.State<roomtest::GameLog>().CountPrefix("HostConfigGame"), 1u);
+  // The lobby was never shown.
+  EXPECT_FALSE(NodeActive(solo, "Canvas/InvitePopup"));
 }
 
 }  // namespace
