@@ -7,10 +7,17 @@ class App;
 namespace game {
 
 // The screens of the main scene on one portrait canvas (1080 x 1920 reference, matching
-// height): the tiled background, the menu panel with the game-card carousel, the main menu and
-// the party cards, the lobby block, the back button, the gold label, the invite popup, the
-// game-settings popups, the player-card inspectors, toasts, the connecting overlay, the
-// disconnect panel and the confirmation dialog, in drawing order.
+// height): the tiled background, the gold label, the menu panel with the game-card carousel, the
+// main menu and the party cards, the lobby block, the back button, the call panel, the invite
+// popup, the game-settings popups, the player-card inspectors, toasts, the connecting overlay,
+// the disconnect panel, the confirmation dialog and the permission popup, in drawing order.
 void BuildMenuScreens(engine::App& app);
+
+// What the boot scene shows: the app's name and a loading mark.
+void BuildBootScreen(engine::App& app);
+
+// The screens of both scenes, on an App whose scenes are registered (RegisterAppScenes) and
+// whose session manager is built first.
+void AddScreens(engine::App& app);
 
 }  // namespace game

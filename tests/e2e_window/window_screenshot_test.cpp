@@ -13,6 +13,7 @@
 
 #include "engine/image.h"
 #include "engine/render/png.h"
+#include "tests/e2e_window/screen_probes.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_probe.h"
 #include "tests/support/x_server.h"
@@ -83,6 +84,15 @@ TEST_F(WindowScreenshotTest, MainMenu) {
   RegionStats solo = Stats(*image, 0.25f, 0.72f, 0.75f, 0.76f);
   EXPECT_GT(solo.mean.r, 0.8f);
   EXPECT_GT(solo.mean.r, solo.mean.b + 0.4f);
+}
+
+TEST_F(WindowScreenshotTest, TheFirstFramesShowTheNameOverTheMenuBackground) {
+  auto image = Shoot("boot_program.png", {"--frames", "10"});
+  ASSERT_TRUE(image);
+  EXPECT_NE(output.find("scene Boot"), std::string::npos) << output;
+  RegionStats background = Stats(*image, 0.0f, 0.0f, 0.2f, 0.2f);
+  EXPECT_GT(background.mean.b, 0.5f) << "a black start";
+  EXPECT_GT(Stats(*image, 0.15f, 0.40f, 0.85f, 0.47f).lumaSpread, 0.2f) << "no name";
 }
 
 TEST_F(WindowScreenshotTest, DisconnectPanelAfterJoiningAMissingRoom) {
