@@ -16,7 +16,7 @@
 #include "engine/render/png.h"
 #include "engine/ui/inspect.h"
 #include "engine/window.h"
-#include "tests/support/image_probe.h"
+#include "tests/e2e_window/screen_probes.h"
 #include "tests/support/main_scene_fixture.h"
 #include "tests/support/x_server.h"
 

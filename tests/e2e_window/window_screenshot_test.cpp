@@ -15,7 +15,6 @@
 #include "engine/render/png.h"
 #include "tests/e2e_window/screen_probes.h"
 #include "tests/support/child_process.h"
-#include "tests/support/image_probe.h"
 #include "tests/support/x_server.h"
 
 namespace {

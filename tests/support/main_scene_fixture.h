@@ -10,19 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/menu_scene.h"
-#include "core/app/app_scenes.h"
 #include "core/app/game_manager.h"
 #include "core/room/player_registry.h"
 #include "core/session/match_maker.h"
-#include "core/session/match_maker_settings.h"
-#include "core/session/session_setup.h"
 #include "engine/app.h"
-#include "engine/preferences.h"
-#include "net/network_config.h"
 #include "net/network_runner.h"
 #include "relay/loopback_cloud.h"
 #include "tests/support/frame_stepper.h"
+#include "tests/support/main_scene_peer.h"
 
 namespace testsupport {
 
@@ -34,23 +29,7 @@ class MainSceneFixture : public ::testing::Test, public FrameStepper {
   // scene loads (stored progress, a window).
   engine::App& AddPeer(const std::string& nickname,
                        const std::function<void(engine::App&)>& prepare = {}) {
-    engine::AppOptions options;
-    options.name = nickname;
-    options.seed = 7 + apps.size();
-    auto app = std::make_unique<engine::App>(options);
-    engine::App::Scope scope(*app);
-    app->GetScreen().width = 540;
-    app->GetScreen().height = 960;
-    app->Prefs().SetString("Nickname", nickname);
-    net::NetworkConfig::Of(*app).SetTransport(cloud.Transport());
-    game::RegisterAppScenes(*app);
-    game::AddMainSceneBuilder(*app, [](engine::App& a) {
-      game::CreateSessionManager(a, game::MatchMakerSettings{}, "1.0.0");
-    });
-    game::AddMainSceneBuilder(*app, game::BuildMenuScreens);
-    if (prepare) prepare(*app);
-    app->LoadScene(game::kBootSceneIndex);
-    apps.push_back(std::move(app));
+    apps.push_back(MakeMainScenePeer(cloud, nickname, 7 + apps.size(), prepare));
     return *apps.back();
   }
   void Frame(double dt = kDt) override {

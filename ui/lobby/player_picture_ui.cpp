@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "call/local_video_call_controller.h"
 #include "engine/app.h"
 #include "engine/scene_object.h"
 #include "engine/time.h"
@@ -37,11 +38,54 @@ void PlayerPictureUI::ConfigCard(int avatar, bool ai, bool callSupported, int pl
   playerPictureImage->sprite = sprites[entry];
 }
 
-void PlayerPictureUI::OnCallStateChanged() {
-  ApplyCallState(CurrentCallState());
+void PlayerPictureUI::Start() {
+  if (!isVideoCallEnabledForThisElement) return;
+  call_ = LocalVideoCallController::I();
+  if (!call_) return;
+  auto refresh = [this] { OnCallStateChanged(); };
+  call_->OnVideoCallStarted.Add(this, refresh);
+  call_->OnVideoCallEnded.Add(this, [this] {
+    didAttemptForConnection = false;
+    OnCallStateChanged();
+  });
+  call_->OnPlayerJoinedToCall.Add(this, [this](int) { OnCallStateChanged(); });
+  call_->OnPlayerLeftTheCall.Add(this, [this](int id) { OnPlayerLeftTheCall(id); });
+  call_->OnLobbyDisbanded.Add(this, [this] { OnLobbyDisbanded(); });
+  call_->OnPlayerInCallStateChanged.Add(this, [this](int, bool) { OnCallStateChanged(); });
+  call_->OnPlayerVideoStateChanged.Add(this, [this](int, bool) { OnCallStateChanged(); });
+  call_->OnPlayerMicStateChanged.Add(this, [this](int, bool) { OnCallStateChanged(); });
 }
 
-void PlayerPictureUI::ApplyCallState(const PictureCallState& s) {
+void PlayerPictureUI::OnDestroy() {
+  if (!call_ || call_ != LocalVideoCallController::I()) return;
+  call_->OnVideoCallStarted.RemoveAll(this);
+  call_->OnVideoCallEnded.RemoveAll(this);
+  call_->OnPlayerJoinedToCall.RemoveAll(this);
+  call_->OnPlayerLeftTheCall.RemoveAll(this);
+  call_->OnLobbyDisbanded.RemoveAll(this);
+  call_->OnPlayerInCallStateChanged.RemoveAll(this);
+  call_->OnPlayerVideoStateChanged.RemoveAll(this);
+  call_->OnPlayerMicStateChanged.RemoveAll(this);
+}
+
+void PlayerPictureUI::OnPlayerLeftTheCall(int playerId) {
+  if (playerId == currentPlayerID) didAttemptForConnection = false;
+  OnCallStateChanged();
+}
+
+void PlayerPictureUI::OnLobbyDisbanded() {
+  didAttemptForConnection = false;
+  if (callIcon) callIcon->GetObject().SetActive(false);
+  if (micClosedImage) micClosedImage->SetActive(false);
+  if (outlineImage) outlineImage->color = glm::vec4(1);
+  SetPulseScale(notTalkingScale);
+}
+
+void PlayerPictureUI::OnCallStateChanged() {
+  ApplyCallState(ReadCallPictureState(currentPlayerID));
+}
+
+void PlayerPictureUI::ApplyCallState(const CallPictureState& s) {
   if (!isVideoCallEnabledForThisElement || isAi) {
     if (outlineImage) outlineImage->color = glm::vec4(1);
     if (micClosedImage) micClosedImage->SetActive(false);
@@ -51,9 +95,9 @@ void PlayerPictureUI::ApplyCallState(const PictureCallState& s) {
     }
     return;
   }
-  if (!s.callLive || !s.shownPlayerInCall || !s.localPlayerInCall) {
+  if (!s.callLive || !s.inCall || !s.localInCall) {
     if (micClosedImage) micClosedImage->SetActive(false);
-  } else if (s.shownPlayerMicOn) {
+  } else if (s.micOn) {
     if (micClosedImage) micClosedImage->SetActive(false);
     if (voicePulseTarget) voicePulseTarget->GetObject().SetActive(true);
   } else {
@@ -65,7 +109,7 @@ void PlayerPictureUI::ApplyCallState(const PictureCallState& s) {
   }
   if (!callIcon) return;
   if (s.callLive) callIcon->GetObject().SetActive(true);
-  const glm::vec4 color = s.callLive && s.shownPlayerInCall ? green : red;
+  const glm::vec4 color = s.callLive && s.inCall ? green : red;
   callIcon->color = color;
   if (color != lastColor) {
     if (auto* rect = callIcon->GetRectTransform())
@@ -87,7 +131,8 @@ void PlayerPictureUI::SetPulseScale(float scale) {
 
 void PlayerPictureUI::Update() {
   if (!voicePulseTarget || !voicePulseTarget->GetObject().ActiveInHierarchy()) return;
-  const float level = isAi || !isVideoCallSupported ? 0 : VoiceLevel();
+  const float level =
+      isAi || !isVideoCallSupported ? 0 : ReadCallPictureState(currentPlayerID).level;
   const float target = TargetPulseScale(level);
   const float current = voicePulseTarget->GetTransform().localScale.x;
   const float k = std::clamp(GetApp().GetTime().deltaTime * 10, 0.0f, 1.0f);

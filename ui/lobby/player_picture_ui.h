@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include "call/call_picture_state.h"
 #include "engine/component.h"
 
 namespace engine {
@@ -18,13 +19,7 @@ class RectTransform;
 
 namespace game {
 
-// What the voice call shows about the pictured player.
-struct PictureCallState {
-  bool callLive = false;
-  bool shownPlayerInCall = false;
-  bool localPlayerInCall = false;
-  bool shownPlayerMicOn = false;
-};
+class LocalVideoCallController;
 
 // The round avatar picture of a player (the bot picture for a bot). Pictures marked for it also
 // show the player's voice-call state: a call icon (green in the call, red out of it), a
@@ -57,19 +52,21 @@ class PlayerPictureUI : public engine::Component {
   // Refreshes the call overlay from the live call.
   void OnCallStateChanged();
   // The overlay for a given call state.
-  void ApplyCallState(const PictureCallState& state);
+  void ApplyCallState(const CallPictureState& state);
   // The pulse's scale for a voice level.
   float TargetPulseScale(float level) const;
-  // The call the pictured player is in; nothing is live until the app has a voice call.
-  PictureCallState CurrentCallState() const { return {}; }
-  // The pictured player's smoothed voice level; 0 without a voice call.
-  float VoiceLevel() const { return 0; }
 
  protected:
+  void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
  private:
   void SetPulseScale(float scale);
+  void OnPlayerLeftTheCall(int playerId);
+  void OnLobbyDisbanded();
+
+  LocalVideoCallController* call_ = nullptr;
 };
 
 // A picture of `size` centred in `parent` ("<name>" with "Pulse", "Picture", "Outline", "CallIcon"
