@@ -1,7 +1,7 @@
 #pragma once
 
-// One peer running the boot and main scenes as partygame builds them (the session manager and
-// every screen) on a loopback cloud.
+// One peer running the boot and main scenes as partygame builds them (the session manager, the
+// call's managers and every screen) on a loopback cloud.
 
 #include <cstdint>
 #include <functional>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/menu_scene.h"
+#include "call/call_setup.h"
 #include "core/app/app_scenes.h"
 #include "core/session/match_maker_settings.h"
 #include "core/session/session_setup.h"
@@ -37,6 +38,7 @@ inline std::unique_ptr<engine::App> MakeMainScenePeer(
   game::AddMainSceneBuilder(*app, [](engine::App& a) {
     game::CreateSessionManager(a, game::MatchMakerSettings{}, "1.0.0");
   });
+  game::AddMainSceneBuilder(*app, game::CreateCallManagers);
   game::AddScreens(*app);
   if (prepare) prepare(*app);
   app->LoadScene(game::kBootSceneIndex);
