@@ -3,23 +3,19 @@
 #include "core/app/resources_manager.h"
 #include "core/room/lobby_info.h"
 #include "engine/app.h"
-#include "engine/preferences.h"
-#include "engine/text.h"
+#include "ui/lobby/game_settings_popup.h"
+#include "ui/lobby/game_settings_popup_manager.h"
 
 namespace game::DrawIt {
 
-void SaveThemeProgress(engine::App& app, int levelNumber) {
+void SaveThemeProgress(engine::App&, int levelNumber) {
   LobbyInfo* lobby = LobbyInfo::I();
   ResourcesManager* resources = ResourcesManager::I();
-  if (!lobby || !resources) return;
+  GameSettingsPopUpManager* popUps = GameSettingsPopUpManager::I();
+  if (!lobby || !resources || !popUps) return;
   const GameData* data = resources->GetGameData(lobby->currentSelectedGameIndex);
-  if (!data) return;
-  std::string key = engine::text::Format("{0}_Theme_{1}", data->GameLevelProgressKey,
-                                         lobby->currentSelectedThemeIndex.Get());
-  engine::Preferences& prefs = app.Prefs();
-  if (prefs.GetInt(key, 0) >= levelNumber) return;
-  prefs.SetInt(key, levelNumber);
-  prefs.Save();
+  if (GameSettingsPopUp* popUp = popUps->GetGamePopUpByGameData(data))
+    popUp->SaveCurrentThemeProgression(levelNumber);
 }
 
 }  // namespace game::DrawIt
