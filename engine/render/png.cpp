@@ -50,6 +50,8 @@ std::optional<std::vector<uint8_t>> EncodePng(const Image& image, std::string* e
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGBA;
+  // Pictures made in memory travel at once: speed over the last bytes of compression.
+  png.flags = PNG_IMAGE_FLAG_FAST;
   png_alloc_size_t size = 0;
   if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr)) {
     SetError(error, std::string("cannot encode PNG: ") + png.message);

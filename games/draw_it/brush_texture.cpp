@@ -45,6 +45,7 @@ BrushPixels ReadBrush(const engine::Texture& texture) {
       brush.pixels[static_cast<size_t>(y * w + x)] = {src[x * 4], src[x * 4 + 1], src[x * 4 + 2],
                                                       src[x * 4 + 3]};
   }
+  brush.fingerprint = brush.Fingerprint();
   return brush;
 }
 

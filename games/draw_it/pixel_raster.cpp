@@ -14,23 +14,7 @@ int RoundToInt(float v) {
   return static_cast<int>(engine::text::RoundHalfEvenF(v));
 }
 
-uint8_t Channel(float v) {
-  // The integer part, kept to 8 bits.
-  int i = static_cast<int>(v);
-  return static_cast<uint8_t>(std::clamp(i, 0, 255));
-}
-
 }  // namespace
-
-Color32 AlphaBlend(Color32 src, Color32 dst, float a) {
-  float keep = 1.0f - a;
-  Color32 out;
-  out.r = Channel(static_cast<float>(src.r) * a + static_cast<float>(dst.r) * keep);
-  out.g = Channel(static_cast<float>(src.g) * a + static_cast<float>(dst.g) * keep);
-  out.b = Channel(static_cast<float>(src.b) * a + static_cast<float>(dst.b) * keep);
-  out.a = 255;
-  return out;
-}
 
 Color32 ColorFromFloats(float r, float g, float b, float a) {
   auto to8 = [](float v) -> uint8_t {
@@ -80,46 +64,71 @@ void PixelRaster::StampDisc(int cx, int cy, Color32 color, int size) {
   }
 }
 
-const std::vector<int>& PixelRaster::SampleMap(int n, int side, bool rows) {
-  Map& m = rows ? rows_ : columns_;
-  if (m.n == n && m.side == side) return m.index;
-  m.n = n;
-  m.side = side;
-  m.index.resize(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
+uint64_t BrushPixels::Fingerprint() const {
+  if (fingerprint) return fingerprint;
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  mix(static_cast<uint64_t>(width));
+  mix(static_cast<uint64_t>(height));
+  for (const Color32& c : pixels)
+    mix(uint64_t(c.r) | uint64_t(c.g) << 8 | uint64_t(c.b) << 16 | uint64_t(c.a) << 24);
+  return h | 1;
+}
+
+const PixelRaster::Kernel& PixelRaster::KernelFor(int n, Color32 color, const BrushPixels& brush) {
+  if (kernels_.empty()) kernels_.resize(64);
+  Kernel& k = kernels_[static_cast<size_t>(n) % kernels_.size()];
+  uint64_t id = brush.Fingerprint();
+  if (k.n == n && k.color == color && k.brush == id) return k;
+  k.n = n;
+  k.color = color;
+  k.brush = id;
+  size_t count = static_cast<size_t>(n) * static_cast<size_t>(n);
+  k.tint.assign(count, Color32{});
+  k.weight.assign(count, 0.0f);
+  // The brush column or row under square offset i: round(i / (n - 1) * (side - 1)).
+  auto sample = [n](int i, int side) {
     int s = 0;
     if (n > 1) {
       float t = static_cast<float>(i) / static_cast<float>(n - 1);
       s = RoundToInt(t * static_cast<float>(side - 1));
     }
-    m.index[static_cast<size_t>(i)] = std::clamp(s, 0, side - 1);
+    return std::clamp(s, 0, side - 1);
+  };
+  float colorAlpha = static_cast<float>(color.a) / 255.0f;
+  for (int j = 0; j < n; ++j) {
+    int bj = sample(j, brush.height);
+    for (int i = 0; i < n; ++i) {
+      const Color32& b = brush.At(sample(i, brush.width), bj);
+      if (b.a == 0) continue;
+      float a = colorAlpha * (static_cast<float>(b.a) / 255.0f);
+      if (a <= 0.0f) continue;
+      size_t at = static_cast<size_t>(j * n + i);
+      k.weight[at] = a;
+      k.tint[at] = {static_cast<uint8_t>(color.r * b.r / 255),
+                    static_cast<uint8_t>(color.g * b.g / 255),
+                    static_cast<uint8_t>(color.b * b.b / 255), 255};
+    }
   }
-  return m.index;
+  return k;
 }
 
 void PixelRaster::StampBrush(int cx, int cy, Color32 color, int size, const BrushPixels& brush) {
   int n = std::max(size, 1);
   int left = cx - n / 2, bottom = cy - n / 2;
-  const std::vector<int>& cols = SampleMap(n, brush.width, false);
-  const std::vector<int>& rows = SampleMap(n, brush.height, true);
-  float colorAlpha = static_cast<float>(color.a) / 255.0f;
-  for (int j = 0; j < n; ++j) {
-    int y = bottom + j;
-    if (y < 0 || y >= height_) continue;
-    int bj = rows[static_cast<size_t>(j)];
-    Color32* row = &pixels_[static_cast<size_t>(y * width_)];
-    for (int i = 0; i < n; ++i) {
-      int x = left + i;
-      if (x < 0 || x >= width_) continue;
-      const Color32& b = brush.At(cols[static_cast<size_t>(i)], bj);
-      if (b.a == 0) continue;
-      float a = colorAlpha * (static_cast<float>(b.a) / 255.0f);
-      if (a <= 0.0f) continue;
-      Color32 tint{static_cast<uint8_t>(color.r * b.r / 255),
-                   static_cast<uint8_t>(color.g * b.g / 255),
-                   static_cast<uint8_t>(color.b * b.b / 255), 255};
-      row[x] = AlphaBlend(tint, row[x], a);
-    }
+  const Kernel& k = KernelFor(n, color, brush);
+  // Rows and columns outside the canvas are skipped.
+  int i0 = std::max(0, -left), i1 = std::min(n, width_ - left);
+  int j0 = std::max(0, -bottom), j1 = std::min(n, height_ - bottom);
+  for (int j = j0; j < j1; ++j) {
+    Color32* row = &pixels_[static_cast<size_t>((bottom + j) * width_ + left)];
+    const float* weight = &k.weight[static_cast<size_t>(j * n)];
+    const Color32* tint = &k.tint[static_cast<size_t>(j * n)];
+    for (int i = i0; i < i1; ++i)
+      if (weight[i] > 0.0f) row[i] = AlphaBlend(tint[i], row[i], weight[i]);
   }
 }
 
@@ -160,10 +169,17 @@ bool PixelRaster::CopyPixels(const std::vector<Color32>& source) {
 
 HistoryResult PixelRaster::SaveUndoState(int maxSteps) {
   if (pixels_.empty()) return HistoryResult::NoPixels;
-  undo_.push_back(pixels_);
   size_t keep = static_cast<size_t>(std::max(maxSteps, 1));
-  if (undo_.size() > keep) undo_.erase(undo_.begin(), undo_.end() - static_cast<long>(keep));
+  // The oldest snapshot's buffer takes the new one when the history is full.
+  while (undo_.size() >= keep) {
+    spare_ = std::move(undo_.front());
+    undo_.erase(undo_.begin());
+  }
+  if (spare_.empty() && !redo_.empty()) spare_ = std::move(redo_.back());
   redo_.clear();
+  spare_.assign(pixels_.begin(), pixels_.end());
+  undo_.push_back(std::move(spare_));
+  spare_.clear();
   return HistoryResult::Ok;
 }
 
@@ -190,6 +206,7 @@ HistoryResult PixelRaster::Redo() {
 }
 
 void PixelRaster::ClearHistories() {
+  if (!undo_.empty()) spare_ = std::move(undo_.back());
   undo_.clear();
   redo_.clear();
 }

@@ -28,8 +28,11 @@ struct BrushPixels {
   int width = 0;
   int height = 0;
   std::vector<Color32> pixels;
+  // A fingerprint of the size and pixels (0: not taken yet); stamp kernels are kept by it.
+  uint64_t fingerprint = 0;
   bool Empty() const { return width <= 0 || height <= 0 || pixels.empty(); }
   const Color32& At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+  uint64_t Fingerprint() const;
 };
 
 // Outcome of a history step.
@@ -75,25 +78,39 @@ class PixelRaster {
                      std::vector<std::vector<Color32>>& to);
   void StampDisc(int cx, int cy, Color32 color, int size);
   void StampBrush(int cx, int cy, Color32 color, int size, const BrushPixels& brush);
-  // Brush columns or rows sampled by a square of n pixels over a brush side of `side` pixels.
-  const std::vector<int>& SampleMap(int n, int side, bool rows);
+  // The square a brush stamp of `n` pixels lays down in `color`: per pixel the tinted colour
+  // and its weight (0: skipped). Built once per size, colour and brush, reused by every stamp.
+  struct Kernel {
+    int n = -1;
+    Color32 color;
+    uint64_t brush = 0;
+    std::vector<Color32> tint;
+    std::vector<float> weight;
+  };
+  const Kernel& KernelFor(int n, Color32 color, const BrushPixels& brush);
 
   int width_ = 0;
   int height_ = 0;
   std::vector<Color32> pixels_;
   std::vector<std::vector<Color32>> undo_;
   std::vector<std::vector<Color32>> redo_;
-  struct Map {
-    int n = -1;
-    int side = -1;
-    std::vector<int> index;
-  };
-  Map columns_, rows_;
+  // A buffer of a dropped snapshot, reused by the next one.
+  std::vector<Color32> spare_;
+  std::vector<Kernel> kernels_;
 };
 
 // Blend of src over dst with weight a: each colour channel is the integer part of
-// src * a + dst * (1 - a) in single precision; alpha 255.
-Color32 AlphaBlend(Color32 src, Color32 dst, float a);
+// src * a + dst * (1 - a) in single precision, kept to 8 bits; alpha 255.
+inline Color32 AlphaBlend(Color32 src, Color32 dst, float a) {
+  float keep = 1.0f - a;
+  auto channel = [](float v) -> uint8_t {
+    int i = static_cast<int>(v);
+    return static_cast<uint8_t>(i < 0 ? 0 : i > 255 ? 255 : i);
+  };
+  return {channel(static_cast<float>(src.r) * a + static_cast<float>(dst.r) * keep),
+          channel(static_cast<float>(src.g) * a + static_cast<float>(dst.g) * keep),
+          channel(static_cast<float>(src.b) * a + static_cast<float>(dst.b) * keep), 255};
+}
 
 // The 8-bit colour of four channel floats as they travel in the stroke messages: each clamped to
 // 0..1 and rounded (halves to even) from value x 255. NaN reads as 0.
