@@ -12,10 +12,11 @@
 #include "engine/scene_object.h"
 #include "engine/text.h"
 #include "games/draw_it/game_logic.h"
+#include "games/draw_it/hud_hooks.h"
 #include "games/draw_it/level_area_environment.h"
-#include "games/draw_it/level_end_hooks.h"
 #include "games/draw_it/player_area.h"
 #include "games/draw_it/player_controller.h"
+#include "games/draw_it/ui_manager.h"
 #include "net/network_object.h"
 #include "net/network_runner.h"
 
@@ -338,7 +339,7 @@ void GameLogic::ResetResultAdvanceRequests() {
 void GameLogic::PlayerClickedContinueButtonBody(const net::RpcInfo& info) {
   net::PlayerRef sender = SenderOf(info);
   if (sender.IsNone() || !FindLiveController(sender)) return;
-  NoteContinuePressed(GetApp(), FindRecord(sender));
+  if (uiManager) uiManager->UpdateConsentUIReadyStates(FindRecord(sender));
 }
 
 // --- Level end
@@ -349,7 +350,7 @@ void GameLogic::HandleLevelEnd() {
   if (auto* phases = GetApp().Singleton<GameManager>()) phases->ChangeGameState(GamePhase::End);
   std::vector<InGameUserDataContainer*> ranking = GetFinalRankings();
   if (ranking.size() > 3) ranking.resize(3);
-  ShowLevelEndPodium(GetApp(), ranking);
+  ShowLevelEndPodium(ranking);
 }
 
 std::vector<InGameUserDataContainer*> GameLogic::GetFinalRankings() const {

@@ -296,7 +296,7 @@ void PlayerArea::Update() {
       beamPhase_ += dt * 2.0f;
       float v = 0.5f + 0.5f * std::sin(beamPhase_ * 3.14159265f);
       glm::vec3 p = worldCanvas->UVToWorld({0.5f, v});
-      scanBeam->GetTransform().SetPosition(p + worldCanvas->GetTransform().Forward() * -0.02f);
+      scanBeam->GetTransform().SetPosition(p + worldCanvas->GetTransform().Forward() * -0.04f);
     }
   }
 }

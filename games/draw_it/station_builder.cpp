@@ -71,7 +71,6 @@ struct StationParts {
   std::shared_ptr<engine::Texture> brush = MakeSoftBrushTexture();
 
   StationParts() {
-    beam->transparent = true;
     beam->useFog = false;
     for (size_t i = 0; i < std::size(kAvatarColors); ++i)
       avatarColors.push_back(
@@ -251,11 +250,15 @@ PlayerArea& BuildStation(SceneObject& parent, int index, int count) {
   area.playerAvatarColorMaterials = p.avatarColors;
 
   SceneObject& land = station.CreateChild("CameraLandPos");
-  land.GetTransform().localPosition = {0.35f, kBoardHeight + 0.55f, -4.4f};
-  land.GetTransform().localRotation = LookRotation(glm::vec3(-0.35f, -0.75f, 4.4f), {0, 1, 0});
+  // The board, its score over it and the player beside it, between the HUD's top bar and the
+  // comment box.
+  glm::vec3 landAt{0.5f, kBoardHeight + 0.35f, -5.8f};
+  glm::vec3 lookAt{0.5f, kBoardHeight - 0.45f, 0.0f};
+  land.GetTransform().localPosition = landAt;
+  land.GetTransform().localRotation = LookRotation(lookAt - landAt, {0, 1, 0});
   area.cameraLandPos = &land;
 
-  SceneObject& beam = Piece(board, "ScanBeam", p.quad, p.beam, {0, 0, -0.03f}, {2.7f, 0.12f, 1},
+  SceneObject& beam = Piece(board, "ScanBeam", p.quad, p.beam, {0, 0, -0.06f}, {2.7f, 0.1f, 1},
                             glm::vec3(0), false);
   beam.SetActive(false);
   area.scanBeam = &beam;
@@ -286,9 +289,12 @@ StationPose OverviewCameraPose(int count) {
   int columns = count == 1 ? 1 : 2;
   int rows = (count + columns - 1) / columns;
   float lastRow = static_cast<float>(rows - 1);
-  glm::vec3 target(0, kBoardHeight + 0.3f + lastRow * kRowRise * 0.5f, lastRow * kRowDepth * 0.5f);
-  float distance = (columns == 1 ? 5.2f : 7.6f) + lastRow * 2.2f;
-  glm::vec3 position = target + glm::vec3(0, 1.4f + lastRow * 0.7f, -distance);
+  // The players stand right of their boards; the scene sits above the middle of the screen.
+  glm::vec3 target(0.45f, kBoardHeight - 0.5f + lastRow * kRowRise * 0.5f,
+                   lastRow * kRowDepth * 0.5f);
+  // Portrait: the width of two columns sets the distance.
+  float distance = (columns == 1 ? 6.0f : 11.5f) + lastRow * 1.6f;
+  glm::vec3 position = target + glm::vec3(0, 2.2f + lastRow * 1.0f, -distance);
   return {position, LookRotation(target - position, {0, 1, 0})};
 }
 

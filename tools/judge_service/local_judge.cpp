@@ -73,7 +73,9 @@ DrawingFeatures MeasureDrawing(const std::vector<uint8_t>& png) {
   int64_t ink = 0;
   int minX = w, minY = h, maxX = -1, maxY = -1;
   std::vector<uint8_t> cells(static_cast<size_t>(kGrid * kGrid), 0);
+  // Colours: the hues of saturated ink (coarse), and one more for dark or grey ink.
   std::map<int, int> colours;
+  int64_t neutral = 0;
   uint64_t hash = 1469598103934665603ull;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -89,7 +91,11 @@ DrawingFeatures MeasureDrawing(const std::vector<uint8_t>& png) {
       minY = std::min(minY, y);
       maxY = std::max(maxY, y);
       cells[static_cast<size_t>((y * kGrid / h) * kGrid + x * kGrid / w)] = 1;
-      ++colours[(p[0] >> 6) * 16 + (p[1] >> 6) * 4 + (p[2] >> 6)];
+      int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+      if (hi - lo > 60)
+        ++colours[(p[0] >> 6) * 16 + (p[1] >> 6) * 4 + (p[2] >> 6)];
+      else
+        ++neutral;
     }
   f.fingerprint = hash;
   double total = static_cast<double>(w) * h;
@@ -98,6 +104,7 @@ DrawingFeatures MeasureDrawing(const std::vector<uint8_t>& png) {
   f.strokes = ink > 0 ? CountRegions(cells) : 0;
   for (auto& [key, count] : colours)
     if (count >= 20) ++f.colours;
+  if (neutral >= 20) ++f.colours;
   return f;
 }
 
