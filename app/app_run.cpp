@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/app_services_setup.h"
+#include "app/judge_setup.h"
 #include "app/menu_scene.h"
 #include "call/call_setup.h"
 #include "core/app/app_scenes.h"
@@ -31,6 +32,7 @@
 #include "engine/platform_os.h"
 #include "engine/render/png.h"
 #include "engine/window.h"
+#include "games/games.h"
 #include "net/cloud_settings.h"
 #include "net/network_config.h"
 #include "relay/embedded_relay.h"
@@ -193,6 +195,12 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   engine::App::Scope scope(app);
 
   RegisterAppScenes(app);
+  RegisterGames(app);
+  JudgeSetup judge;
+  if (!judge.Configure(app, options, *settings, error)) {
+    out << "partygame: " << error << std::endl;
+    return 2;
+  }
   if (!SetUpAppServices(app, options, windowed, error)) {
     out << "partygame: " << error << std::endl;
     return 2;

@@ -146,6 +146,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       (a == "--remote-config" ? o.remoteConfigFile : o.advertSettingsFile) = v;
+    } else if (a == "--judge-url") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = "--judge-url needs the judge service's address";
+        return r;
+      }
+      o.judgeUrl = v;
+    } else if (a == "--bot-draw") {
+      o.botDraw = true;
     } else if (a == "--nickname") {
       if (!value(v)) return r;
       o.nickname = v;
@@ -204,7 +213,12 @@ std::string HelpText() {
          "  --voice-out FILE  write what is heard to a WAV file instead of the speakers\n"
          "  --permission-answer granted|denied|denied-for-good\n"
          "                    start without camera and microphone permission; the system\n"
-         "                    dialog gives this answer\n";
+         "                    dialog gives this answer\n"
+         "Drawing game:\n"
+         "  --judge-url URL   the AI judge service (https, or http on this machine); also the\n"
+         "                    session settings' \"drawItJudgeUrl\"; unset: a local judge in this\n"
+         "                    process scores the drawings from their pixels\n"
+         "  --bot-draw        a script plays this player: draws, submits and presses Next\n";
 }
 
 }  // namespace game

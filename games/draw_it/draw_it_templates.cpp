@@ -9,6 +9,7 @@
 #include "engine/scene_object.h"
 #include "games/draw_it/character_moves.h"
 #include "games/draw_it/draw_it_ai_evaluator.h"
+#include "games/draw_it/draw_it_bot.h"
 #include "games/draw_it/draw_it_hud.h"
 #include "games/draw_it/game_flow_manager.h"
 #include "games/draw_it/game_logic.h"
@@ -44,6 +45,7 @@ void RegisterDrawItGame(engine::App& app) {
           return &parent.CreateChild("InGameUserData").AddComponent<InGameUserDataContainer>();
         };
         BuildDrawItHud(o, logic);
+        if (o.GetApp().State<DrawItBotSettings>().enabled) o.AddComponent<DrawItBot>();
       });
   net::NetworkConfig::Of(app).RegisterTemplate(
       playerTemplate, kPlayerTemplate, [](engine::SceneObject& o) {

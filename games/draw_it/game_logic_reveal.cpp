@@ -349,6 +349,11 @@ void GameLogic::HandleLevelEnd() {
   OnLevelEnded.Invoke();
   if (auto* phases = GetApp().Singleton<GameManager>()) phases->ChangeGameState(GamePhase::End);
   std::vector<InGameUserDataContainer*> ranking = GetFinalRankings();
+  std::string totals;
+  for (InGameUserDataContainer* r : ranking)
+    totals += (totals.empty() ? "" : ", ") + r->nickName + " " +
+              std::to_string(static_cast<int>(r->score));
+  engine::LogInfo("[DrawIt] Level ended. Totals: " + totals);
   if (ranking.size() > 3) ranking.resize(3);
   ShowLevelEndPodium(ranking);
 }

@@ -178,6 +178,9 @@ void GameLogic::OnStateChangedBody(DrawItInLevelState newState, int32_t promptIn
   if (newState == DrawItInLevelState::LevelStart || _runtimePrompts.empty())
     BuildRuntimePromptList();
   CurrentPrompt = GetPromptByIndex(CurrentPromptIndex);
+  engine::LogInfo(engine::text::Format("[DrawIt] State {0}, prompt {1}/{2}: {3}",
+                                       StateName(newState), CurrentPromptIndex.Get() + 1,
+                                       PromptCount(), CurrentPrompt));
   OnInLevelStateChanged.Invoke(newState);
   switch (newState) {
     case DrawItInLevelState::LevelStart:
