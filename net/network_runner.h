@@ -21,6 +21,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/task.h"
+#include "engine/time.h"
 #include "net/net_types.h"
 #include "net/network_behaviour.h"
 #include "net/network_config.h"
@@ -68,7 +69,7 @@ using OnBeforeSpawned = std::function<void(NetworkRunner& runner, NetworkObject&
 
 class NetworkRunner : public engine::Component {
  public:
-  static constexpr int kTickRate = 60;
+  static constexpr int kTickRate = engine::kSimulationTickRate;
 
   NetworkRunner();
   ~NetworkRunner() override;
