@@ -7,7 +7,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/app.h"
+#include "engine/render/renderers.h"
 #include "engine/scene_object.h"
+#include "engine/world/humanoid.h"
 
 namespace game {
 
@@ -326,6 +328,12 @@ std::vector<CharModelData> BuildCharacterLooks() {
   looks.reserve(kCharacterAvatarCount + 1);
   looks.push_back(BotLook(meshes));
   for (const AvatarLook& avatar : kAvatars) looks.push_back(AvatarLookData(meshes, avatar));
+  // Every piece of a part follows one bone of the skeleton.
+  for (CharModelData& look : looks)
+    for (const CharacterPart& part : CharacterModelConfig::Parts()) {
+      engine::Mesh& mesh = *(look.*part.mesh);
+      if (mesh.boneIndices.size() != mesh.positions.size()) engine::AssignHumanBones(mesh);
+    }
   return looks;
 }
 
@@ -338,9 +346,19 @@ const std::vector<CharModelData>& CharacterLooks(engine::App& app) {
 CharacterModelConfig& CreateCharacterRig(engine::SceneObject& parent) {
   engine::SceneObject& rig = parent.CreateChild("Character");
   auto& config = rig.AddComponent<CharacterModelConfig>();
+  std::vector<engine::SkinnedMeshRenderer*> parts;
   for (const CharacterPart& part : CharacterModelConfig::Parts()) {
     engine::SceneObject& child = rig.CreateChild(part.objectName);
-    config.*part.renderer = &child.AddComponent<engine::MeshRenderer>();
+    auto& renderer = child.AddComponent<engine::SkinnedMeshRenderer>();
+    config.*part.renderer = &renderer;
+    parts.push_back(&renderer);
+  }
+  // The skeleton after the parts: the parts follow its bones.
+  auto& skeleton = engine::HumanoidSkeleton::Build(rig);
+  const auto bind = skeleton.BindPoses();
+  for (engine::SkinnedMeshRenderer* renderer : parts) {
+    for (int b = 0; b < engine::kHumanBoneCount; ++b) renderer->bones.push_back(&skeleton.Bone(b));
+    renderer->bindPoses.assign(bind.begin(), bind.end());
   }
   config.models = CharacterLooks(rig.GetApp());
   config.ConfigChar(0, true);

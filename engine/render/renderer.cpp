@@ -164,6 +164,7 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
+    if (m.boneVbo) glDeleteBuffers(1, &m.boneVbo);
   }
   for (auto& [k, t] : textures_) {
     glDeleteTextures(1, &t.texture);
@@ -223,6 +224,18 @@ Renderer::GpuMesh* Renderer::Upload(const std::shared_ptr<Mesh>& mesh) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                mesh->indices.data(), GL_STATIC_DRAW);
+  // Bone of each vertex (attribute 8); meshes without bones read 0.
+  if (mesh->boneIndices.size() == mesh->positions.size()) {
+    std::vector<float> bones(mesh->boneIndices.begin(), mesh->boneIndices.end());
+    if (!g.boneVbo) glGenBuffers(1, &g.boneVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.boneVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bones.size() * sizeof(float)),
+                 bones.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
+  } else {
+    glDisableVertexAttribArray(8);
+  }
   glBindVertexArray(0);
   g.owner = mesh;
   g.version = mesh->Version();
@@ -297,7 +310,15 @@ unsigned Renderer::TextureId(const std::shared_ptr<Texture>& texture) {
   return g ? g->texture : white_;
 }
 
+std::vector<glm::mat4>& Renderer::FrameMatrices() {
+  if (frameMatricesUsed_ == frameMatrices_.size()) frameMatrices_.emplace_back();
+  std::vector<glm::mat4>& m = frameMatrices_[frameMatricesUsed_++];
+  m.clear();
+  return m;
+}
+
 void Renderer::Collect() {
+  frameMatricesUsed_ = 0;
   opaque_.clear();
   transparent_.clear();
   sprites_.clear();
@@ -308,13 +329,38 @@ void Renderer::Collect() {
       if (auto* mr = dynamic_cast<MeshRenderer*>(&c)) {
         if (!mr->sharedMesh) return;
         glm::mat4 model = mr->GetTransform().WorldMatrix();
+        const std::vector<glm::mat4>* palette = nullptr;
+        if (auto* skin = dynamic_cast<SkinnedMeshRenderer*>(mr);
+            skin && !skin->bones.empty() && skin->bones.size() <= SkinnedMeshRenderer::kMaxBones &&
+            skin->bindPoses.size() == skin->bones.size() &&
+            mr->sharedMesh->boneIndices.size() == mr->sharedMesh->positions.size()) {
+          std::vector<glm::mat4>& m = FrameMatrices();
+          for (size_t b = 0; b < skin->bones.size(); ++b)
+            m.push_back(skin->bones[b] ? skin->bones[b]->WorldMatrix() * skin->bindPoses[b]
+                                       : model);
+          palette = &m;
+          model = glm::mat4(1);
+        }
         for (size_t i = 0; i < mr->sharedMesh->SubmeshCount(); ++i) {
           std::shared_ptr<RenderMaterial> m;
           if (!mr->sharedMaterials.empty())
             m = mr->sharedMaterials[std::min(i, mr->sharedMaterials.size() - 1)];
           if (!m) continue;
-          Item it{mr, mr->sharedMesh, m, i, model, nullptr, mr->castShadows, mr->receiveShadows};
+          Item it{mr,      mr->sharedMesh,  m,
+                  i,       model,           nullptr,
+                  palette, mr->castShadows, mr->receiveShadows};
           (m->transparent ? transparent_ : opaque_).push_back(std::move(it));
+        }
+      } else if (auto* ir = dynamic_cast<InstancedMeshRenderer*>(&c)) {
+        if (!ir->sharedMesh || !ir->material || ir->matrices.empty()) return;
+        const glm::mat4 model = ir->GetTransform().WorldMatrix();
+        std::vector<glm::mat4>& m = FrameMatrices();
+        m.reserve(ir->matrices.size());
+        for (const glm::mat4& local : ir->matrices) m.push_back(model * local);
+        for (size_t i = 0; i < ir->sharedMesh->SubmeshCount(); ++i) {
+          Item it{nullptr, ir->sharedMesh,  ir->material,      i, glm::mat4(1), &m,
+                  nullptr, ir->castShadows, ir->receiveShadows};
+          (ir->material->transparent ? transparent_ : opaque_).push_back(std::move(it));
         }
       } else if (auto* sr = dynamic_cast<SpriteRenderer*>(&c)) {
         if (sr->sprite) sprites_.push_back(sr);
@@ -325,7 +371,8 @@ void Renderer::Collect() {
   }
   for (const Graphics::MeshDraw& d : Graphics::Of(app_).Meshes()) {
     for (size_t i = 0; i < d.mesh->SubmeshCount(); ++i) {
-      Item it{nullptr, d.mesh, d.material, i, glm::mat4(1), &d.matrices, d.castShadows, true};
+      Item it{nullptr,     d.mesh,  d.material,    i,   glm::mat4(1),
+              &d.matrices, nullptr, d.castShadows, true};
       (d.material->transparent ? transparent_ : opaque_).push_back(std::move(it));
     }
   }
@@ -354,6 +401,11 @@ void Renderer::DrawItem(Program& p, const Item& item, bool depthOnly) {
   if (sm.indexCount == 0) return;
   if (!depthOnly) SetMaterial(*item.material, item.receiveShadows);
   glBindVertexArray(g->vao);
+  if (g->boneVbo == 0) glVertexAttrib1f(8, 0.0f);
+  UniformI(p.Loc("u_skinned"), item.bones ? 1 : 0);
+  if (item.bones)
+    glUniformMatrix4fv(p.Loc("u_bones"), static_cast<GLsizei>(item.bones->size()), GL_FALSE,
+                       glm::value_ptr(item.bones->front()));
   const void* offset = reinterpret_cast<const void*>(static_cast<size_t>(sm.firstIndex) * 4);
   if (item.instances) {
     UniformI(p.Loc("u_instanced"), 1);
@@ -680,6 +732,7 @@ void Renderer::Purge() {
       glDeleteVertexArrays(1, &it->second.vao);
       glDeleteBuffers(1, &it->second.vbo);
       glDeleteBuffers(1, &it->second.ibo);
+      if (it->second.boneVbo) glDeleteBuffers(1, &it->second.boneVbo);
       it = meshes_.erase(it);
     } else {
       ++it;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -60,7 +61,7 @@ class Renderer {
   struct GpuMesh {
     std::weak_ptr<Mesh> owner;
     uint64_t version = 0;
-    unsigned vao = 0, vbo = 0, ibo = 0;
+    unsigned vao = 0, vbo = 0, ibo = 0, boneVbo = 0;
   };
   struct GpuTexture {
     std::weak_ptr<Texture> owner;
@@ -74,6 +75,7 @@ class Renderer {
     size_t submesh = 0;
     glm::mat4 model{1};
     const std::vector<glm::mat4>* instances = nullptr;
+    const std::vector<glm::mat4>* bones = nullptr;
     bool castShadows = true;
     bool receiveShadows = true;
   };
@@ -89,6 +91,7 @@ class Renderer {
 
   bool BuildPrograms();
   void Collect();
+  std::vector<glm::mat4>& FrameMatrices();
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   GpuTexture* UploadTexture(const std::shared_ptr<Texture>& texture);
   unsigned TextureId(const std::shared_ptr<Texture>& texture);
@@ -116,6 +119,9 @@ class Renderer {
   glm::mat4 lightViewProj_{1};
   bool shadowReady_ = false;
   std::vector<Item> opaque_, transparent_;
+  // Per-frame matrices that items point at (bone palettes, instance lists).
+  std::deque<std::vector<glm::mat4>> frameMatrices_;
+  size_t frameMatricesUsed_ = 0;
   std::vector<const SpriteRenderer*> sprites_;
   std::vector<const LineRenderer*> lines_;
   std::vector<ui::CanvasDrawList> uiLists_;

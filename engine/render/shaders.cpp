@@ -16,9 +16,12 @@ layout(location = 4) in vec4 a_model0;
 layout(location = 5) in vec4 a_model1;
 layout(location = 6) in vec4 a_model2;
 layout(location = 7) in vec4 a_model3;
+layout(location = 8) in float a_bone;
 uniform mat4 u_viewProj;
 uniform mat4 u_model;
 uniform int u_instanced;
+uniform int u_skinned;
+uniform mat4 u_bones[16];
 uniform mat4 u_lightViewProj;
 uniform vec4 u_uvST;
 out vec3 v_world;
@@ -28,6 +31,7 @@ out vec4 v_color;
 out vec4 v_shadowPos;
 void main() {
   mat4 model = u_instanced == 1 ? mat4(a_model0, a_model1, a_model2, a_model3) : u_model;
+  if (u_skinned == 1) model = model * u_bones[int(a_bone + 0.5)];
   vec4 world = model * vec4(a_position, 1.0);
   v_world = world.xyz;
   v_normal = transpose(inverse(mat3(model))) * a_normal;
@@ -108,11 +112,15 @@ layout(location = 4) in vec4 a_model0;
 layout(location = 5) in vec4 a_model1;
 layout(location = 6) in vec4 a_model2;
 layout(location = 7) in vec4 a_model3;
+layout(location = 8) in float a_bone;
 uniform mat4 u_lightViewProj;
 uniform mat4 u_model;
 uniform int u_instanced;
+uniform int u_skinned;
+uniform mat4 u_bones[16];
 void main() {
   mat4 model = u_instanced == 1 ? mat4(a_model0, a_model1, a_model2, a_model3) : u_model;
+  if (u_skinned == 1) model = model * u_bones[int(a_bone + 0.5)];
   gl_Position = u_lightViewProj * model * vec4(a_position, 1.0);
 }
 )";
