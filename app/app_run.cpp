@@ -12,6 +12,7 @@
 #include <ostream>
 #include <thread>
 
+#include "app/app_services_setup.h"
 #include "app/menu_scene.h"
 #include "call/call_setup.h"
 #include "core/app/app_scenes.h"
@@ -191,6 +192,10 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   engine::App::Scope scope(app);
 
   RegisterAppScenes(app);
+  if (!SetUpAppServices(app, options, windowed, error)) {
+    out << "partygame: " << error << std::endl;
+    return 2;
+  }
   AddMainSceneBuilder(
       app, [s = *settings](engine::App& a) { CreateSessionManager(a, s, PARTY_VERSION); });
   AddMainSceneBuilder(app, CreateCallManagers);

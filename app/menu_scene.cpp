@@ -11,7 +11,9 @@
 #include "ui/menu/game_cards_factory.h"
 #include "ui/menu/main_menu_factory.h"
 #include "ui/menu/menu_background_factory.h"
+#include "ui/menu/on_boarding_factory.h"
 #include "ui/menu/placeholder_widgets.h"
+#include "ui/menu/settings_factory.h"
 #include "ui/menu/shell_factory.h"
 #include "ui/menu/ui_canvas_scale_by_orientation.h"
 #include "ui/menu/ui_menu.h"
@@ -36,6 +38,9 @@ void BuildMenuScreens(engine::App& app) {
   // The gold bar sits over the background and under the menu's popups.
   if (engine::SceneObject* gold = root.FindChild("GoldBar"))
     engine::ui::RectOf(*gold)->SetSiblingIndex(menuHolder.GetSiblingIndex());
+  UI_Settings& settings = CreateSettingsScreens(root);
+  CreateMenuSettingsButton(menuHolder.GetObject(), settings);
+  CreateOnBoarding(root, menuHolder.GetObject());
   // Under the overlays and dialogs.
   CreateCallControlPanel(root);
   PeerNotificationManager::Create(canvas);

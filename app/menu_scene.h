@@ -8,7 +8,8 @@ namespace game {
 
 // The screens of the main scene on one portrait canvas (1080 x 1920 reference, matching
 // height): the tiled background, the menu panel with the game-card carousel and the main
-// menu, the back button, the gold label, toasts, the connecting overlay, the disconnect
+// menu (with the settings button), the back button, the gold label, the in-game settings gear
+// and the settings panel, the onboarding flow, toasts, the connecting overlay, the disconnect
 // panel and the confirmation dialog, in drawing order.
 void BuildMenuScreens(engine::App& app);
 
