@@ -9,6 +9,7 @@
 
 #include "engine/app.h"
 #include "engine/log.h"
+#include "engine/particle_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl.h"
 #include "engine/render/light.h"
@@ -183,7 +184,12 @@ Renderer::~Renderer() {
   if (scaledFbo_) glDeleteFramebuffers(1, &scaledFbo_);
   if (scaledColor_) glDeleteTextures(1, &scaledColor_);
   if (scaledDepth_) glDeleteRenderbuffers(1, &scaledDepth_);
-  for (Program* p : {&mesh_, &depth_, &ui_})
+  for (auto& [id, g] : particleBuffers_) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+  }
+  if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
+  for (Program* p : {&mesh_, &depth_, &ui_, &particle_})
     if (p->id) glDeleteProgram(p->id);
 }
 
@@ -192,7 +198,8 @@ bool Renderer::BuildPrograms() {
   mesh_.id = Link(header, shaders::kMeshVertex, shaders::kMeshFragment, "mesh");
   depth_.id = Link(header, shaders::kDepthVertex, shaders::kDepthFragment, "depth");
   ui_.id = Link(header, shaders::kUiVertex, shaders::kUiFragment, "UI");
-  return mesh_.id && depth_.id && ui_.id;
+  particle_.id = Link(header, shaders::kParticleVertex, shaders::kParticleFragment, "particle");
+  return mesh_.id && depth_.id && ui_.id && particle_.id;
 }
 
 Renderer::GpuMesh* Renderer::Upload(const std::shared_ptr<Mesh>& mesh) {
@@ -325,6 +332,7 @@ void Renderer::Collect() {
   opaque_.clear();
   transparent_.clear();
   sprites_.clear();
+  particles_.clear();
   lines_.clear();
   for (auto& root : app_.Roots()) {
     root->VisitComponents(false, [&](Component& c) {
@@ -365,6 +373,8 @@ void Renderer::Collect() {
                   nullptr, ir->castShadows, ir->receiveShadows};
           (ir->material->transparent ? transparent_ : opaque_).push_back(std::move(it));
         }
+      } else if (auto* ps = dynamic_cast<ParticleSystem*>(&c)) {
+        if (ps->UsedSlots() > 0) particles_.push_back(ps);
       } else if (auto* sr = dynamic_cast<SpriteRenderer*>(&c)) {
         if (sr->sprite) sprites_.push_back(sr);
       } else if (auto* lr = dynamic_cast<LineRenderer*>(&c)) {
@@ -602,6 +612,86 @@ void Renderer::DrawLines(Camera& camera) {
   DrawStream(v, idx);
 }
 
+void Renderer::DrawParticles(Camera& camera) {
+  if (particles_.empty()) return;
+  const RenderSettings& rs = GetRenderSettings(app_);
+  if (!quadVbo_) {
+    const float quad[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                          -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
+    glGenBuffers(1, &quadVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+  }
+  const glm::mat4 view = camera.ViewMatrix();
+  const glm::vec3 right(view[0][0], view[1][0], view[2][0]);
+  const glm::vec3 up(view[0][1], view[1][1], view[2][1]);
+  glUseProgram(particle_.id);
+  Uniform(particle_.Loc("u_viewProj"), camera.ViewProjection());
+  Uniform(particle_.Loc("u_camRight"), right);
+  Uniform(particle_.Loc("u_camUp"), up);
+  Uniform(particle_.Loc("u_cameraPos"), camera.GetTransform().Position());
+  UniformI(particle_.Loc("u_texture"), 0);
+  Uniform(particle_.Loc("u_fogColor"), glm::vec3(rs.fogColor));
+  Uniform(particle_.Loc("u_fogStart"), rs.fogStartDistance);
+  Uniform(particle_.Loc("u_fogEnd"), rs.fogEndDistance);
+  UniformI(particle_.Loc("u_fog"), rs.fog ? 1 : 0);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  for (const ParticleSystem* ps : particles_) {
+    GpuParticles& g = particleBuffers_[ps->GetInstanceID()];
+    g.lastFrame = frames_;
+    const auto& ring = ps->Particles();
+    if (!g.vao) {
+      glGenVertexArrays(1, &g.vao);
+      glGenBuffers(1, &g.vbo);
+      glBindVertexArray(g.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+      for (GLuint i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(1 + i);
+        glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, sizeof(GpuParticle),
+                              reinterpret_cast<void*>(sizeof(glm::vec4) * i));
+        glVertexAttribDivisor(1 + i, 1);
+      }
+      g.version = ps->Version() + 1;
+    }
+    glBindVertexArray(g.vao);
+    if (g.version != ps->Version()) {
+      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+      const auto bytes = static_cast<GLsizeiptr>(ring.size() * sizeof(GpuParticle));
+      if (g.capacity != ring.size()) {
+        glBufferData(GL_ARRAY_BUFFER, bytes, ring.data(), GL_DYNAMIC_DRAW);
+        g.capacity = ring.size();
+      } else {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, ring.data());
+      }
+      g.version = ps->Version();
+    }
+    const bool local = ps->space == ParticleSpace::Local;
+    Uniform(particle_.Loc("u_model"), local ? ps->GetTransform().WorldMatrix() : glm::mat4(1));
+    Uniform(particle_.Loc("u_time"), ps->Clock());
+    Uniform(particle_.Loc("u_gravity"), glm::vec3(0, -9.81f * ps->gravityModifier, 0));
+    Uniform(particle_.Loc("u_drag"), std::max(ps->drag, 0.0f));
+    UniformI(particle_.Loc("u_mode"), static_cast<int>(ps->renderMode));
+    Uniform(particle_.Loc("u_stretch"), ps->stretch);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, ps->texture ? TextureId(ps->texture) : white_);
+    UniformI(particle_.Loc("u_hasTexture"), ps->texture ? 1 : 0);
+    if (ps->additive)
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, ps->UsedSlots());
+    ++stats_.drawCalls;
+    stats_.triangles += 2 * ps->UsedSlots();
+  }
+  glBindVertexArray(0);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(mesh_.id);
+}
+
 void Renderer::DrawUi(const ui::CanvasDrawList& list, const glm::mat4& matrix) {
   if (list.indices.empty()) return;
   glUseProgram(ui_.id);
@@ -716,6 +806,7 @@ void Renderer::RenderCamera(Camera& camera, unsigned screenFbo, float scale) {
            glm::distance(glm::vec3(b->model[3]), camPos);
   });
   for (const Item* it : blended) DrawItem(mesh_, *it, false);
+  DrawParticles(camera);
   DrawSprites(camera);
   DrawLines(camera);
 
@@ -768,6 +859,15 @@ bool Renderer::PrepareScaledTarget(int width, int height) {
 }
 
 void Renderer::Purge() {
+  for (auto it = particleBuffers_.begin(); it != particleBuffers_.end();) {
+    if (frames_ - it->second.lastFrame > 120) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      it = particleBuffers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (it->second.owner.expired()) {
       glDeleteVertexArrays(1, &it->second.vao);

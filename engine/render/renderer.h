@@ -23,6 +23,7 @@ class MeshRenderer;
 class SpriteRenderer;
 class LineRenderer;
 class Light;
+class ParticleSystem;
 
 // Draws one App's scene and UI with OpenGL 3.3 core (shaders kept to the
 // GLSL ES 3.00 subset). Cameras draw in depth order, each with the main
@@ -107,6 +108,7 @@ class Renderer {
   void SetMaterial(const RenderMaterial& m, bool receiveShadows);
   void DrawStream(const std::vector<StreamVertex>& vertices, const std::vector<uint32_t>& indices);
   void DrawSprites(Camera& camera);
+  void DrawParticles(Camera& camera);
   void DrawLines(Camera& camera);
   void DrawUi(const ui::CanvasDrawList& list, const glm::mat4& matrix);
   void Purge();
@@ -114,7 +116,16 @@ class Renderer {
   App& app_;
   bool gles_;
   bool ok_ = false;
-  Program mesh_, depth_, ui_;
+  Program mesh_, depth_, ui_, particle_;
+  struct GpuParticles {
+    unsigned vao = 0, vbo = 0;
+    uint64_t version = 0;
+    size_t capacity = 0;
+    int64_t lastFrame = 0;
+  };
+  std::unordered_map<int, GpuParticles> particleBuffers_;
+  std::vector<const ParticleSystem*> particles_;
+  unsigned quadVbo_ = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Texture*, GpuTexture> textures_;
   unsigned white_ = 0;
