@@ -42,9 +42,16 @@ std::shared_ptr<Sprite> Arrow(App& app) {
   return cache.sprite;
 }
 
+// A name on a dark rounded plate, so it reads over any ground.
 ui::Text& Label(SceneObject& parent, const char* name, float size, glm::vec2 box) {
-  ui::RectTransform& r = ui::AddNode(parent, name);
-  r.sizeDelta = box;
+  ui::RectTransform& plate = ui::AddNode(parent, name);
+  plate.sizeDelta = box;
+  auto& back = plate.GetObject().AddComponent<ui::Image>();
+  back.color = {0, 0, 0, 0.45f};
+  back.cornerRadius = box.y * 0.5f;
+  back.raycastTarget = false;
+  ui::RectTransform& r = ui::AddNode(plate.GetObject(), "Text");
+  r.FillParent();
   auto& t = r.GetObject().AddComponent<ui::Text>();
   t.fontSize = size;
   t.alignment = ui::TextAnchor::MiddleCenter;
@@ -79,7 +86,7 @@ NameTag& NameTag::Create(ui::RectTransform& parent, const std::string& name) {
   root.sizeDelta = {10, 10};
   auto& tag = root.GetObject().AddComponent<NameTag>();
   SceneObject& on = ui::AddNode(root.GetObject(), "OnScreen").GetObject();
-  tag.onScreenText = &Label(on, "Name", 30, {360, 44});
+  tag.onScreenText = &Label(on, "Name", 30, {170, 44});
   SceneObject& off = ui::AddNode(root.GetObject(), "OffScreen").GetObject();
   ui::RectTransform& arrow = ui::AddNode(off, "Arrow");
   arrow.sizeDelta = {44, 44};
@@ -87,8 +94,7 @@ NameTag& NameTag::Create(ui::RectTransform& parent, const std::string& name) {
   img.sprite = Arrow(root.GetApp());
   img.raycastTarget = false;
   tag.arrowRect = &arrow;
-  tag.offScreenText = &Label(off, "Name", 22, {240, 32});
-  tag.offScreenText->GetObject().GetComponent<ui::RectTransform>()->SetAnchoredPosition({0, -38});
+  tag.offScreenText = &Label(off, "Name", 22, {120, 32});
   tag.onScreenRoot = &on;
   tag.offScreenRoot = &off;
   off.SetActive(false);
@@ -159,9 +165,18 @@ void NameTag::Refresh(float dt) {
     next = SmoothDamp(now, goal, velocity_, 1.0f / std::max(smoothSpeed, 0.001f), dt);
   }
   rect->SetLocalPosition({next, 0});
-  if (!place.onScreen && arrowRect)
+  if (!place.onScreen && arrowRect) {
     arrowRect->GetTransform().localRotation =
         glm::angleAxis(glm::radians(place.arrowDegrees), glm::vec3(0, 0, 1));
+    // The edge name sits beside the arrow, on the side towards the screen's middle.
+    if (offScreenText)
+      if (auto* plate = offScreenText->GetObject().Parent()->GetComponent<ui::RectTransform>()) {
+        const float a = glm::radians(place.arrowDegrees + 90);
+        const glm::vec2 n(std::cos(a), std::sin(a));
+        const glm::vec2 half = plate->sizeDelta * 0.5f;
+        plate->SetAnchoredPosition(-n * (30 + std::abs(n.x) * half.x + std::abs(n.y) * half.y));
+      }
+  }
   wasOnScreen_ = place.onScreen;
   placed_ = true;
 }
