@@ -81,6 +81,8 @@ struct BodyState {
   bool builtKinematic = false;
   float builtMass = 0;
   bool needsBuild = true;
+  // A kinematic body with no collider stays out of Bullet's world: nothing can touch it.
+  bool inWorld = false;
   int depth = 0;
   // Pose last written to or read from the object (for outside moves).
   glm::vec3 lastPos{0};

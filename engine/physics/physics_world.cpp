@@ -247,7 +247,8 @@ void PhysicsWorld::Impl::DestroyBody(Rigidbody& b) {
     if (js.constraint && (js.builtA == s.body.get() || js.builtB == s.body.get())) DestroyJoint(*j);
   }
   if (s.body) {
-    dynamics->removeRigidBody(s.body.get());
+    if (s.inWorld) dynamics->removeRigidBody(s.body.get());
+    s.inWorld = false;
     s.body.reset();
   }
   s.compound.reset();
@@ -338,7 +339,8 @@ void PhysicsWorld::Impl::BuildBody(Rigidbody& b) {
   s.body->setCollisionFlags(flags);
   s.builtKinematic = !dynamic;
   s.builtMass = b.mass;
-  dynamics->addRigidBody(s.body.get(), 1, -1);
+  s.inWorld = dynamic || !s.parts.empty();
+  if (s.inWorld) dynamics->addRigidBody(s.body.get(), 1, -1);
   if (!b.useGravity) s.body->setGravity(btVector3(0, 0, 0));
   s.body->setLinearFactor(btVector3(b.freezePosition.x ? 0 : 1, b.freezePosition.y ? 0 : 1,
                                     b.freezePosition.z ? 0 : 1));
@@ -371,9 +373,9 @@ void PhysicsWorld::Impl::DestroyJoint(Joint& j) {
 void PhysicsWorld::Impl::BuildJoint(Joint& j) {
   DestroyJoint(j);
   Rigidbody* a = j.GetObject().GetComponent<Rigidbody>();
-  if (!a || !a->State().body) return;
+  if (!a || !a->State().body || !a->State().inWorld) return;
   Rigidbody* b = j.connectedBody;
-  if (b && (!b->State().body || !b->State().registered)) return;
+  if (b && (!b->State().body || !b->State().registered || !b->State().inWorld)) return;
   btRigidBody* ba = a->State().body.get();
   btRigidBody* bb = b ? b->State().body.get() : nullptr;
   const Transform& t = j.GetTransform();
@@ -536,7 +538,7 @@ void PhysicsWorld::Impl::SyncBodyPose(Rigidbody& b, float dt, bool forStep) {
       btTransform tr = ToBt(pos + rot * s.com, rot);
       body.setWorldTransform(tr);
       body.setInterpolationWorldTransform(tr);
-      dynamics->updateSingleAabb(&body);
+      if (s.inWorld) dynamics->updateSingleAabb(&body);
       s.lastPos = pos;
       s.lastRot = rot;
     }

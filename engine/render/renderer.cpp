@@ -443,6 +443,10 @@ void Renderer::DrawItem(Program& p, const Item& item, bool depthOnly) {
   } else {
     UniformI(p.Loc("u_instanced"), 0);
     Uniform(p.Loc("u_model"), item.model);
+    if (!depthOnly) {
+      const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
+      glUniformMatrix3fv(p.Loc("u_normalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT, offset);
     stats_.triangles += sm.indexCount / 3;
   }
@@ -526,6 +530,10 @@ void Renderer::DrawStream(const std::vector<StreamVertex>& vertices,
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
                GL_STREAM_DRAW);
   UniformI(mesh_.Loc("u_instanced"), 0);
+  UniformI(mesh_.Loc("u_skinned"), 0);
+  glVertexAttrib1f(8, 0.0f);
+  const glm::mat3 identity(1);
+  glUniformMatrix3fv(mesh_.Loc("u_normalMatrix"), 1, GL_FALSE, glm::value_ptr(identity));
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
   ++stats_.drawCalls;
   stats_.triangles += static_cast<int64_t>(indices.size() / 3);

@@ -22,6 +22,7 @@ uniform mat4 u_model;
 uniform int u_instanced;
 uniform int u_skinned;
 uniform mat4 u_bones[16];
+uniform mat3 u_normalMatrix;
 uniform mat4 u_lightViewProj;
 uniform vec4 u_uvST;
 out vec3 v_world;
@@ -34,7 +35,10 @@ void main() {
   if (u_skinned == 1) model = model * u_bones[int(a_bone + 0.5)];
   vec4 world = model * vec4(a_position, 1.0);
   v_world = world.xyz;
-  v_normal = transpose(inverse(mat3(model))) * a_normal;
+  // Plain meshes get their normal matrix from the CPU; bones are rigid; instances may scale.
+  mat3 normalMatrix = u_skinned == 1 ? mat3(model)
+                      : u_instanced == 1 ? transpose(inverse(mat3(model))) : u_normalMatrix;
+  v_normal = normalMatrix * a_normal;
   v_uv = a_uv * u_uvST.xy + u_uvST.zw;
   v_color = a_color;
   v_shadowPos = u_lightViewProj * world;

@@ -158,6 +158,43 @@ TEST(PhysicsEventTest, ABodyFallsOntoTheFloorAndReportsTheHit) {
   EXPECT_EQ(PhysicsWorld::Of(app).StepCount(), 180);
 }
 
+TEST(PhysicsBodyTest, CompoundBodiesAreMadeOfTheirChildrensColliders) {
+  App app;
+  Floor(app);
+  // A dumbbell: two spheres on a bar, one body.
+  SceneObject& bell = app.CreateObject("Dumbbell");
+  bell.GetTransform().localPosition = {0, 2, 0};
+  auto& rb = bell.AddComponent<Rigidbody>();
+  auto& bar = bell.AddComponent<CapsuleCollider>();
+  bar.radius = 0.1f;
+  bar.height = 2;
+  bar.direction = 0;
+  SphereCollider* ends[2];
+  for (int i = 0; i < 2; ++i) {
+    SceneObject& end = bell.CreateChild("End");
+    end.GetTransform().localPosition = {i ? 1.0f : -1.0f, 0, 0};
+    ends[i] = &end.AddComponent<SphereCollider>();
+    ends[i]->radius = 0.4f;
+    ends[i]->tag = i ? "Right" : "Left";
+  }
+  app.StepFor(3);
+  // It rests on both balls, level, and the children moved with it.
+  EXPECT_NEAR(bell.GetTransform().Position().y, 0.4f, 0.03f);
+  EXPECT_NEAR(ends[0]->GetTransform().Position().y, 0.4f, 0.03f);
+  EXPECT_NEAR(ends[1]->GetTransform().Position().y, 0.4f, 0.03f);
+  EXPECT_LT(glm::length(rb.Velocity()), 0.05f);
+  // A ray finds the child collider and its body.
+  RaycastHit hit;
+  ASSERT_TRUE(PhysicsWorld::Of(app).Raycast({1.2f, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider, ends[1]);
+  EXPECT_EQ(hit.rigidbody, &rb);
+  EXPECT_EQ(ends[1]->AttachedRigidbody(), &rb);
+  // Taking a ball off rebuilds the body without it.
+  ends[1]->SetEnabled(false);
+  ASSERT_TRUE(PhysicsWorld::Of(app).Raycast({1.2f, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider->tag, "Floor");
+}
+
 TEST(PhysicsBodyTest, ForcesImpulsesAndVelocityChanges) {
   struct Case {
     const char* name;
