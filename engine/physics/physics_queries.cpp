@@ -26,6 +26,16 @@ struct QueryFilter {
   }
 };
 
+// A compound reports each child it hits; one hit per collider is kept, the nearest.
+void Keep(std::vector<RaycastHit>& hits, const RaycastHit& h) {
+  for (RaycastHit& old : hits)
+    if (old.collider == h.collider) {
+      if (h.distance < old.distance) old = h;
+      return;
+    }
+  hits.push_back(h);
+}
+
 bool SortHits(std::vector<RaycastHit>& hits) {
   std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
     if (a.distance != b.distance) return a.distance < b.distance;
@@ -56,13 +66,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     h.distance = r.m_hitFraction * length;
     h.point = from + (to - from) * static_cast<float>(r.m_hitFraction);
     h.normal = glm::normalize(ToGlm(n));
-    // A compound reports each child; keep one hit per collider.
-    for (RaycastHit& old : hits)
-      if (old.collider == c) {
-        if (h.distance < old.distance) old = h;
-        return m_closestHitFraction;
-      }
-    hits.push_back(h);
+    Keep(hits, h);
     m_collisionObject = r.m_collisionObject;
     return m_closestHitFraction;
   }
@@ -92,12 +96,7 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
     h.distance = r.m_hitFraction * length;
     h.point = ToGlm(r.m_hitPointLocal);
     h.normal = glm::length(ToGlm(n)) > 0 ? glm::normalize(ToGlm(n)) : -dir;
-    for (RaycastHit& old : hits)
-      if (old.collider == c) {
-        if (h.distance < old.distance) old = h;
-        return m_closestHitFraction;
-      }
-    hits.push_back(h);
+    Keep(hits, h);
     return m_closestHitFraction;
   }
 };

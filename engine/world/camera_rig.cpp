@@ -99,44 +99,41 @@ void CameraShake::StopShake() {
   shaking_ = false;
 }
 
-Tween CameraShake::ShakeRotation(float duration, float strength, int vibrato, float randomness,
-                                 bool fadeOut, const std::string& id) {
+Tween CameraShake::Begin(std::function<void(const glm::vec3&)> apply, float duration,
+                         float strength, int vibrato, float randomness, bool fadeOut,
+                         const std::string& id) {
   StopShake();
   restRotation_ = GetTransform().localRotation;
   restPosition_ = GetTransform().localPosition;
   shaking_ = true;
   offset_ = glm::vec3(0);
-  Transform* t = &GetTransform();
-  Tween tw = GetApp().Tweens().Shake<glm::vec3>(
-      [this] { return offset_; },
-      [this, t](glm::vec3 v) {
-        offset_ = v;
-        t->localRotation = restRotation_ * glm::quat(glm::radians(v));
-      },
-      duration, glm::vec3(strength), vibrato, randomness, fadeOut);
-  tw.SetTarget(this).OnComplete([this] { shaking_ = false; });
-  if (!id.empty()) tw.SetId(id);
-  return tw;
-}
-
-Tween CameraShake::ShakePosition(float duration, float strength, int vibrato, float randomness,
-                                 bool fadeOut, const std::string& id) {
-  StopShake();
-  restRotation_ = GetTransform().localRotation;
-  restPosition_ = GetTransform().localPosition;
-  shaking_ = true;
-  offset_ = glm::vec3(0);
-  Transform* t = &GetTransform();
   Tween tw = GetApp().Tweens().Shake<glm::vec3>([this] { return offset_; },
-                                                [this, t](glm::vec3 v) {
+                                                [this, apply = std::move(apply)](glm::vec3 v) {
                                                   offset_ = v;
-                                                  t->localPosition = restPosition_ + v;
+                                                  apply(v);
                                                 },
                                                 duration, glm::vec3(strength), vibrato, randomness,
                                                 fadeOut);
   tw.SetTarget(this).OnComplete([this] { shaking_ = false; });
   if (!id.empty()) tw.SetId(id);
   return tw;
+}
+
+Tween CameraShake::ShakeRotation(float duration, float strength, int vibrato, float randomness,
+                                 bool fadeOut, const std::string& id) {
+  Transform* t = &GetTransform();
+  return Begin(
+      [this, t](const glm::vec3& v) {
+        t->localRotation = restRotation_ * glm::quat(glm::radians(v));
+      },
+      duration, strength, vibrato, randomness, fadeOut, id);
+}
+
+Tween CameraShake::ShakePosition(float duration, float strength, int vibrato, float randomness,
+                                 bool fadeOut, const std::string& id) {
+  Transform* t = &GetTransform();
+  return Begin([this, t](const glm::vec3& v) { t->localPosition = restPosition_ + v; }, duration,
+               strength, vibrato, randomness, fadeOut, id);
 }
 
 }  // namespace engine

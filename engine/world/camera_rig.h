@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -80,6 +81,8 @@ class CameraShake : public Component {
   void OnDestroy() override;
 
  private:
+  Tween Begin(std::function<void(const glm::vec3&)> apply, float duration, float strength,
+              int vibrato, float randomness, bool fadeOut, const std::string& id);
   glm::quat restRotation_{1, 0, 0, 0};
   glm::vec3 restPosition_{0};
   bool shaking_ = false;

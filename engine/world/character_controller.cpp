@@ -25,6 +25,16 @@ struct SweepResult {
   int child = -1;
 };
 
+// What can block the character: not itself, not a trigger, and on one of its layers (a body's
+// compound children are tested per hit).
+bool CanBlock(const btCollisionObject* o, const btCollisionObject* self, uint32_t mask) {
+  if (o == self) return false;
+  auto* p = static_cast<const ProxyInfo*>(o->getUserPointer());
+  if (!p || p->kind == ProxyInfo::Kind::Trigger) return false;
+  if (p->collider) return (LayerBit(p->collider->layer) & mask) != 0;
+  return true;
+}
+
 // The nearest blocking hit of the capsule, skipping its own body, triggers, other layers and
 // surfaces it is already leaving.
 struct CharacterSweep : btCollisionWorld::ConvexResultCallback {
@@ -35,12 +45,7 @@ struct CharacterSweep : btCollisionWorld::ConvexResultCallback {
   SweepResult best;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (o == self) return false;
-    auto* p = static_cast<const ProxyInfo*>(o->getUserPointer());
-    if (!p || p->kind == ProxyInfo::Kind::Trigger) return false;
-    if (p->collider) return (LayerBit(p->collider->layer) & mask) != 0;
-    return true;
+    return CanBlock(static_cast<btCollisionObject*>(proxy->m_clientObject), self, mask);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     btVector3 n = normalInWorld
@@ -69,14 +74,23 @@ struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
   uint32_t mask = kAllLayers;
   GroundRay(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (o == self) return false;
-    auto* p = static_cast<const ProxyInfo*>(o->getUserPointer());
-    if (!p || p->kind == ProxyInfo::Kind::Trigger) return false;
-    if (p->collider) return (LayerBit(p->collider->layer) & mask) != 0;
-    return true;
+    return CanBlock(static_cast<btCollisionObject*>(proxy->m_clientObject), self, mask);
   }
 };
+
+// A sweep touching an edge gets a slanted normal; the face just beyond the touch point (away
+// from the capsule's axis) is what the character stands on. Its normal, or the sweep's.
+glm::vec3 FaceBeyondEdge(PhysicsWorld::Impl& impl, const btCollisionObject* self, uint32_t mask,
+                         const SweepResult& h, const glm::vec3& feet) {
+  glm::vec3 in(h.point.x - feet.x, 0, h.point.z - feet.z);
+  if (glm::length(in) > kEpsilon) in = glm::normalize(in) * 0.02f;
+  const glm::vec3 from = h.point + in + kUp * 0.05f;
+  GroundRay ray(ToBt(from), ToBt(from - kUp * 0.1f));
+  ray.self = self;
+  ray.mask = mask;
+  impl.dynamics->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+  return ray.hasHit() ? glm::normalize(ToGlm(ray.m_hitNormalWorld)) : h.normal;
+}
 
 struct PenetrationProbe : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self = nullptr;
@@ -86,12 +100,7 @@ struct PenetrationProbe : btCollisionWorld::ContactResultCallback {
   float deepest = 0;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (o == self) return false;
-    auto* p = static_cast<const ProxyInfo*>(o->getUserPointer());
-    if (!p || p->kind == ProxyInfo::Kind::Trigger) return false;
-    if (p->collider) return (LayerBit(p->collider->layer) & mask) != 0;
-    return true;
+    return CanBlock(static_cast<btCollisionObject*>(proxy->m_clientObject), self, mask);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
@@ -214,22 +223,10 @@ void CharacterController::Move(const glm::vec3& velocity, float jumpImpulse, flo
     return cb.best;
   };
   auto walkable = [&](const glm::vec3& n) { return glm::dot(n, kUp) >= cosLimit; };
-  // A sweep touching an edge gets a slanted normal; the face just beyond the touch point (away
-  // from the capsule's axis) decides.
   auto groundNormal = [&](const SweepResult& h, const glm::vec3& feet) {
     if (walkable(h.normal)) return h.normal;
-    glm::vec3 in(h.point.x - feet.x, 0, h.point.z - feet.z);
-    if (glm::length(in) > kEpsilon) in = glm::normalize(in) * 0.02f;
-    const glm::vec3 from = h.point + in + kUp * 0.05f;
-    GroundRay ray(ToBt(from), ToBt(from - kUp * 0.1f));
-    ray.self = self;
-    ray.mask = collisionMask;
-    impl.dynamics->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
-    if (ray.hasHit()) {
-      glm::vec3 n = glm::normalize(ToGlm(ray.m_hitNormalWorld));
-      if (walkable(n)) return n;
-    }
-    return h.normal;
+    const glm::vec3 n = FaceBeyondEdge(impl, self, collisionMask, h, feet);
+    return walkable(n) ? n : h.normal;
   };
   auto report = [&](const SweepResult& h, const glm::vec3& dir, float len) {
     Collider* c = impl.ColliderOf(h.object, h.child);
@@ -387,17 +384,8 @@ void CharacterController::UpdateGround(glm::vec3 pos) {
                                  ToBt(c - kUp * probe, glm::quat(1, 0, 0, 0)), cb);
   const float cosLimit = std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 89.9f)));
   glm::vec3 normal = cb.best.normal;
-  if (cb.best.hit && glm::dot(normal, kUp) < cosLimit) {
-    // An edge: the face under the touch point.
-    glm::vec3 in(cb.best.point.x - pos.x, 0, cb.best.point.z - pos.z);
-    if (glm::length(in) > kEpsilon) in = glm::normalize(in) * 0.02f;
-    const glm::vec3 from = cb.best.point + in + kUp * 0.05f;
-    GroundRay ray(ToBt(from), ToBt(from - kUp * 0.1f));
-    ray.self = self;
-    ray.mask = collisionMask;
-    impl.dynamics->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
-    if (ray.hasHit()) normal = glm::normalize(ToGlm(ray.m_hitNormalWorld));
-  }
+  if (cb.best.hit && glm::dot(normal, kUp) < cosLimit)
+    normal = FaceBeyondEdge(impl, self, collisionMask, cb.best, pos);
   s.grounded = cb.best.hit && glm::dot(normal, kUp) >= cosLimit && s.verticalVelocity <= 0.0f;
   if (s.grounded) {
     s.groundNormal = normal;
