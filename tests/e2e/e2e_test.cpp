@@ -99,8 +99,8 @@ TEST_F(EndToEnd, HostJoinRpcsStateAndKick) {
   EXPECT_EQ(relay_->ExitCode(), 0);
   EXPECT_TRUE(relay_->Saw("[partyrelay] SIGTERM")) << relay_->Output();
   EXPECT_TRUE(relay_->Saw("[partyrelay] stopped"));
-  // The host is told the cloud let it go (by remote: disconnected by the room logic).
-  EXPECT_NE(host.WaitFor("shutdown 4"), "") << host.Output();
+  // The host is told the cloud went away (cloud connection lost), not that a host left.
+  EXPECT_NE(host.WaitFor("shutdown 14"), "") << host.Output();
 }
 
 TEST_F(EndToEnd, ARelayKilledMidSessionGivesTheClientsATransportReason) {
@@ -143,7 +143,7 @@ TEST_F(EndToEnd, ARelayWithASecretChecksTokens) {
   ASSERT_TRUE(relay_->Wait(5));
   EXPECT_TRUE(relay_->Saw("[partyrelay] SIGINT"));
   std::string out = relay_->Output();
-  EXPECT_TRUE(relay_->Saw("Custom authentication refused: bad signature")) << out;
+  EXPECT_TRUE(relay_->Saw("custom authentication refused: bad signature")) << out;
   for (const std::string& secretText :
        {std::string("e2e-secret"), hostToken, forgedToken, clientToken})
     EXPECT_EQ(out.find(secretText), std::string::npos) << out;

@@ -292,7 +292,7 @@ TEST_F(RelayServerTest, LobbiesSeeVisibleRoomsAndNamedPrivateOnes) {
   EXPECT_EQ(names(5), std::vector<std::string>{"OPEN1"});
   Hello(6);
   Packet(6, net::Encode(net::JoinLobbyMsg{"PRIV1"}));
-  EXPECT_EQ(names(6), (std::vector<std::string>{"OPEN1", "PRIV1"}));
+  EXPECT_EQ(names(6), (std::vector<std::string>{"PRIV1", "OPEN1"}));  // the named room first
   // Changes are pushed, at most once per interval.
   net::UpdateSessionMsg hide;
   hide.isVisible = false;

@@ -54,7 +54,7 @@ TEST_F(LobbyTest, ListsShowVisibleRoomsOfTheRegionWithTheirProperties) {
   // A browse that names the private room sees it too; another region sees neither.
   Peer& byCode = AddPeer("bycode");
   ASSERT_TRUE(Browse(byCode, "eu", "PRV15").Ok);
-  EXPECT_EQ(Names(byCode.rec.sessions), (std::vector<std::string>{"PUB15", "PRV15"}));
+  EXPECT_EQ(Names(byCode.rec.sessions), (std::vector<std::string>{"PRV15", "PUB15"}));
   Peer& elsewhere = AddPeer("elsewhere");
   ASSERT_TRUE(Browse(elsewhere, "us", "PRV15").Ok);
   EXPECT_EQ(elsewhere.rec.sessionLists, 1);
