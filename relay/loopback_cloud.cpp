@@ -161,7 +161,7 @@ struct LoopbackCloud::Core : RelayOutput {
     switch (f.kind) {
       case Kind::RelayConnect:
         if (l->closedByClient || Down(l->region)) return;
-        relay->OnPeerConnected(l->id, now);
+        relay->OnPeerConnected(l->id, now, options.address);
         Schedule(OneWay(l->region), {Kind::LinkConnected, l->id});
         return;
       case Kind::RelayPacket:
