@@ -1,0 +1,98 @@
+#pragma once
+
+// The attack suite's ground: a real partyrelay on 127.0.0.1 (its limits set on its command line
+// where a test would otherwise wait long), headless peers in their own processes, and a cloud
+// settings file for them. Attackers bind other loopback addresses, so the relay tells them
+// apart from the honest peers on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/attack/hostile_client.h"
+#include "tests/support/child_process.h"
+
+namespace attack {
+
+using Process = testsupport::ChildProcess;
+
+class AttackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("party_attack_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    processes_.clear();
+    relay_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // partyrelay serving `regions` on free ports; writes the cloud settings for it.
+  void StartRelay(std::vector<std::string> extra = {}, const std::string& regions = "eu=0") {
+    std::vector<std::string> args = {
+        "--bind", "127.0.0.1",         "--regions", regions, "--status-interval",
+        "0.5",    "--peer-timeout-ms", "3000"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    relay_ = std::make_unique<Process>(PARTYRELAY_PATH, args);
+    ASSERT_TRUE(relay_->Started());
+    std::string line = relay_->WaitFor("[partyrelay] serving", 5);
+    ASSERT_NE(line, "") << relay_->Output();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(eu=127\.0\.0\.1:(\d+))"))) << line;
+    port_ = static_cast<uint16_t>(std::stoi(m[1]));
+    cloud_ = (dir_ / "cloud.json").string();
+    std::ofstream(cloud_) << R"({"regions": {"eu": "127.0.0.1:)" << port_ << R"("}})";
+  }
+
+  Process& Start(const std::string& path, std::vector<std::string> args) {
+    processes_.push_back(std::make_unique<Process>(path, args));
+    EXPECT_TRUE(processes_.back()->Started());
+    return *processes_.back();
+  }
+  // A test peer (tests/e2e/peer) that hosts or joins `session`.
+  Process& Peer(const std::string& role, const std::string& session, double seconds = 30,
+                bool hidden = false) {
+    return Start(E2E_PEER_PATH,
+                 {"--role", role, "--cloud", cloud_, "--session", session, "--timeout-ms", "3000",
+                  "--seconds", std::to_string(seconds), "--private", hidden ? "1" : "0"});
+  }
+  // A headless partygame with its own data folder.
+  Process& Game(const std::string& name, std::vector<std::string> session) {
+    auto data = dir_ / name;
+    std::filesystem::create_directories(data);
+    std::vector<std::string> args = {"--headless",  "--cloud",   cloud_, "--data-dir",
+                                     data.string(), "--seconds", "60"};
+    args.insert(args.end(), session.begin(), session.end());
+    return Start(PARTYGAME_PATH, args);
+  }
+  // Lines of a process that contain `fragment`.
+  static size_t Lines(Process& p, const std::string& fragment) {
+    size_t n = 0;
+    std::string out = p.Output();
+    for (size_t pos = 0; (pos = out.find(fragment, pos)) != std::string::npos;
+         pos += fragment.size())
+      ++n;
+    return n;
+  }
+  static size_t LineCount(Process& p) {
+    std::string out = p.Output();
+    return static_cast<size_t>(std::count(out.begin(), out.end(), '\n'));
+  }
+
+  std::filesystem::path dir_;
+  std::string cloud_;
+  uint16_t port_ = 0;
+  std::unique_ptr<Process> relay_;
+  std::vector<std::unique_ptr<Process>> processes_;
+};
+
+}  // namespace attack
