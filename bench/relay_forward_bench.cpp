@@ -214,6 +214,9 @@ static void BM_RelayForwardingVsBareEnet(benchmark::State& state) {
       relay::EnetServerOptions o;
       o.ports = {{"eu", 0}};
       o.relay.regions = {"eu"};
+      // The bench host streams far past a real host's budget to measure forwarding cost: the
+      // budget is still kept and charged, but set so high that it never holds anything back.
+      o.relay.hostBudget = {1e9, 1e9, 1e12, 1e12, 1u << 20, 1u << 30};
       std::string error;
       auto server = relay::EnetRelayServer::Create(o, error);
       if (!server) {

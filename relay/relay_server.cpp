@@ -466,8 +466,13 @@ struct RelayServer::Impl {
 
   void OnCreate(Peer& p, std::span<const uint8_t> data) {
     net::CreateSessionMsg m;
-    if (!net::Decode(data, m)) return Malformed(p);
     net::CreateResultMsg res;
+    if (!net::Decode(data, m)) {
+      // Properties past their cap come here too: say no rather than nothing.
+      res.status = net::CreateStatus::Invalid;
+      Send(p, Channel::Reliable, net::Encode(res));
+      return Malformed(p, "a room it cannot create");
+    }
     if (p.role != Role::None || !net::IsValidName(m.name, net::kMaxSessionNameLength) ||
         m.maxPlayers < 1) {
       res.status = net::CreateStatus::Invalid;

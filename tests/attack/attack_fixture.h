@@ -61,9 +61,11 @@ class AttackTest : public ::testing::Test {
   // A test peer (tests/e2e/peer) that hosts or joins `session`.
   Process& Peer(const std::string& role, const std::string& session, double seconds = 30,
                 bool hidden = false) {
-    return Start(E2E_PEER_PATH,
-                 {"--role", role, "--cloud", cloud_, "--session", session, "--timeout-ms", "3000",
-                  "--seconds", std::to_string(seconds), "--private", hidden ? "1" : "0"});
+    std::vector<std::string> args = {
+        "--role", role,           "--cloud", cloud_,      "--session",
+        session,  "--timeout-ms", "3000",    "--seconds", std::to_string(seconds)};
+    if (hidden) args.insert(args.end(), {"--private", "1"});
+    return Start(E2E_PEER_PATH, args);
   }
   // A headless partygame with its own data folder.
   Process& Game(const std::string& name, std::vector<std::string> session) {

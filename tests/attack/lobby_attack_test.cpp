@@ -20,6 +20,14 @@ net::SessionProperties LargestProperties() {
   return p;
 }
 
+// What the fields' own limits would allow: 32 properties of 64-byte keys and 256-byte texts.
+net::SessionProperties FieldLimitProperties() {
+  net::SessionProperties p;
+  for (int i = 0; i < 32; ++i)
+    p[std::string(62, 'k') + std::to_string(10 + i)] = std::string(256, 'v');
+  return p;
+}
+
 TEST_F(AttackTest, AFloodedLobbyStillListsTheNamedRoomAndMatchmakingStillPairs) {
   StartRelay();
   ASSERT_LE(net::EncodedPropertiesSize(LargestProperties()), net::kMaxSessionPropertiesBytes);
@@ -51,27 +59,37 @@ TEST_F(AttackTest, AFloodedLobbyStillListsTheNamedRoomAndMatchmakingStillPairs) 
   };
   ASSERT_TRUE(until(
       [&] { return everyLink([](HostileClient& c, int l) { return c.At(l).connected; }); }, 10));
+  // Rooms as large as every field allows are refused; then each link makes the largest room
+  // the cap lets through.
   int n = 0;
-  everyLink([&](HostileClient& c, int l) {
+  auto create = [&](const net::SessionProperties& props, size_t answers) {
+    everyLink([&](HostileClient& c, int l) {
+      net::CreateSessionMsg m{"JUNK" + std::to_string(n++), 8, true, true, props};
+      c.Send(l, net::Encode(m));
+      return true;
+    });
+    EXPECT_TRUE(until(
+        [&] {
+          return everyLink([&](HostileClient& c, int l) {
+            return c.Count(l, MsgType::CreateResult) >= answers;
+          });
+        },
+        10));
+    size_t created = 0;
+    everyLink([&](HostileClient& c, int l) {
+      net::CreateResultMsg m;
+      auto* last = c.Last(l, MsgType::CreateResult);
+      created += last && net::Decode(*last, m) && m.status == net::CreateStatus::Ok;
+      return true;
+    });
+    return created;
+  };
+  everyLink([](HostileClient& c, int l) {
     c.Hello(l);
-    net::CreateSessionMsg m{"JUNK" + std::to_string(n++), 8, true, true, LargestProperties()};
-    c.Send(l, net::Encode(m));
     return true;
   });
-  ASSERT_TRUE(until(
-      [&] {
-        return everyLink(
-            [](HostileClient& c, int l) { return c.Count(l, MsgType::CreateResult) > 0; });
-      },
-      10));
-  size_t created = 0;
-  everyLink([&](HostileClient& c, int l) {
-    net::CreateResultMsg m;
-    created +=
-        net::Decode(*c.Last(l, MsgType::CreateResult), m) && m.status == net::CreateStatus::Ok;
-    return true;
-  });
-  ASSERT_EQ(created, 450u);
+  EXPECT_EQ(create(FieldLimitProperties(), 1), 0u);
+  ASSERT_EQ(create(LargestProperties(), 2), 450u);
 
   // Waits for a line of a peer while the attackers keep their rooms up.
   auto waitFor = [&](Process& p, const std::string& fragment, double seconds) {
