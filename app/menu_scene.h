@@ -12,4 +12,11 @@ namespace game {
 // panel and the confirmation dialog, in drawing order.
 void BuildMenuScreens(engine::App& app);
 
+// What the boot scene shows: the app's name and a loading mark.
+void BuildBootScreen(engine::App& app);
+
+// The screens of both scenes, on an App whose scenes are registered (RegisterAppScenes) and
+// whose session manager is built first.
+void AddScreens(engine::App& app);
+
 }  // namespace game
