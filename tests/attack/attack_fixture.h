@@ -16,6 +16,7 @@
 
 #include "tests/attack/hostile_client.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_folder.h"
 
 namespace attack {
 
@@ -23,17 +24,9 @@ using Process = testsupport::ChildProcess;
 
 class AttackTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("party_attack_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
   void TearDown() override {
     processes_.clear();
     relay_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // partyrelay serving `regions` on free ports; writes the cloud settings for it.
@@ -90,7 +83,8 @@ class AttackTest : public ::testing::Test {
     return static_cast<size_t>(std::count(out.begin(), out.end(), '\n'));
   }
 
-  std::filesystem::path dir_;
+  testsupport::TestFolder folder_{"attack"};
+  const std::filesystem::path& dir_ = folder_.Path();
   std::string cloud_;
   uint16_t port_ = 0;
   std::unique_ptr<Process> relay_;

@@ -17,6 +17,7 @@
 
 #include "net/protocol.h"
 #include "relay/enet_host.h"
+#include "tests/relay/enet_test_util.h"
 
 namespace attack {
 
@@ -81,13 +82,8 @@ class HostileClient {
 
   // Pumps until `done` or the time is up; true when done.
   bool Until(const std::function<bool()>& done, double seconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return relay::test::PumpUntil(
+        done, [this] { Pump(); }, seconds);
   }
   void PumpFor(double seconds) {
     Until([] { return false; }, seconds);

@@ -49,13 +49,7 @@ TEST_F(AttackTest, AFloodedLobbyStillListsTheNamedRoomAndMatchmakingStillPairs) 
     return true;
   };
   auto until = [&](const std::function<bool()>& done, double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      pumpAll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return relay::test::PumpUntil(done, pumpAll, seconds);
   };
   ASSERT_TRUE(until(
       [&] { return everyLink([](HostileClient& c, int l) { return c.At(l).connected; }); }, 10));

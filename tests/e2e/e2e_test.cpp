@@ -10,6 +10,7 @@
 
 #include "relay/auth_token.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_folder.h"
 
 namespace e2e {
 namespace {
@@ -18,17 +19,9 @@ using Process = testsupport::ChildProcess;
 
 class EndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("party_e2e_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
   void TearDown() override {
     peers_.clear();
     relay_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // Starts partyrelay on free ports and writes the cloud settings file for it.
@@ -60,7 +53,8 @@ class EndToEnd : public ::testing::Test {
     return *peers_.back();
   }
 
-  std::filesystem::path dir_;
+  testsupport::TestFolder folder_{"e2e"};
+  const std::filesystem::path& dir_ = folder_.Path();
   std::string cloud_;
   std::unique_ptr<Process> relay_;
   std::vector<std::unique_ptr<Process>> peers_;
