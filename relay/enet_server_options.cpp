@@ -52,6 +52,7 @@ void PartyRelayArgs::ApplyLimits(RelayOptions& options) const {
   options.lookupBurst = lookupBurst;
   options.lookupsPerMinute = lookupsPerMinute;
   options.idleTimeoutSeconds = idleTimeoutSeconds;
+  options.helloTimeoutSeconds = helloTimeoutSeconds;
   options.lobbyListBytes = lobbyListBytes;
 }
 
@@ -134,14 +135,14 @@ PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
         return r;
       }
       (a == "--lookup-burst" ? r.args.lookupBurst : r.args.lookupsPerMinute) = n;
-    } else if (a == "--idle-timeout") {
+    } else if (a == "--idle-timeout" || a == "--hello-timeout") {
       if (!value(v)) return r;
       double s = 0;
       if (!ParseNumber(v, s) || !std::isfinite(s) || s <= 0 || s > 86400) {
-        r.error = "--idle-timeout needs a positive number of seconds (at most 86400)";
+        r.error = a + " needs a positive number of seconds (at most 86400)";
         return r;
       }
-      r.args.idleTimeoutSeconds = s;
+      (a == "--idle-timeout" ? r.args.idleTimeoutSeconds : r.args.helloTimeoutSeconds) = s;
     } else if (a == "--lobby-list-bytes") {
       if (!value(v)) return r;
       size_t n = 0;
@@ -181,6 +182,7 @@ std::string PartyRelayHelpText() {
          "                            one link or address may make at once (default 10)\n"
          "  --lookups-per-minute N    and how many more it gets a minute (default 6); a name\n"
          "                            that does not exist counts twice\n"
+         "  --hello-timeout SECONDS   drop a peer that says no Hello this long (default 10)\n"
          "  --idle-timeout SECONDS    drop a peer that says Hello and joins nothing (default 30)\n"
          "  --lobby-list-bytes N      bytes of listings one lobby answer holds (default 65536)\n"
          "  --help                    show this text\n"

@@ -21,6 +21,7 @@ struct PartyRelayArgs {
   double lookupBurst = RelayOptions{}.lookupBurst;
   double lookupsPerMinute = RelayOptions{}.lookupsPerMinute;
   double idleTimeoutSeconds = RelayOptions{}.idleTimeoutSeconds;
+  double helloTimeoutSeconds = RelayOptions{}.helloTimeoutSeconds;
   size_t lobbyListBytes = RelayOptions{}.lobbyListBytes;
 
   // These limits on a RelayOptions.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "tests/attack/attack_fixture.h"
 
@@ -29,7 +30,9 @@ net::SessionProperties FieldLimitProperties() {
 }
 
 TEST_F(AttackTest, AFloodedLobbyStillListsTheNamedRoomAndMatchmakingStillPairs) {
-  StartRelay();
+  // 450 links take a while to greet and fill on a slow (sanitizer) build: the relay's time-outs
+  // for silent and idle links must not end them first.
+  StartRelay({"--idle-timeout", "120", "--hello-timeout", "120"});
   ASSERT_LE(net::EncodedPropertiesSize(LargestProperties()), net::kMaxSessionPropertiesBytes);
 
   // Fifty addresses, nine rooms each: within every per-address limit.
@@ -51,8 +54,16 @@ TEST_F(AttackTest, AFloodedLobbyStillListsTheNamedRoomAndMatchmakingStillPairs) 
   auto until = [&](const std::function<bool()>& done, double seconds) {
     return relay::test::PumpUntil(done, pumpAll, seconds);
   };
+  // Each link says Hello as soon as it is up (a link that stays silent is let go).
+  std::set<std::pair<HostileClient*, int>> greeted;
   ASSERT_TRUE(until(
-      [&] { return everyLink([](HostileClient& c, int l) { return c.At(l).connected; }); }, 10));
+      [&] {
+        for (auto& c : attackers)
+          for (int l = 0; l < static_cast<int>(c->Links()); ++l)
+            if (c->At(l).connected && greeted.insert({c.get(), l}).second) c->Hello(l);
+        return greeted.size() == 450;
+      },
+      20));
   // Rooms as large as every field allows are refused; then each link makes the largest room
   // the cap lets through.
   int n = 0;
@@ -68,20 +79,18 @@ TEST_F(AttackTest, AFloodedLobbyStillListsTheNamedRoomAndMatchmakingStillPairs) 
             return c.Count(l, MsgType::CreateResult) >= answers;
           });
         },
-        10));
-    size_t created = 0;
+        30));
+    size_t created = 0, gone = 0;
     everyLink([&](HostileClient& c, int l) {
+      gone += c.At(l).gone;
       net::CreateResultMsg m;
       auto* last = c.Last(l, MsgType::CreateResult);
       created += last && net::Decode(*last, m) && m.status == net::CreateStatus::Ok;
       return true;
     });
+    EXPECT_EQ(gone, 0u);
     return created;
   };
-  everyLink([](HostileClient& c, int l) {
-    c.Hello(l);
-    return true;
-  });
   EXPECT_EQ(create(FieldLimitProperties(), 1), 0u);
   ASSERT_EQ(create(LargestProperties(), 2), 450u);
 

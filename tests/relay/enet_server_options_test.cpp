@@ -6,28 +6,13 @@ namespace relay {
 namespace {
 
 TEST(PartyRelayArgs, ReadsEveryOption) {
-  auto r = ParsePartyRelayArgs({"--bind",
-                                "127.0.0.1",
-                                "--regions",
-                                "eu=27015,us=27016",
-                                "--auth-secret-file",
-                                "/run/secret",
-                                "--status-interval",
-                                "0.5",
-                                "--max-peers",
-                                "64",
-                                "--peer-timeout-ms",
-                                "2000",
-                                "--max-peers-per-address",
-                                "0",
-                                "--lookup-burst",
-                                "50",
-                                "--lookups-per-minute",
-                                "12",
-                                "--idle-timeout",
-                                "1.5",
-                                "--lobby-list-bytes",
-                                "4096"});
+  // clang-format off
+  auto r = ParsePartyRelayArgs({
+      "--bind", "127.0.0.1", "--regions", "eu=27015,us=27016", "--auth-secret-file", "/run/secret",
+      "--status-interval", "0.5", "--max-peers", "64", "--peer-timeout-ms", "2000",
+      "--max-peers-per-address", "0", "--lookup-burst", "50", "--lookups-per-minute", "12",
+      "--idle-timeout", "1.5", "--hello-timeout", "4", "--lobby-list-bytes", "4096"});
+  // clang-format on
   ASSERT_EQ(r.error, "");
   const PartyRelayArgs& a = r.args;
   EXPECT_FALSE(a.showHelp);
@@ -47,6 +32,7 @@ TEST(PartyRelayArgs, ReadsEveryOption) {
   EXPECT_DOUBLE_EQ(limits.lookupBurst, 50);
   EXPECT_DOUBLE_EQ(limits.lookupsPerMinute, 12);
   EXPECT_DOUBLE_EQ(limits.idleTimeoutSeconds, 1.5);
+  EXPECT_DOUBLE_EQ(limits.helloTimeoutSeconds, 4);
   EXPECT_EQ(limits.lobbyListBytes, 4096u);
 
   auto defaults = ParsePartyRelayArgs({"--regions", "eu=0,us=0"});
@@ -93,6 +79,7 @@ TEST(PartyRelayArgs, RefusesBadLinesWithAClearText) {
       {{"--regions", "eu=1", "--lookup-burst", "0"}, "--lookup-burst needs"},
       {{"--regions", "eu=1", "--lookups-per-minute", "inf"}, "--lookups-per-minute needs"},
       {{"--regions", "eu=1", "--idle-timeout", "0"}, "--idle-timeout needs"},
+      {{"--regions", "eu=1", "--hello-timeout", "-1"}, "--hello-timeout needs"},
       {{"--regions", "eu=1", "--lobby-list-bytes", "10"}, "--lobby-list-bytes needs"},
       // Echoed values come cleaned and cut, so a line cannot be forged or made huge.
       {{"--regions", "eu\nsession: x=1"}, "bad region code \"eusession: x\""},
