@@ -12,6 +12,7 @@
 #include <ostream>
 #include <thread>
 
+#include "app/app_services_setup.h"
 #include "app/menu_scene.h"
 #include "call/call_setup.h"
 #include "core/app/app_scenes.h"
@@ -34,6 +35,7 @@
 #include "net/network_config.h"
 #include "relay/embedded_relay.h"
 #include "relay/enet_client.h"
+#include "ui/lobby/lobby_commands.h"
 
 namespace game {
 
@@ -191,6 +193,10 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   engine::App::Scope scope(app);
 
   RegisterAppScenes(app);
+  if (!SetUpAppServices(app, options, windowed, error)) {
+    out << "partygame: " << error << std::endl;
+    return 2;
+  }
   AddMainSceneBuilder(
       app, [s = *settings](engine::App& a) { CreateSessionManager(a, s, PARTY_VERSION); });
   AddMainSceneBuilder(app, CreateCallManagers);
@@ -276,7 +282,9 @@ int RunApp(const CommandLine& options, std::ostream& out) {
       }
       std::string line;
       while (sessionStarted && commands.Next(line))
-        if (line.find_first_not_of(" \t\r") != std::string::npos) console->Execute(app, line);
+        if (line.find_first_not_of(" \t\r") != std::string::npos &&
+            !LobbyCommands::Execute(app, line, out))
+          console->Execute(app, line);
     }
   }
   console.reset();

@@ -15,6 +15,7 @@
 #include "engine/render/png.h"
 #include "tests/e2e_window/screen_probes.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -28,14 +29,8 @@ using testsupport::Stats;
 class WindowScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "not under AddressSanitizer";
-#endif
-    if (!testsupport::XServer::Get().Ok()) GTEST_SKIP() << "no X server could be started";
-    dataDir = fs::temp_directory_path() /
-              ("partygame-window-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dataDir);
+    if (auto why = testsupport::WhyNoWindow()) GTEST_SKIP() << *why;
+    dataDir = testsupport::ScratchDir("partygame-window");
     fs::create_directories(dataDir);
   }
   void TearDown() override {
@@ -62,7 +57,7 @@ class WindowScreenshotTest : public ::testing::Test {
 };
 
 TEST_F(WindowScreenshotTest, MainMenu) {
-  auto image = Shoot("main_menu.png", {"--frames", "180"});
+  auto image = Shoot("main_menu.png", {"--nickname", "Tester", "--frames", "180"});
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 540);
   EXPECT_EQ(image->height, 960);
@@ -96,7 +91,8 @@ TEST_F(WindowScreenshotTest, TheFirstFramesShowTheNameOverTheMenuBackground) {
 
 TEST_F(WindowScreenshotTest, DisconnectPanelAfterJoiningAMissingRoom) {
   // A well-formed code of the eu region that no room has, through the embedded relay.
-  auto image = Shoot("disconnect_panel.png", {"--join", "ABCD5", "--frames", "300"});
+  auto image =
+      Shoot("disconnect_panel.png", {"--nickname", "Tester", "--join", "ABCD5", "--frames", "300"});
   ASSERT_TRUE(image);
   EXPECT_NE(output.find("session: failed 6"), std::string::npos) << output;
   // The panel: a light card in the middle, the message as text, the blue OK button.
@@ -108,6 +104,21 @@ TEST_F(WindowScreenshotTest, DisconnectPanelAfterJoiningAMissingRoom) {
   EXPECT_GT(ok.mean.b, ok.mean.r + 0.3f);
   // Around it the menu is dimmed.
   EXPECT_LT(Luma(Stats(*image, 0.0f, 0.30f, 0.08f, 0.50f).mean), 0.2f);
+}
+
+TEST_F(WindowScreenshotTest, AnEmptyDataFolderOpensOnboardingOnTheWelcomeCard) {
+  auto image = Shoot("onboarding_welcome.png", {"--frames", "200"});
+  ASSERT_TRUE(image);
+  // The flow's violet backdrop over the menu, the app's name as text, the light card below.
+  RegionStats backdrop = Stats(*image, 0.0f, 0.40f, 0.10f, 0.50f);
+  EXPECT_GT(backdrop.mean.b, backdrop.mean.g + 0.2f);
+  EXPECT_GT(Stats(*image, 0.15f, 0.12f, 0.85f, 0.20f).lumaSpread, 0.15f) << "no title";
+  RegionStats card = Stats(*image, 0.12f, 0.80f, 0.88f, 0.98f);
+  EXPECT_GT(Luma(card.mean), 0.8f);
+  EXPECT_GT(Stats(*image, 0.20f, 0.86f, 0.80f, 0.92f).lumaSpread, 0.12f) << "no slide hint";
+  // The menu's blue matchmaking button is hidden under it.
+  RegionStats find = Stats(*image, 0.35f, 0.82f, 0.78f, 0.88f);
+  EXPECT_LT(find.mean.b - find.mean.r, 0.3f);
 }
 
 }  // namespace
