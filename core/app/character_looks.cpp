@@ -117,9 +117,9 @@ struct PartMeshes {
 
   PartMeshes() {
     empty->name = "Empty";
-    auto sphere = Mesh::Sphere(0.5f, 20, 12);
+    auto sphere = Mesh::Sphere(0.5f, 14, 9);
     auto box = Mesh::Box(vec3(1));
-    auto capsule = Mesh::Capsule(0.5f, 2, 16, 6);
+    auto capsule = Mesh::Capsule(0.5f, 2, 12, 4);
     auto cylinder = Mesh::Cylinder(0.5f, 1, 16);
     auto S = [&](vec3 p, float r, vec3 k = vec3(1)) { return Shape{sphere, At(p, 2 * r * k)}; };
     auto B = [&](vec3 p, vec3 size, vec3 deg = vec3(0)) { return Shape{box, At(p, size, deg)}; };
