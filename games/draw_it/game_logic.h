@@ -292,7 +292,8 @@ class GameLogic : public net::NetworkBehaviour {
   void OnStateChangedBody(DrawItInLevelState newState, int32_t promptIndex, int32_t revealIndex,
                           bool waiting);
   engine::Routine ScanRoutine();
-  void StopAreaScanParticles();
+  // Stops every station's scan emission (with `clear`, its particles go too).
+  void StopAreaScanParticles(bool clear);
 
   // Judging
   void RequestDrawingSubmitBody(const net::RpcInfo& info);

@@ -258,17 +258,17 @@ void GameLogic::PlayScanAnims() {
   scanRoutine_ = StartRoutine(ScanRoutine());
 }
 
-void GameLogic::StopAreaScanParticles() {
+void GameLogic::StopAreaScanParticles(bool clear) {
   if (!currentPlayerAreaEnvironment) return;
   for (PlayerArea* area : currentPlayerAreaEnvironment->PlayerAreas)
-    if (area && area->scanAnimParticle) area->scanAnimParticle->Stop();
+    if (area && area->scanAnimParticle) area->scanAnimParticle->Stop(true, clear);
 }
 
 engine::Routine GameLogic::ScanRoutine() {
   if (!currentPlayerAreaEnvironment || currentPlayerAreaEnvironment->PlayerAreas.empty()) co_return;
   std::vector<PlayerArea*> areas = currentPlayerAreaEnvironment->PlayerAreas;
   float perArea = TotalScanDuration / static_cast<float>(areas.size());
-  StopAreaScanParticles();
+  StopAreaScanParticles(false);
   for (PlayerArea* area : areas) {
     if (!area || !area->scanAnimParticle) continue;
     area->scanAnimParticle->Play();
@@ -289,7 +289,7 @@ void GameLogic::StopScanAnims() {
   // The reveal cuts the scan short: its routine ends and no area keeps scanning.
   if (scanRoutine_) StopRoutine(scanRoutine_);
   scanRoutine_ = 0;
-  StopAreaScanParticles();
+  StopAreaScanParticles(true);
 }
 
 }  // namespace game::DrawIt

@@ -278,7 +278,7 @@ void PlayerArea::Update() {
       particleTimer_ = 0;
       int n = RoundToInt(1.0f + 9.0f * t);
       emittedParticles_ += n;
-      collectParticles->Play();
+      collectParticles->Emit(n);
     }
   }
   // The score display opens and closes with the animator's "isOpen".
@@ -290,7 +290,7 @@ void PlayerArea::Update() {
     scoreDisplayRoot->GetTransform().localScale = glm::vec3(std::max(displayScale_, 0.001f));
   }
   if (scanBeam) {
-    bool scanning = scanAnimParticle && scanAnimParticle->IsPlaying();
+    bool scanning = scanAnimParticle && scanAnimParticle->IsEmitting();
     scanBeam->SetActive(scanning);
     if (scanning && worldCanvas) {
       beamPhase_ += dt * 2.0f;

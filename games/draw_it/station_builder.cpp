@@ -187,8 +187,32 @@ void BuildScoreDisplay(SceneObject& station, PlayerArea& area) {
       .text = "SCORE";
 
   area.beautyScoreAnim = &root.AddComponent<engine::Animator>();
-  area.sparkleParticle = &root.CreateChild("Sparkles").AddComponent<engine::ParticleSystem>();
-  area.collectParticles = &root.CreateChild("Collect").AddComponent<engine::ParticleSystem>();
+  // Sparkles while the slider fills; a stream of gold into the total when it is collected.
+  auto& sparkles = root.CreateChild("Sparkles").AddComponent<engine::ParticleSystem>();
+  sparkles.loop = true;
+  sparkles.rateOverTime = 30;
+  sparkles.shape = engine::ParticleShape::Box;
+  sparkles.boxSize = {1.6f, 0.4f, 0.05f};
+  sparkles.speedMin = 0.1f;
+  sparkles.speedMax = 0.5f;
+  sparkles.sizeMin = 0.04f;
+  sparkles.sizeMax = 0.1f;
+  sparkles.startColor = {1, 0.92f, 0.5f, 1};
+  sparkles.additive = true;
+  area.sparkleParticle = &sparkles;
+  SceneObject& collectObject = station.CreateChild("Collect");
+  collectObject.GetTransform().localPosition = {0, kBoardHeight - 1.12f, -0.3f};
+  auto& collect = collectObject.AddComponent<engine::ParticleSystem>();
+  collect.maxParticles = 256;
+  collect.shape = engine::ParticleShape::Cone;
+  collect.coneAngle = 35;
+  collect.speedMin = 1.5f;
+  collect.speedMax = 3;
+  collect.gravityModifier = 0.4f;
+  collect.sizeMin = 0.05f;
+  collect.sizeMax = 0.12f;
+  collect.startColor = {1, 0.8f, 0.2f, 1};
+  area.collectParticles = &collect;
 
   SceneObject& plate = station.CreateChild("TotalPlate");
   plate.GetTransform().localPosition = {0, kBoardHeight - 1.12f, -0.12f};

@@ -9,6 +9,7 @@
 
 #include "engine/json_util.h"
 #include "relay/auth_token.h"
+#include "tools/token_service/http_server.h"
 
 namespace judgesvc {
 
@@ -164,46 +165,33 @@ bool JudgeService::Start(const std::string& host, int port) {
       return false;
     }
   }
-  server_ = std::make_unique<httplib::Server>();
-  server_->set_payload_max_length(options_.maxRequestBytes);
-  server_->set_read_timeout(10, 0);
-  server_->Post("/judge", [this](const httplib::Request& req, httplib::Response& res) {
-    Reply reply =
-        Handle(req.body, req.remote_addr, req.get_header_value("Authorization"), NowUnix());
-    res.status = reply.status;
-    res.set_content(reply.body, "application/json");
-    Note("[judge_service] POST /judge from " + Printable(req.remote_addr) + " -> " +
-         std::to_string(reply.status) + (upstream_ ? " (upstream)" : " (local)"));
-  });
+  tokensvc::HttpServerOptions http;
+  http.workers = 6;
+  http.maxConnectionsPerAddress = 4;
+  http.maxBodyBytes = options_.maxRequestBytes;
+  http.readTimeoutSeconds = 20;
+  http.writeTimeoutSeconds = 10;
+  server_ = std::make_unique<tokensvc::HttpServer>(
+      http, [this](const tokensvc::HttpRequest& req) -> tokensvc::HttpResponse {
+        if (req.method != "POST" || req.target != "/judge")
+          return {404, engine::DumpCompact(nlohmann::ordered_json{{"error", "not found"}})};
+        Reply reply = Handle(req.body, req.remoteAddress, req.authorization, NowUnix());
+        Note("[judge_service] POST /judge from " + Printable(req.remoteAddress) + " -> " +
+             std::to_string(reply.status) + (upstream_ ? " (upstream)" : " (local)"));
+        return {reply.status, std::move(reply.body)};
+      });
   host_ = host;
-  port_ =
-      port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
-  if (port_ <= 0) {
-    error_ = "cannot bind " + host + ":" + std::to_string(port);
-    server_.reset();
-    port_ = 0;
-    return false;
-  }
-  listenEnded_ = false;
-  thread_ = std::thread([this] {
-    server_->listen_after_bind();
-    listenEnded_ = true;
-  });
-  while (!server_->is_running() && !listenEnded_)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (!server_->is_running()) {
-    error_ = "the server did not start listening";
-    thread_.join();
+  if (!server_->Start(host, port, error_)) {
     server_.reset();
     return false;
   }
+  port_ = server_->Port();
   return true;
 }
 
 void JudgeService::Stop() {
   if (!server_) return;
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
+  server_->Stop();
   server_.reset();
 }
 

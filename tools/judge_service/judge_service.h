@@ -10,8 +10,9 @@
 //  - local: each drawing is scored from its own pixels (ink coverage, spread, strokes and a
 //    stable variation per drawing) with a short comment.
 // It checks a bearer token signed with the relay's secret when given one, caps the request
-// size, limits requests per address and never logs image data, tokens or the key. The server
-// runs on its own thread; it is a stand-in for the outside service, not part of the app.
+// size, limits requests per address and never logs image data, tokens or the key. It serves on
+// the token service's HTTP server (its own threads, time-outs and connection caps); it is a
+// stand-in for the outside service, not part of the app.
 
 #include <atomic>
 #include <cstdint>
@@ -20,11 +21,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
+namespace tokensvc {
+class HttpServer;
 }
 
 namespace judgesvc {
@@ -124,12 +124,10 @@ class JudgeService {
 
   Options options_;
   std::optional<Endpoint> upstream_;
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
+  std::unique_ptr<tokensvc::HttpServer> server_;
   std::string host_;
   int port_ = 0;
   std::string error_;
-  std::atomic<bool> listenEnded_{false};
   std::atomic<int> requests_{0};
   std::atomic<int> upstreamCalls_{0};
 

@@ -293,11 +293,11 @@ TEST_F(DrawItSolo, TheScanStopsWhenTheResultsShow) {
   game::DrawIt::PlayerArea* area = L().currentPlayerAreaEnvironment->PlayerAreas.at(0);
   Frames(2);
   EXPECT_TRUE(L().IsScanRunning());
-  EXPECT_TRUE(area->scanAnimParticle->IsPlaying());
+  EXPECT_TRUE(area->scanAnimParticle->IsEmitting());
   // One station scans for 5 s; the results show after 3.
   ASSERT_TRUE(UntilState(DrawItInLevelState::ResultDisplay, 5));
   EXPECT_FALSE(L().IsScanRunning());
-  EXPECT_FALSE(area->scanAnimParticle->IsPlaying());
+  EXPECT_FALSE(area->scanAnimParticle->IsPlaying());  // cleared, not left to fade
 }
 
 }  // namespace
