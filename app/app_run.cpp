@@ -197,7 +197,8 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   RegisterAppScenes(app);
   RegisterGames(app);
   JudgeSetup judge;
-  if (!judge.Configure(app, options, *settings, error)) {
+  if (!judge.Configure(app, options, *settings, windowed || options.session != SessionAction::None,
+                       error)) {
     out << "partygame: " << error << std::endl;
     return 2;
   }

@@ -38,7 +38,8 @@ bool ReadJudgeUrlSetting(const std::string& file, std::string& url, std::string&
 }
 
 bool JudgeSetup::Configure(engine::App& app, const CommandLine& options,
-                           const MatchMakerSettings& settings, std::string& error) {
+                           const MatchMakerSettings& settings, bool startLocal,
+                           std::string& error) {
   app.State<DrawIt::DrawItBotSettings>().enabled = options.botDraw;
   DrawIt::JudgeSettings& judge = app.State<DrawIt::JudgeSettings>();
   if (options.judgeUrl) {
@@ -47,6 +48,7 @@ bool JudgeSetup::Configure(engine::App& app, const CommandLine& options,
     return false;
   }
   if (url_.empty()) {
+    if (!startLocal) return true;
     local_ = std::make_unique<judgesvc::JudgeService>(judgesvc::Options{});
     if (!local_->Start("127.0.0.1", 0)) {
       error = "the local judge could not start: " + local_->Error();

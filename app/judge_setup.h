@@ -26,9 +26,10 @@ class JudgeSetup {
   JudgeSetup(const JudgeSetup&) = delete;
   JudgeSetup& operator=(const JudgeSetup&) = delete;
 
-  // False with `error` set for a bad settings file or a local judge that cannot start.
+  // False with `error` set for a bad settings file or a local judge that cannot start. The local
+  // judge only starts with `startLocal` (a run that can reach a room).
   bool Configure(engine::App& app, const CommandLine& options, const MatchMakerSettings& settings,
-                 std::string& error);
+                 bool startLocal, std::string& error);
   // The address the host's judge client posts to.
   const std::string& Url() const { return url_; }
   bool IsLocal() const { return local_ != nullptr; }

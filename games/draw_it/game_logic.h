@@ -333,6 +333,8 @@ class GameLogic : public net::NetworkBehaviour {
   // Host: numbers each judged round; peers: the round whose results are being received and the
   // last one whose totals were added.
   int _roundSerial = 0;
+  // Host: numbers each judge request; an answer to another one is dropped.
+  int _judgeRequest = 0;
   int _pendingRound = -1;
   std::vector<std::optional<DrawItRoundResult>> _pendingResults;
   int _appliedRound = -1;

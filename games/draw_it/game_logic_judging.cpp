@@ -134,11 +134,12 @@ void GameLogic::StartAiEvaluation() {
   }
   _isWaitingAiResult = true;
   _aiWaitStartTime = GetApp().GetTime().time;
-  // An answer belongs to the round it was asked for; a late one for an earlier round is dropped.
-  int round = _roundSerial;
+  // An answer belongs to the request it was asked for; a late one for an earlier round (or a
+  // level left since) is dropped.
+  int request = ++_judgeRequest;
   aiEvaluator->EvaluateAll(std::move(submissions), GetPromptByIndex(CurrentPromptIndex),
-                           [this, round](const std::vector<JudgeVerdict>& verdicts) {
-                             if (round != _roundSerial) return;
+                           [this, request](const std::vector<JudgeVerdict>& verdicts) {
+                             if (request != _judgeRequest) return;
                              OnAiEvaluationCompleted(verdicts);
                            });
 }
@@ -169,6 +170,7 @@ void GameLogic::OnAiEvaluationCompleted(const std::vector<JudgeVerdict>& verdict
 
 void GameLogic::PrepareFallbackAiResults() {
   if (!IsHostLive() || _aiResultsPrepared) return;
+  ++_judgeRequest;  // the judge's answer, if it still comes, is too late
   _lastRoundResults.clear();
   for (PlayerController* p : ExistingPlayers()) {
     if (!p->Object() || !p->playerObject) continue;

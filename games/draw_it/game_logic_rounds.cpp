@@ -83,6 +83,7 @@ void GameLogic::StartLevel() {
   DrawingSubmitCount = 0;
   _syncedSubmitCount = _syncedSubmitTotal = 0;
   _isWaitingAiResult = _aiResultsPrepared = false;
+  ++_judgeRequest;  // an answer still on its way belongs to the level left
   ClearRoundResults();
   PhaseTimer = net::TickTimer::None();
   EvaluatingMinTimer = net::TickTimer::None();

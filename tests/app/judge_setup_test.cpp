@@ -46,7 +46,7 @@ TEST(JudgeSetupTest, TheAddressComesFromTheFlagThenTheSettingsThenTheLocalJudge)
     session.nimbraAuthTokenEndpoint = "http://127.0.0.1:9/token";
     game::JudgeSetup setup;
     std::string error;
-    ASSERT_TRUE(setup.Configure(app, options, session, error)) << error;
+    ASSERT_TRUE(setup.Configure(app, options, session, true, error)) << error;
     const auto& judge = app.State<game::DrawIt::JudgeSettings>();
     EXPECT_EQ(judge.workerUrl, setup.Url());
     EXPECT_EQ(app.State<game::DrawIt::DrawItBotSettings>().enabled, options.botDraw);

@@ -68,18 +68,26 @@ TEST_F(DrawItChecks, HostileStrokesAreCheckedOnReceipt) {
 
   // A flood of the largest segments: most are refused, the same ones everywhere, and the
   // history never holds more than its 15 snapshots.
+  // (Kept under the relay's own budget per sender, which would cut Mallory off first.)
   mallory.In([&] {
     for (int i = 0; i < 40; ++i) {
       m->Rpc_SaveUndo();
       m->Rpc_NotifyStrokeEnd();
     }
-    for (int i = 0; i < 2000; ++i)
-      m->Rpc_DrawSegment({0, static_cast<float>(i % 100) / 100}, {1, 1}, {0.2f, 0.4f, 0.9f, 1}, 40);
   });
+  for (int frame = 0; frame < 10; ++frame) {
+    mallory.In([&] {
+      for (int i = 0; i < 30; ++i)
+        m->Rpc_DrawSegment({0, static_cast<float>(i) / 30}, {1, 1}, {0.2f, 0.4f, 0.9f, 1}, 40);
+    });
+    Frame();
+  }
   Frames(30);
   PlayerController* onHost = ControllerOn(*host, mallory);
   PlayerController* onAlice = ControllerOn(alice, mallory);
-  EXPECT_GT(onHost->Guard().Dropped(), 1900);
+  ASSERT_NE(onHost, nullptr);
+  ASSERT_NE(onAlice, nullptr);
+  EXPECT_GT(onHost->Guard().Dropped(), 250);
   EXPECT_EQ(onHost->Guard().Dropped(), onAlice->Guard().Dropped());
   EXPECT_EQ(HashPixels(Board(*host, mallory)->Raster().Pixels()),
             HashPixels(Board(alice, mallory)->Raster().Pixels()));
