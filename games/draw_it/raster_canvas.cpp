@@ -108,39 +108,25 @@ void RasterCanvas::SaveUndoState() {
 }
 
 void RasterCanvas::UndoLastStroke() {
-  HistoryResult r = texture_ ? raster_.Undo() : HistoryResult::NoPixels;
-  switch (r) {
-    case HistoryResult::NoState:
-      Note(Format("{0} Undo failed. No undo state available.", Tag()));
-      return;
-    case HistoryResult::NoPixels:
-      Note(Format("{0} Undo failed. Texture or pixels are null.", Tag()), true);
-      return;
-    case HistoryResult::SizeMismatch:
-      Note(Format("{0} Undo failed. Pixel array size mismatch.", Tag()), true);
-      return;
-    case HistoryResult::Ok:
-      break;
-  }
-  dirty_ = true;
-  ApplyDirtyTexture();
-  HistoryChanged();
-  AfterHistoryStep();
-  Note(Format("{0} Undo applied. Remaining undo: {1}, redo: {2}", Tag(), raster_.UndoCount(),
-              raster_.RedoCount()));
+  HistoryStep(true);
 }
 
 void RasterCanvas::RedoLastStroke() {
-  HistoryResult r = texture_ ? raster_.Redo() : HistoryResult::NoPixels;
+  HistoryStep(false);
+}
+
+void RasterCanvas::HistoryStep(bool undo) {
+  const char* what = undo ? "Undo" : "Redo";
+  HistoryResult r = !texture_ ? HistoryResult::NoPixels : undo ? raster_.Undo() : raster_.Redo();
   switch (r) {
     case HistoryResult::NoState:
-      Note(Format("{0} Redo failed. No redo state available.", Tag()));
+      Note(Format("{0} {1} failed. No {2} state available.", Tag(), what, undo ? "undo" : "redo"));
       return;
     case HistoryResult::NoPixels:
-      Note(Format("{0} Redo failed. Texture or pixels are null.", Tag()), true);
+      Note(Format("{0} {1} failed. Texture or pixels are null.", Tag(), what), true);
       return;
     case HistoryResult::SizeMismatch:
-      Note(Format("{0} Redo failed. Pixel array size mismatch.", Tag()), true);
+      Note(Format("{0} {1} failed. Pixel array size mismatch.", Tag(), what), true);
       return;
     case HistoryResult::Ok:
       break;
@@ -149,7 +135,7 @@ void RasterCanvas::RedoLastStroke() {
   ApplyDirtyTexture();
   HistoryChanged();
   AfterHistoryStep();
-  Note(Format("{0} Redo applied. Remaining undo: {1}, redo: {2}", Tag(), raster_.UndoCount(),
+  Note(Format("{0} {1} applied. Remaining undo: {2}, redo: {3}", Tag(), what, raster_.UndoCount(),
               raster_.RedoCount()));
 }
 

@@ -80,6 +80,7 @@ class RasterCanvas : public engine::Component {
   PixelRaster raster_;
 
  private:
+  void HistoryStep(bool undo);
   std::shared_ptr<engine::Texture> texture_;
   std::shared_ptr<engine::Texture> cachedBrushTexture_;
   BrushPixels brush_;

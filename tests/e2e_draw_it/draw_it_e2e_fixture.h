@@ -68,8 +68,16 @@ class DrawItEndToEnd : public ::testing::Test {
     ChildProcess& guest = Game("Guesto", args);
     ASSERT_NE(guest.WaitFor("session: phase Lobby", 30), "") << guest.Output();
     ASSERT_NE(host.WaitFor("session: players 2", 20), "") << host.Output();
-    guest.Send("ready on");
-    ASSERT_NE(host.WaitFor("Player Guesto is ready: True"), "") << host.Output();
+    // Entering the lobby clears the ready flag a frame later: on a busy machine that can come
+    // after the command, so ask again until the host keeps seeing the guest ready.
+    bool ready = false;
+    for (int attempt = 0; attempt < 8 && !ready; ++attempt) {
+      guest.Send("ready on");
+      host.WaitFor("a line that never comes", 1.5);
+      auto lines = host.LinesStartingWith("Player Guesto is ready: ");
+      ready = !lines.empty() && lines.back() == "Player Guesto is ready: True";
+    }
+    ASSERT_TRUE(ready) << host.Output();
     for (const char* command : {"game 0", "start", "theme 2", "level 0"})
       ASSERT_TRUE(SendTaken(host, command)) << command << "\n" << host.Output();
 

@@ -33,6 +33,7 @@
 #include "games/draw_it/station_builder.h"
 #include "games/draw_it/world_drawing_canvas.h"
 #include "tests/e2e_window/screen_probes.h"
+#include "tests/e2e_window/window_shots.h"
 #include "tests/support/main_scene_fixture.h"
 #include "tests/support/x_server.h"
 #include "tools/judge_service/judge_service.h"
@@ -149,23 +150,11 @@ class DrawItWindowTest : public testsupport::MainSceneFixture {
     Frame();
   }
   std::optional<engine::Image> Shoot(const std::string& name) {
-    window->RequestCapture();
-    Frame();
-    std::optional<engine::Image> image = window->TakeCapture();
-    EXPECT_TRUE(image) << "no frame was drawn";
-    if (!image) return image;
-    std::string error;
-    EXPECT_TRUE(engine::WritePng(testsupport::ArtefactDir() / name, *image, &error)) << error;
-    return image;
+    return testsupport::ShootFrame(
+        *window, [this] { Frame(); }, name);
   }
   RegionStats Node(const engine::Image& image, const std::string& path, float inset = 0.15f) {
-    auto box = engine::ui::NodeScreenRect(*apps[0], path);
-    EXPECT_TRUE(box) << path;
-    if (!box) return {};
-    const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
-    const float x0 = box->x + box->width * inset, x1 = box->x + box->width * (1 - inset);
-    const float top = box->y + box->height * (1 - inset), bottom = box->y + box->height * inset;
-    return testsupport::Stats(image, x0 / w, 1 - top / h, x1 / w, 1 - bottom / h);
+    return testsupport::NodeStats(*apps[0], image, path, inset);
   }
 
   judgesvc::JudgeService judge{judgesvc::Options{}};
@@ -271,14 +260,9 @@ TEST(DrawItStations, EightStationsFromTheOverview) {
     env->PlayerAreas[static_cast<size_t>(i)]->worldCanvas->DrawSegment(
         {0.2f, 0.2f + 0.07f * i}, {0.8f, 0.8f - 0.05f * i}, DrawIt::Color32{30, 30, 40, 255}, 10);
   for (int i = 0; i < 10; ++i) app.Step(1.0 / 60);
-  window->RequestCapture();
-  app.Step(1.0 / 60);
-  std::optional<engine::Image> image = window->TakeCapture();
+  std::optional<engine::Image> image = testsupport::ShootFrame(
+      *window, [&] { app.Step(1.0 / 60); }, "draw_it_eight_stations.png");
   ASSERT_TRUE(image);
-  std::string error;
-  EXPECT_TRUE(
-      engine::WritePng(testsupport::ArtefactDir() / "draw_it_eight_stations.png", *image, &error))
-      << error;
   // Every board is on screen, white with its stroke.
   for (DrawIt::PlayerArea* area : env->PlayerAreas) {
     glm::vec3 c = env->Camera->WorldToScreenPoint(area->worldCanvas->UVToWorld({0.5f, 0.5f}));

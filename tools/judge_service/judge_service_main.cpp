@@ -20,27 +20,16 @@
 
 #include "relay/auth_token.h"
 #include "tools/judge_service/judge_service.h"
+#include "tools/tool_main.h"
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
-void OnStop(int) {
-  g_stop = 1;
-}
-
 bool ParseInt(const std::string& text, long long& out) {
-  try {
-    size_t used = 0;
-    out = std::stoll(text, &used);
-    return used == text.size();
-  } catch (...) {
-    return false;
-  }
+  return tools::ParseWholeNumber(text, out);
 }
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "judge_service: %s\n", why.c_str());
-  return 2;
+  return tools::Usage("judge_service", why);
 }
 
 }  // namespace
@@ -90,15 +79,13 @@ int main(int argc, char** argv) {
     options.upstreamKey = key;
   }
 
-  std::signal(SIGINT, OnStop);
-  std::signal(SIGTERM, OnStop);
   judgesvc::JudgeService service(options);
   if (!service.Start(bind, static_cast<int>(port))) return Usage(service.Error());
   std::fprintf(stdout, "[judge_service] serving %s (%s%s)\n", service.Url().c_str(),
                options.upstreamUrl.empty() ? "local scoring" : "upstream judge",
                options.secret ? ", tokens checked" : "");
   std::fflush(stdout);
-  while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  tools::WaitForStopSignal();
   service.Stop();
   return 0;
 }
