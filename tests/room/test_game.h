@@ -54,6 +54,8 @@ class TestPlayerController : public game::NetworkPlayerController {
   void OnPlayerCharDespawned(net::NetworkRunner*, bool) override {
     Note(GetApp(), "char despawned " + Id());
   }
+  // No base to call: the loaded report and the record link are the base's own.
+  void OnNetworkSpawned() override { Note(GetApp(), "network spawned " + Id()); }
   std::string Id() const { return std::to_string(Object()->InputAuthority().PlayerId()); }
 };
 
@@ -79,9 +81,8 @@ class GC_RoomTest : public game::GameController {
       phases->ChangeGameState(game::GamePhase::Game);
   }
 
- protected:
-  void Despawned(net::NetworkRunner* runner, bool hasState) override {
-    GameController::Despawned(runner, hasState);
+  void OnNetworkSpawned() override { Note(GetApp(), "controller spawned"); }
+  void OnNetworkDespawned(net::NetworkRunner* runner, bool hasState) override {
     Note(GetApp(), "controller despawned");
     if (!hasState || !runner->IsServer()) return;
     for (net::NetworkId id : controllers_)
