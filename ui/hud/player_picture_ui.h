@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/component.h"
+
+namespace engine {
+struct Sprite;
+}
+namespace engine::ui {
+class Image;
+}
+
+namespace game {
+
+// The round avatar picture shown wherever a player appears on screen: the player's avatar, or
+// the bot picture for a bot.
+class PlayerPictureUI : public engine::Component {
+ public:
+  int avatarIndex = 0;
+  engine::ui::Image* playerPictureImage = nullptr;
+  engine::ui::Image* outlineImage = nullptr;
+  // Entry 0 the bot picture, entry 1 + n avatar n.
+  std::vector<std::shared_ptr<engine::Sprite>> sprites;
+  bool isAi = false;
+  int currentPlayerID = 0;
+  // This picture shows the call overlay at all, and the caller asked for it.
+  bool isVideoCallEnabledForThisElement = false;
+  bool isVideoCallSupported = false;
+  bool didAttemptForConnection = false;
+  glm::vec4 outlineColor{1, 1, 1, 1};
+
+  // Shows the bot picture for a bot, else the picture of `avatar`; `playerID` names the player
+  // whose call state the picture follows (0: none).
+  void ConfigCard(int avatar, bool bot, bool callSupported, int playerID);
+
+ protected:
+  void Awake() override;
+};
+
+}  // namespace game
