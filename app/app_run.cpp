@@ -12,6 +12,7 @@
 #include <ostream>
 #include <thread>
 
+#include "app/game_console.h"
 #include "app/menu_scene.h"
 #include "core/app/app_scenes.h"
 #include "core/app/game_manager.h"
@@ -26,6 +27,7 @@
 #include "engine/platform_os.h"
 #include "engine/render/png.h"
 #include "engine/window.h"
+#include "games/games.h"
 #include "net/cloud_settings.h"
 #include "net/network_config.h"
 #include "relay/embedded_relay.h"
@@ -163,6 +165,7 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   engine::App::Scope scope(app);
 
   RegisterAppScenes(app);
+  RegisterGames(app);
   AddMainSceneBuilder(
       app, [s = *settings](engine::App& a) { CreateSessionManager(a, s, PARTY_VERSION); });
   AddMainSceneBuilder(app, BuildMenuScreens);
@@ -177,11 +180,14 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   }
   // A session run prints its events and takes commands on standard input.
   std::unique_ptr<SessionConsole> console;
+  std::unique_ptr<GameConsole> gameConsole;
   StdinLines commands;
   bool sessionStarted = false;
   int managerFrames = 0;
-  if (windowed || options.session != SessionAction::None)
+  if (windowed || options.session != SessionAction::None) {
     console = std::make_unique<SessionConsole>(out);
+    gameConsole = std::make_unique<GameConsole>(out);
+  }
 
   std::unique_ptr<engine::Window> window;
   std::optional<long> frameLimit = options.frames;
@@ -226,6 +232,7 @@ int RunApp(const CommandLine& options, std::ostream& out) {
     }
     if (console) {
       console->Update(app);
+      gameConsole->Update(app);
       // The screens subscribe to the session manager on their first frame: start after it.
       managerFrames = MatchMaker::I() ? managerFrames + 1 : 0;
       if (!sessionStarted && managerFrames > 1 && network.GetTransport()) {
@@ -238,9 +245,12 @@ int RunApp(const CommandLine& options, std::ostream& out) {
       }
       std::string line;
       while (sessionStarted && commands.Next(line))
-        if (line.find_first_not_of(" \t\r") != std::string::npos) console->Execute(app, line);
+        if (line.find_first_not_of(" \t\r") != std::string::npos &&
+            !gameConsole->Execute(app, line))
+          console->Execute(app, line);
     }
   }
+  gameConsole.reset();
   console.reset();
   if (embedded) embedded->Detach();
   int exitCode = 0;

@@ -165,7 +165,15 @@ std::string HelpText() {
          "  --token-endpoint URL     the token service (https, or http on loopback)\n"
          "  --token-timeout S the token request's time-out\n"
          "  --test-session NAME      the room name of single-player rooms\n"
-         "  --ping-limit MS   the highest median ping matchmaking searches\n";
+         "  --ping-limit MS   the highest median ping matchmaking searches\n"
+         "Room commands on standard input, once in a room:\n"
+         "  ready on|off      a client's ready switch\n"
+         "  game N            host: select catalogue entry N (from 0, in catalogue order)\n"
+         "  start             host: press start\n"
+         "  theme T, level L  host: answer the game-settings popup\n"
+         "  continue          the end screen's Continue\n"
+         "  lobby             host: return everyone to the lobby\n"
+         "  finish            host: end a game that has no end of its own\n";
 }
 
 }  // namespace game

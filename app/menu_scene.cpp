@@ -4,7 +4,10 @@
 #include "engine/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "ui/hud/hud_factory.h"
 #include "ui/hud/peer_notification_manager.h"
+#include "ui/hud/ui_end_game.h"
+#include "ui/hud/ui_game.h"
 #include "ui/menu/game_cards_factory.h"
 #include "ui/menu/main_menu_factory.h"
 #include "ui/menu/menu_background_factory.h"
@@ -23,18 +26,24 @@ void BuildMenuScreens(engine::App& app) {
   scaler.referenceResolution = {1080, 1920};
   scaler.matchWidthOrHeight = 1;
   root.AddComponent<UI_CanvasScaleByOrientation>().canvasScaler = &scaler;
-  CreateMenuBackground(root);
 
+  // The tiled background belongs to the menu panel, so a running game's scene shows instead.
   engine::ui::RectTransform& menuHolder = Placeholder::FullNode(root, "UIMenuHolder");
+  CreateMenuBackground(menuHolder.GetObject());
   auto& menu = root.CreateChild("Ui_Menu").AddComponent<Ui_Menu>();
   menu.UIMenuHolder = &menuHolder.GetObject();
   CreateGameCardsCarousel(menuHolder.GetObject());
   CreateMainMenu(menuHolder.GetObject());
   CreateBackButton(root);
-  // The lobby, game and end panels join the phase list as they land.
-  CreateUiManager(root, {});
+  Ui_Game& gamePanel = CreateGamePanel(root);
+  CreateLatencyMark(root);
+  Ui_EndGame& endScreen = CreateEndScreen(root);
+  // One panel per phase value; the lobby panel joins index 1 as it lands.
+  CreateUiManager(root, {nullptr, nullptr, &gamePanel, &endScreen});
+  CreateCountDown(root);
   PeerNotificationManager::Create(canvas);
   CreateConnectingOverlay(root);
+  CreateHostBackgroundPopUp(root);
   CreateDisconnectPanel(root);
   CreateConfirmDialog(root);
 }

@@ -1,0 +1,59 @@
+#pragma once
+
+// The room's game commands for scripts and people without a window, beside the session
+// console: prints one line per game event ("game: ...") and runs the typed game commands.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class App;
+}
+
+namespace game {
+
+struct GameCommand {
+  enum class Kind {
+    Ready,     // ready on|off (a client's ready switch)
+    Game,      // game N (host: selects catalogue entry N)
+    Start,     // start (host: the lobby's start button)
+    Theme,     // theme T (host: picks theme T in the settings popup and moves on)
+    Level,     // level L (host: picks level L in the settings popup and starts)
+    Continue,  // continue (the end screen's Continue)
+    Lobby,     // lobby (host: everyone back to the lobby)
+    Finish,    // finish (host: ends a game that has no end of its own)
+  };
+  Kind kind = Kind::Start;
+  int value = 0;
+};
+
+class GameConsole {
+ public:
+  explicit GameConsole(std::ostream& out);
+  ~GameConsole();
+  GameConsole(const GameConsole&) = delete;
+  GameConsole& operator=(const GameConsole&) = delete;
+
+  // Nothing for a line that is no game command; with `error` set when it is one, malformed.
+  static std::optional<GameCommand> Parse(std::string_view line, std::string& error);
+  static const char* CommandsHelp();
+
+  // Once per frame: follows the App's game reports, the selected game and who is ready.
+  void Update(engine::App& app);
+  // Runs a game command: false when the line is none (for the session console to take).
+  bool Execute(engine::App& app, std::string_view line);
+  void Run(engine::App& app, const GameCommand& command);
+
+ private:
+  void Say(const std::string& line);
+  void Start(engine::App& app);
+
+  std::ostream& out_;
+  engine::App* app_ = nullptr;
+  int selected_ = -1;
+  std::string ready_;
+};
+
+}  // namespace game
