@@ -250,6 +250,11 @@ int RunApp(const CommandLine& options, std::ostream& out) {
           console->Execute(app, line);
     }
   }
+  // A run ended by `quit` before its last frame still writes the frame it shows now.
+  if (window && !options.screenshotFile.empty() && !(frameLimit && frames >= *frameLimit)) {
+    window->RequestCapture();
+    app.Step(1.0 / 60.0);
+  }
   gameConsole.reset();
   console.reset();
   if (embedded) embedded->Detach();

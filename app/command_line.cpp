@@ -152,6 +152,7 @@ std::string HelpText() {
          "  --seconds S       stop after S seconds\n"
          "  --data-dir DIR    keep preferences in DIR (default: the user data folder)\n"
          "  --screenshot FILE render the frames (--frames, default 150) and write the last as PNG\n"
+         "                    (or the one shown when `quit` arrives on standard input)\n"
          "  --version         print the version and exit\n"
          "  --help            print this text and exit\n"
          "Sessions (one line per session event, commands on standard input):\n"

@@ -59,7 +59,11 @@ GamePhase Phase() {
 GameConsole::GameConsole(std::ostream& out) : out_(out) {}
 
 GameConsole::~GameConsole() {
-  if (app_) app_->State<GameReports>().OnReport.RemoveAll(this);
+  if (!app_) return;
+  app_->RemoveSystem(system_);
+  app_->State<GameReports>().OnReport.RemoveAll(this);
+  // The hub may be gone already; the App's singleton slot says so.
+  if (events_ && app_->Singleton<EventManager>() == events_) events_->OnGameStart.RemoveAll(this);
 }
 
 const char* GameConsole::CommandsHelp() {
@@ -111,12 +115,26 @@ void GameConsole::Say(const std::string& line) {
   out_ << "game: " << engine::text::StripControlChars(line) << std::endl;
 }
 
+void GameConsole::Attach(engine::App& app) {
+  if (app_) return;
+  app_ = &app;
+  app.State<GameReports>().OnReport.Add(this, [this](const std::string& line) { Say(line); });
+  system_ = app.AddSystem(engine::FramePhase::Update, [this] {
+    auto commands = std::move(pending_);
+    pending_.clear();
+    for (const GameCommand& c : commands) Run(*app_, c);
+  });
+}
+
 void GameConsole::Update(engine::App& app) {
-  if (!app_) {
-    app_ = &app;
-    app.State<GameReports>().OnReport.Add(this, [this](const std::string& line) { Say(line); });
-  }
+  Attach(app);
   engine::App::Scope scope(app);
+  // The hub comes with the main scene; the countdown's end is a line of its own.
+  EventManager* events = EventManager::I();
+  if (events != events_) {
+    events_ = events;
+    if (events) events->OnGameStart.Add(this, [this] { Say("started"); });
+  }
   LobbyInfo* lobby = LobbyInfo::I();
   int selected = lobby && lobby->IsValid() ? lobby->currentSelectedGameIndex.Get() : -1;
   if (selected != selected_) {
@@ -148,7 +166,8 @@ bool GameConsole::Execute(engine::App& app, std::string_view line) {
     Say(error);
     return true;
   }
-  Run(app, *command);
+  Attach(app);
+  pending_.push_back(*command);
   return true;
 }
 

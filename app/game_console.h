@@ -7,12 +7,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class App;
 }
 
 namespace game {
+
+class EventManager;
 
 struct GameCommand {
   enum class Kind {
@@ -42,16 +45,21 @@ class GameConsole {
 
   // Once per frame: follows the App's game reports, the selected game and who is ready.
   void Update(engine::App& app);
-  // Runs a game command: false when the line is none (for the session console to take).
+  // Takes a game command: false when the line is none (for the session console to take). The
+  // command runs in the App's next frame, where a tap on the screen would run.
   bool Execute(engine::App& app, std::string_view line);
   void Run(engine::App& app, const GameCommand& command);
 
  private:
   void Say(const std::string& line);
   void Start(engine::App& app);
+  void Attach(engine::App& app);
 
   std::ostream& out_;
   engine::App* app_ = nullptr;
+  EventManager* events_ = nullptr;
+  int system_ = 0;
+  std::vector<GameCommand> pending_;
   int selected_ = -1;
   std::string ready_;
 };

@@ -28,10 +28,10 @@ namespace game::OurBand {
 namespace {
 
 constexpr float kVerticalFov = 30;
-constexpr float kPlatformTop = 0.3f;
+constexpr float kPlatformTop = 0.8f;
 // Label height on screen stays the same: canvas units per metre shrink with the distance.
 constexpr float kLabelScalePerMetre = 0.00042f;
-constexpr float kLabelHeight = 2.05f;
+constexpr float kLabelHeight = 2.0f;
 constexpr float kLabelStagger = 0.38f;
 
 engine::MeshRenderer& Block(engine::SceneObject& parent, const char* name,
@@ -77,30 +77,39 @@ BandStage& BandStage::Create(engine::SceneObject& owner, GameLogic& logic) {
   light.color = {1, 0.95f, 0.88f, 1};
   light.intensity = 1.1f;
 
-  Block(stage, "Floor", engine::Mesh::Plane({60, 60}), {0.22f, 0.14f, 0.30f, 1}, {0, 0, 0});
-  Block(stage, "Platform", engine::Mesh::Box({7.8f, kPlatformTop, 2.6f}), {0.58f, 0.36f, 0.22f, 1},
-        {0, kPlatformTop / 2, 0.3f});
-  Block(stage, "PlatformEdge", engine::Mesh::Box({7.9f, 0.06f, 0.08f}), {0.95f, 0.78f, 0.35f, 1},
-        {0, kPlatformTop, -1.0f});
-  Block(stage, "Curtain", engine::Mesh::Box({16, 7, 0.3f}), {0.55f, 0.08f, 0.22f, 1},
-        {0, 3.5f, 1.9f});
-  // Folds of the curtain and two speaker stacks at the ends of the platform.
-  for (int i = 0; i < 9; ++i)
-    Block(stage, "Fold", engine::Mesh::Box({0.22f, 7, 0.1f}), {0.42f, 0.05f, 0.17f, 1},
-          {-7.0f + 1.75f * static_cast<float>(i), 3.5f, 1.72f});
-  for (float x : {-3.55f, 3.55f}) {
-    Block(stage, "Speaker", engine::Mesh::Box({0.55f, 1.1f, 0.5f}), {0.12f, 0.12f, 0.14f, 1},
-          {x, kPlatformTop + 0.55f, 1.1f});
-    Block(stage, "Cone", engine::Mesh::Cylinder(0.17f, 0.05f, 20), {0.4f, 0.4f, 0.45f, 1},
-          {x, kPlatformTop + 0.75f, 0.84f})
+  Block(stage, "Floor", engine::Mesh::Plane({80, 80}), {0.16f, 0.10f, 0.24f, 1}, {0, 0, 0});
+  // The stage: a wooden platform with a gold trim and footlights along its front.
+  Block(stage, "Platform", engine::Mesh::Box({8.6f, kPlatformTop, 3.0f}), {0.58f, 0.36f, 0.22f, 1},
+        {0, kPlatformTop / 2, 0.4f});
+  Block(stage, "Trim", engine::Mesh::Box({8.7f, 0.08f, 0.1f}), {0.95f, 0.78f, 0.35f, 1},
+        {0, kPlatformTop - 0.04f, -1.12f});
+  for (int i = 0; i < 8; ++i) {
+    engine::MeshRenderer& lamp =
+        Block(stage, "Footlight", engine::Mesh::Box({0.3f, 0.12f, 0.12f}), {1, 0.9f, 0.55f, 1},
+              {-3.5f + static_cast<float>(i), kPlatformTop * 0.45f, -1.12f}, false);
+    lamp.castShadows = false;
+  }
+  Block(stage, "Curtain", engine::Mesh::Box({18, 10, 0.3f}), {0.55f, 0.08f, 0.22f, 1},
+        {0, 5, 2.0f});
+  // Folds of the curtain, a pelmet along its top and two speaker stacks on the stage.
+  for (int i = 0; i < 11; ++i)
+    Block(stage, "Fold", engine::Mesh::Box({0.22f, 10, 0.1f}), {0.42f, 0.05f, 0.17f, 1},
+          {-8.0f + 1.6f * static_cast<float>(i), 5, 1.82f});
+  Block(stage, "Pelmet", engine::Mesh::Box({18, 0.7f, 0.2f}), {0.78f, 0.58f, 0.22f, 1},
+        {0, 5.3f, 1.7f});
+  for (float x : {-3.8f, 3.8f}) {
+    Block(stage, "Speaker", engine::Mesh::Box({0.6f, 1.2f, 0.55f}), {0.12f, 0.12f, 0.14f, 1},
+          {x, kPlatformTop + 0.6f, 1.2f});
+    Block(stage, "Cone", engine::Mesh::Cylinder(0.19f, 0.05f, 20), {0.4f, 0.4f, 0.45f, 1},
+          {x, kPlatformTop + 0.8f, 0.91f})
         .GetTransform()
         .localRotation = Euler(90, 0);
   }
-  // Spotlight discs on the curtain.
+  // Spotlight discs on the curtain above the band.
   const glm::vec4 spots[] = {{1, 0.85f, 0.35f, 1}, {1, 0.45f, 0.75f, 1}, {0.45f, 0.8f, 1, 1}};
   for (int i = 0; i < 3; ++i)
-    Block(stage, "Spot", engine::Mesh::Cylinder(0.45f, 0.02f, 28), spots[i],
-          {-2.6f + 2.6f * static_cast<float>(i), 4.6f, 1.73f}, false)
+    Block(stage, "Spot", engine::Mesh::Cylinder(0.5f, 0.02f, 28), spots[i],
+          {-2.4f + 2.4f * static_cast<float>(i), 4.4f, 1.83f}, false)
         .GetTransform()
         .localRotation = Euler(90, 0);
 
@@ -176,12 +185,16 @@ void BandStage::FrameCamera() {
   const float halfFov = glm::radians(kVerticalFov * 0.5f);
   const float aspect = std::max(stageCamera->Aspect(), 0.1f);
   const float fitWidth = halfWidth / (std::tan(halfFov) * aspect);
-  const float fitHeight = 1.5f / std::tan(halfFov);
+  const float fitHeight = 1.6f / std::tan(halfFov);
   const float distance = std::max(fitWidth, fitHeight) * 1.08f;
-  const float pitch = 6;
+  // From the audience's eyes, aimed a little above the band so that the labels and the lights
+  // above them are in view and the stage's front fills the bottom.
+  const glm::vec3 eye{0, 1.5f, -distance};
+  const glm::vec3 target{0, kPlatformTop + 1.15f, 0};
+  const float pitch = glm::degrees(std::atan2(eye.y - target.y, distance));
   auto& t = stageCamera->GetObject().GetTransform();
   t.localRotation = Euler(pitch, 0);
-  t.localPosition = {0, 1.2f + distance * std::tan(glm::radians(pitch)), -distance};
+  t.localPosition = eye;
   // Labels keep their size on screen: canvas units per metre follow the distance. A label is as
   // wide as its name, at most the room it has (two seats when the labels alternate in height).
   const float scale = distance * kLabelScalePerMetre;

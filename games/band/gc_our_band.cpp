@@ -25,6 +25,8 @@ void GC_OurBand::SetRenderSettings() {
   settings.fog = true;
   Others::RenderPipelineUtility::MainLightShadowResolution(1024);
   settings.fogColor = fogColor;
+  settings.fogStartDistance = fogStartDistance;
+  settings.fogEndDistance = fogEndDistance;
   if (auto* visuals = GlobalVisualSettings::I()) visuals->ChangeShadowDistance(28);
 }
 

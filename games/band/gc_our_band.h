@@ -14,6 +14,9 @@ class GC_OurBand : public GameController {
  public:
   GameLogic* gameLogic = nullptr;
   glm::vec4 fogColor{0.30f, 0.16f, 0.42f, 1};
+  // The fog's reach on the stage (scene content).
+  float fogStartDistance = 10;
+  float fogEndDistance = 70;
 
   void HostConfigGame() override;
   void OnGameReady() override;

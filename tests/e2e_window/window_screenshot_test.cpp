@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,33 @@ class WindowScreenshotTest : public ::testing::Test {
     EXPECT_TRUE(image) << error << "\n" << output;
     return image;
   }
+  // Hosts a room in a window, starts the band game from standard input and plays until the
+  // countdown is over; `then` drives the game further. The frame shown at `quit`, or none.
+  std::optional<engine::Image> ShootBand(
+      const std::string& name, const std::function<bool(testsupport::ChildProcess&)>& then) {
+    fs::path file = testsupport::ArtefactDir() / name;
+    fs::remove(file);
+    testsupport::ChildProcess game(PARTYGAME_PATH, {"--data-dir", dataDir.string(), "--screenshot",
+                                                    file.string(), "--frames", "100000", "--host"});
+    auto fail = [&](const char* what) {
+      ADD_FAILURE() << what << "\n" << game.Output();
+      return std::nullopt;
+    };
+    if (game.WaitFor("session: phase Lobby", 60).empty()) return fail("no lobby");
+    game.Send("game 12");
+    game.Send("start");
+    if (game.WaitFor("game: band ready with 4 records", 30).empty()) return fail("no band game");
+    if (game.WaitFor("game: started", 30).empty()) return fail("no countdown end");
+    if (!then(game)) return fail("the game did not go on");
+    game.Send("quit");
+    EXPECT_TRUE(game.Wait(60)) << game.Output();
+    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+    output = game.Output();
+    std::string error;
+    auto image = engine::ReadPng(file, &error);
+    EXPECT_TRUE(image) << error << "\n" << output;
+    return image;
+  }
   fs::path dataDir;
   std::string output;
 };
@@ -131,6 +159,55 @@ TEST_F(WindowScreenshotTest, DisconnectPanelAfterJoiningAMissingRoom) {
   EXPECT_GT(ok.mean.b, ok.mean.r + 0.3f);
   // Around it the menu is dimmed.
   EXPECT_LT(Luma(Stats(*image, 0.0f, 0.30f, 0.08f, 0.50f).mean), 0.2f);
+}
+
+TEST_F(WindowScreenshotTest, BandSceneWithFourCharacters) {
+  auto image = ShootBand("band_scene.png", [](testsupport::ChildProcess& game) {
+    // A second for the scene to settle after the countdown.
+    return !game.WaitFor("partygame: never printed", 1.0).size();
+  });
+  ASSERT_TRUE(image);
+  EXPECT_NE(output.find("session: phase Game"), std::string::npos) << output;
+  // The curtain behind the band: a deep red.
+  RegionStats curtain = Stats(*image, 0.0f, 0.20f, 1.0f, 0.30f);
+  EXPECT_GT(curtain.mean.r, curtain.mean.g + 0.15f);
+  EXPECT_GT(curtain.mean.r, curtain.mean.b);
+  // Four characters in a row across the middle: each seat's column differs from the curtain
+  // between them, and the row as a whole has edges and colours.
+  RegionStats row = Stats(*image, 0.1f, 0.40f, 0.9f, 0.62f);
+  EXPECT_GT(row.lumaSpread, 0.08f) << "no characters on the stage";
+  // Their name labels above them: light text on dark boxes.
+  EXPECT_GT(Stats(*image, 0.1f, 0.30f, 0.9f, 0.40f).lumaSpread, 0.1f) << "no name labels";
+  // The game panel's red leave button in the top-right corner.
+  RegionStats leave = Stats(*image, 0.82f, 0.095f, 0.95f, 0.125f);
+  EXPECT_GT(leave.mean.r, 0.7f);
+  EXPECT_GT(leave.mean.r, leave.mean.g + 0.3f);
+}
+
+TEST_F(WindowScreenshotTest, EndScreenWithThreePlaces) {
+  auto image = ShootBand("end_screen.png", [](testsupport::ChildProcess& game) {
+    game.Send("finish");
+    return !game.WaitFor("game: end 1st ", 20).empty() &&
+           !game.WaitFor("session: no room", 20).empty();
+  });
+  ASSERT_TRUE(image);
+  // The podium: gold in the middle, silver left, bronze right, each under a picture.
+  RegionStats gold = Stats(*image, 0.40f, 0.52f, 0.60f, 0.60f);
+  EXPECT_GT(gold.mean.r, 0.8f);
+  EXPECT_GT(gold.mean.g, 0.6f);
+  EXPECT_LT(gold.mean.b, 0.45f);
+  RegionStats silver = Stats(*image, 0.10f, 0.60f, 0.30f, 0.70f);
+  EXPECT_GT(silver.mean.b, 0.7f);
+  EXPECT_LT(std::abs(silver.mean.r - silver.mean.b), 0.15f);
+  RegionStats bronze = Stats(*image, 0.70f, 0.64f, 0.90f, 0.71f);
+  EXPECT_GT(bronze.mean.r, bronze.mean.b + 0.3f);
+  // Pictures above the places and the winner line below the podium.
+  EXPECT_GT(Stats(*image, 0.40f, 0.35f, 0.60f, 0.44f).lumaSpread, 0.08f) << "no winner picture";
+  EXPECT_GT(Stats(*image, 0.15f, 0.74f, 0.85f, 0.79f).lumaSpread, 0.1f) << "no winner line";
+  // Continue, green, at the bottom: the room is gone, so it is there for everyone.
+  RegionStats next = Stats(*image, 0.30f, 0.85f, 0.70f, 0.90f);
+  EXPECT_GT(next.mean.g, next.mean.r + 0.2f);
+  EXPECT_GT(next.lumaSpread, 0.08f) << "no label on Continue";
 }
 
 }  // namespace
