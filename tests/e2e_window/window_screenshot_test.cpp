@@ -192,18 +192,18 @@ TEST_F(WindowScreenshotTest, EndScreenWithThreePlaces) {
   });
   ASSERT_TRUE(image);
   // The podium: gold in the middle, silver left, bronze right, each under a picture.
-  RegionStats gold = Stats(*image, 0.40f, 0.52f, 0.60f, 0.60f);
+  RegionStats gold = Stats(*image, 0.40f, 0.50f, 0.60f, 0.58f);
   EXPECT_GT(gold.mean.r, 0.8f);
   EXPECT_GT(gold.mean.g, 0.6f);
   EXPECT_LT(gold.mean.b, 0.45f);
-  RegionStats silver = Stats(*image, 0.10f, 0.60f, 0.30f, 0.70f);
+  RegionStats silver = Stats(*image, 0.10f, 0.58f, 0.30f, 0.67f);
   EXPECT_GT(silver.mean.b, 0.7f);
   EXPECT_LT(std::abs(silver.mean.r - silver.mean.b), 0.15f);
-  RegionStats bronze = Stats(*image, 0.70f, 0.64f, 0.90f, 0.71f);
+  RegionStats bronze = Stats(*image, 0.70f, 0.62f, 0.90f, 0.68f);
   EXPECT_GT(bronze.mean.r, bronze.mean.b + 0.3f);
   // Pictures above the places and the winner line below the podium.
-  EXPECT_GT(Stats(*image, 0.40f, 0.35f, 0.60f, 0.44f).lumaSpread, 0.08f) << "no winner picture";
-  EXPECT_GT(Stats(*image, 0.15f, 0.74f, 0.85f, 0.79f).lumaSpread, 0.1f) << "no winner line";
+  EXPECT_GT(Stats(*image, 0.40f, 0.32f, 0.60f, 0.41f).lumaSpread, 0.08f) << "no winner picture";
+  EXPECT_GT(Stats(*image, 0.15f, 0.71f, 0.85f, 0.76f).lumaSpread, 0.1f) << "no winner line";
   // Continue, green, at the bottom: the room is gone, so it is there for everyone.
   RegionStats next = Stats(*image, 0.30f, 0.85f, 0.70f, 0.90f);
   EXPECT_GT(next.mean.g, next.mean.r + 0.2f);

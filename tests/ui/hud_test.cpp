@@ -295,6 +295,7 @@ TEST_F(HudTest, ConsentStripPopsInThePicturesOfPlayersWhoAgreed) {
   EXPECT_NEAR(shown.GetObject().GetTransform().localScale.x, 0.35f, 1e-3f);
   EXPECT_FALSE(strip.liveElements[0]->playerPic->GetObject().ActiveSelf());
   EXPECT_EQ(shown.avatarIndex, 2);
+  EXPECT_EQ(shown.playerPictureImage->sprite, shown.sprites[3]);  // made while hidden
   strip.ResetChecks();
   EXPECT_FALSE(shown.GetObject().ActiveSelf());
   EXPECT_FLOAT_EQ(shown.GetObject().GetTransform().localScale.x, 0.01f);

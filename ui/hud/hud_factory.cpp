@@ -9,6 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "ui/hud/avatar_pictures.h"
 #include "ui/hud/continue_by_user_consent.h"
 #include "ui/hud/count_down_ui.h"
 #include "ui/hud/host_background_warning_pop_up.h"
@@ -84,7 +85,8 @@ PlayerPictureUI& CreatePlayerPicture(engine::SceneObject& parent, const char* na
   auto& picture = node.GetObject().AddComponent<PlayerPictureUI>();
   picture.playerPictureImage = &image;
   picture.outlineImage = &ring;
-  if (!picture.sprites.empty()) image.sprite = picture.sprites.front();
+  picture.sprites = AvatarPictureSprites(parent.GetApp());
+  image.sprite = picture.sprites.front();
   return picture;
 }
 
@@ -116,7 +118,7 @@ Ui_EndGame& CreateEndScreen(engine::SceneObject& parent) {
 
   // The podium stands on the screen's middle line; first place in the middle, second left,
   // third right.
-  engine::ui::RectTransform& podium = P::Node(o, "Podium", {0.5f, 0.5f}, {1080, 900}, {0, 10});
+  engine::ui::RectTransform& podium = P::Node(o, "Podium", {0.5f, 0.5f}, {1080, 900}, {0, 70});
   Place first = CreatePlace(podium.GetObject(), 1, 0, 420, 260, kGold);
   Place second = CreatePlace(podium.GetObject(), 2, -340, 300, 220, kSilver);
   Place third = CreatePlace(podium.GetObject(), 3, 340, 210, 220, kBronze);
@@ -125,14 +127,14 @@ Ui_EndGame& CreateEndScreen(engine::SceneObject& parent) {
   screen.secondPlayerObj = second.root;
   screen.thirdPlayerObj = third.root;
 
-  engine::ui::RectTransform& footer = P::Node(o, "Footer", {0.5f, 0.5f}, {960, 120}, {0, -520});
+  engine::ui::RectTransform& footer = P::Node(o, "Footer", {0.5f, 0.5f}, {960, 120}, {0, -460});
   screen.footerText = &NameLabel(footer, 76, kGold);
 
   engine::ui::Button& next = P::LabelButton(o, "ContinueButton", "Continue", {0.5f, 0}, {560, 150},
                                             {0, 230}, P::kGreen, 56);
   next.onClick.Add(&screen, [&screen] { screen.OnClickContinue(); });
   screen.continueButton = &next;
-  engine::ui::RectTransform& waiting = P::Node(o, "WaitingForHost", {0.5f, 0}, {900, 80}, {0, 380});
+  engine::ui::RectTransform& waiting = P::Node(o, "WaitingForHost", {0.5f, 0}, {900, 80}, {0, 360});
   P::Label(waiting, "Waiting for the host...", 48, kSoftWhite);
   waiting.GetObject().SetActive(false);
   screen.waitingForHostText = &waiting.GetObject();

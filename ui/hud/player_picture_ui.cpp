@@ -9,16 +9,14 @@
 
 namespace game {
 
-void PlayerPictureUI::Awake() {
-  if (sprites.empty()) sprites = AvatarPictureSprites(GetApp());
-}
-
 void PlayerPictureUI::ConfigCard(int avatar, bool bot, bool callSupported, int playerID) {
   avatarIndex = avatar;
   isAi = bot;
   isVideoCallSupported = callSupported;
   currentPlayerID = playerID;
   if (outlineImage) outlineImage->color = outlineColor;
+  // Taken here, not when created: a picture made under an inactive parent is not awake yet.
+  if (sprites.empty()) sprites = AvatarPictureSprites(GetApp());
   // The call overlay needs the room's voice call, which this build does not have: the picture
   // stays without it.
   const long long entry = bot ? 0 : static_cast<long long>(avatar) + 1;

@@ -23,7 +23,7 @@ class PlayerPictureUI : public engine::Component {
   int avatarIndex = 0;
   engine::ui::Image* playerPictureImage = nullptr;
   engine::ui::Image* outlineImage = nullptr;
-  // Entry 0 the bot picture, entry 1 + n avatar n.
+  // Entry 0 the bot picture, entry 1 + n avatar n (the App's avatar pictures when left empty).
   std::vector<std::shared_ptr<engine::Sprite>> sprites;
   bool isAi = false;
   int currentPlayerID = 0;
@@ -36,9 +36,6 @@ class PlayerPictureUI : public engine::Component {
   // Shows the bot picture for a bot, else the picture of `avatar`; `playerID` names the player
   // whose call state the picture follows (0: none).
   void ConfigCard(int avatar, bool bot, bool callSupported, int playerID);
-
- protected:
-  void Awake() override;
 };
 
 }  // namespace game
