@@ -32,7 +32,7 @@ constexpr float kPlatformTop = 0.8f;
 // Label height on screen stays the same: canvas units per metre shrink with the distance.
 constexpr float kLabelScalePerMetre = 0.00042f;
 constexpr float kLabelHeight = 2.0f;
-constexpr float kLabelStagger = 0.38f;
+constexpr float kLabelHeightUnits = 60;
 
 engine::MeshRenderer& Block(engine::SceneObject& parent, const char* name,
                             std::shared_ptr<engine::Mesh> mesh, glm::vec4 color, glm::vec3 position,
@@ -40,6 +40,8 @@ engine::MeshRenderer& Block(engine::SceneObject& parent, const char* name,
   engine::SceneObject& o = parent.CreateChild(name);
   o.GetTransform().localPosition = position;
   auto& renderer = o.AddComponent<engine::MeshRenderer>();
+  // The stage takes the band's shadows; its own would fall behind the curtain, out of view.
+  renderer.castShadows = false;
   renderer.sharedMesh = std::move(mesh);
   renderer.SetMaterial(lit ? engine::RenderMaterial::Lit(color, name)
                            : engine::RenderMaterial::Unlit(color, name));
@@ -76,6 +78,8 @@ BandStage& BandStage::Create(engine::SceneObject& owner, GameLogic& logic) {
   auto& light = lightObject.AddComponent<engine::Light>();
   light.color = {1, 0.95f, 0.88f, 1};
   light.intensity = 1.1f;
+  // Hard shadows: a software renderer draws the stage within a frame at 60 per second.
+  light.shadows = engine::LightShadows::Hard;
 
   Block(stage, "Floor", engine::Mesh::Plane({80, 80}), {0.16f, 0.10f, 0.24f, 1}, {0, 0, 0});
   // The stage: a wooden platform with a gold trim and footlights along its front.
@@ -83,23 +87,21 @@ BandStage& BandStage::Create(engine::SceneObject& owner, GameLogic& logic) {
         {0, kPlatformTop / 2, 0.4f});
   Block(stage, "Trim", engine::Mesh::Box({8.7f, 0.08f, 0.1f}), {0.95f, 0.78f, 0.35f, 1},
         {0, kPlatformTop - 0.04f, -1.12f});
-  for (int i = 0; i < 8; ++i) {
-    engine::MeshRenderer& lamp =
-        Block(stage, "Footlight", engine::Mesh::Box({0.3f, 0.12f, 0.12f}), {1, 0.9f, 0.55f, 1},
-              {-3.5f + static_cast<float>(i), kPlatformTop * 0.45f, -1.12f}, false);
-    lamp.castShadows = false;
-  }
+  for (int i = 0; i < 8; ++i)
+    Block(stage, "Footlight", engine::Mesh::Box({0.3f, 0.12f, 0.12f}), {1, 0.9f, 0.55f, 1},
+          {-3.5f + static_cast<float>(i), kPlatformTop * 0.45f, -1.12f}, false);
   Block(stage, "Curtain", engine::Mesh::Box({18, 10, 0.3f}), {0.55f, 0.08f, 0.22f, 1},
         {0, 5, 2.0f});
   // Folds of the curtain, a pelmet along its top and two speaker stacks on the stage.
   for (int i = 0; i < 11; ++i)
     Block(stage, "Fold", engine::Mesh::Box({0.22f, 10, 0.1f}), {0.42f, 0.05f, 0.17f, 1},
           {-8.0f + 1.6f * static_cast<float>(i), 5, 1.82f});
-  Block(stage, "Pelmet", engine::Mesh::Box({18, 0.7f, 0.2f}), {0.78f, 0.58f, 0.22f, 1},
-        {0, 5.3f, 1.7f});
+  Block(stage, "Pelmet", engine::Mesh::Box({18, 1.0f, 0.2f}), {0.78f, 0.58f, 0.22f, 1},
+        {0, 9.4f, 1.7f});
   for (float x : {-3.8f, 3.8f}) {
     Block(stage, "Speaker", engine::Mesh::Box({0.6f, 1.2f, 0.55f}), {0.12f, 0.12f, 0.14f, 1},
-          {x, kPlatformTop + 0.6f, 1.2f});
+          {x, kPlatformTop + 0.6f, 1.2f})
+        .castShadows = true;
     Block(stage, "Cone", engine::Mesh::Cylinder(0.19f, 0.05f, 20), {0.4f, 0.4f, 0.45f, 1},
           {x, kPlatformTop + 0.8f, 0.91f})
         .GetTransform()
@@ -109,7 +111,7 @@ BandStage& BandStage::Create(engine::SceneObject& owner, GameLogic& logic) {
   const glm::vec4 spots[] = {{1, 0.85f, 0.35f, 1}, {1, 0.45f, 0.75f, 1}, {0.45f, 0.8f, 1, 1}};
   for (int i = 0; i < 3; ++i)
     Block(stage, "Spot", engine::Mesh::Cylinder(0.5f, 0.02f, 28), spots[i],
-          {-2.4f + 2.4f * static_cast<float>(i), 4.4f, 1.83f}, false)
+          {-2.4f + 2.4f * static_cast<float>(i), 4.2f, 1.83f}, false)
         .GetTransform()
         .localRotation = Euler(90, 0);
 
@@ -144,8 +146,7 @@ void BandStage::BuildCharacters() {
     auto& canvas = labelObject.AddComponent<engine::ui::Canvas>();
     canvas.renderMode = engine::ui::RenderMode::WorldSpace;
     labelObject.AddComponent<engine::ui::RectTransform>();
-    labelObject.GetTransform().localPosition = {
-        0, kLabelHeight + (seats > 4 && i % 2 ? kLabelStagger : 0.0f), 0};
+    labelObject.GetTransform().localPosition = {0, kLabelHeight, 0};
     labelObject.GetTransform().localRotation = Euler(0, 180);
     engine::SceneObject& back = labelObject.CreateChild("Back");
     auto& backRect = back.AddComponent<engine::ui::RectTransform>();
@@ -187,10 +188,11 @@ void BandStage::FrameCamera() {
   const float fitWidth = halfWidth / (std::tan(halfFov) * aspect);
   const float fitHeight = 1.6f / std::tan(halfFov);
   const float distance = std::max(fitWidth, fitHeight) * 1.08f;
-  // From the audience's eyes, aimed a little above the band so that the labels and the lights
-  // above them are in view and the stage's front fills the bottom.
+  // From the audience's eyes, aimed above the band so that its feet stand a third of the way
+  // up the screen: the labels and the lights above fill the top, the stage front the bottom.
+  const float halfHeight = distance * std::tan(halfFov);
   const glm::vec3 eye{0, 1.5f, -distance};
-  const glm::vec3 target{0, kPlatformTop + 1.15f, 0};
+  const glm::vec3 target{0, kPlatformTop + 0.36f * halfHeight, 0};
   const float pitch = glm::degrees(std::atan2(eye.y - target.y, distance));
   auto& t = stageCamera->GetObject().GetTransform();
   t.localRotation = Euler(pitch, 0);
@@ -201,10 +203,15 @@ void BandStage::FrameCamera() {
   const float room = (seats > 4 ? 2.0f : 1.0f) * kSeatSpacing * 0.94f / scale;
   for (size_t i = 0; i < labelRoots_.size() && i < nameLabels.size(); ++i) {
     engine::ui::RectTransform& back = *labelRoots_[i];
-    if (auto* canvasTransform = back.GetObject().GetTransform().Parent())
+    if (auto* canvasTransform = back.GetObject().GetTransform().Parent()) {
       canvasTransform->localScale = glm::vec3(scale);
+      // Every other label one label higher, so that wide names never meet.
+      const bool raised = seats > 4 && i % 2 == 1;
+      canvasTransform->localPosition.y =
+          kLabelHeight + (raised ? kLabelHeightUnits * 1.15f * scale : 0);
+    }
     const float wanted = nameLabels[i]->PreferredWidth() + 28;
-    back.sizeDelta = {std::min(wanted, room), 60};
+    back.sizeDelta = {std::min(wanted, room), kLabelHeightUnits};
   }
 }
 
