@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 #include "core/app/game_manager.h"
@@ -25,17 +26,9 @@ namespace game {
 namespace {
 
 std::vector<std::string> Words(std::string_view line) {
+  std::istringstream in{std::string(line)};
   std::vector<std::string> words;
-  std::string current;
-  for (char c : line) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      if (!current.empty()) words.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) words.push_back(std::move(current));
+  for (std::string word; in >> word;) words.push_back(word);
   return words;
 }
 

@@ -75,13 +75,23 @@ class WindowScreenshotTest : public ::testing::Test {
     std::error_code ec;
     if (!dataDir.empty()) fs::remove_all(dataDir, ec);
   }
-  // Runs partygame to its screenshot; the image, or none with the output reported.
-  std::optional<engine::Image> Shoot(const std::string& name, std::vector<std::string> extra) {
+  // Runs partygame to its screenshot; the image, or none with the output reported. A run with
+  // `drive` is driven on standard input and ends with `quit` once `drive` returns true.
+  std::optional<engine::Image> Shoot(
+      const std::string& name, std::vector<std::string> extra,
+      const std::function<bool(testsupport::ChildProcess&)>& drive = nullptr) {
     fs::path file = testsupport::ArtefactDir() / name;
     fs::remove(file);
     std::vector<std::string> args = {"--data-dir", dataDir.string(), "--screenshot", file.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     testsupport::ChildProcess game(PARTYGAME_PATH, args);
+    if (drive) {
+      if (!drive(game)) {
+        ADD_FAILURE() << "the run did not get where it was driven\n" << game.Output();
+        return std::nullopt;
+      }
+      game.Send("quit");
+    }
     EXPECT_TRUE(game.Wait(90)) << game.Output();
     EXPECT_EQ(game.ExitCode(), 0) << game.Output();
     output = game.Output();
@@ -90,32 +100,18 @@ class WindowScreenshotTest : public ::testing::Test {
     EXPECT_TRUE(image) << error << "\n" << output;
     return image;
   }
-  // Hosts a room in a window, starts the band game from standard input and plays until the
-  // countdown is over; `then` drives the game further. The frame shown at `quit`, or none.
+  // Hosts a room in a window and starts the band game from standard input: four characters
+  // (the host and three bots) on the stage once the countdown is over; `then` goes on from
+  // there. The frame shown at `quit`.
   std::optional<engine::Image> ShootBand(
       const std::string& name, const std::function<bool(testsupport::ChildProcess&)>& then) {
-    fs::path file = testsupport::ArtefactDir() / name;
-    fs::remove(file);
-    testsupport::ChildProcess game(PARTYGAME_PATH, {"--data-dir", dataDir.string(), "--screenshot",
-                                                    file.string(), "--frames", "100000", "--host"});
-    auto fail = [&](const char* what) {
-      ADD_FAILURE() << what << "\n" << game.Output();
-      return std::nullopt;
-    };
-    if (game.WaitFor("session: phase Lobby", 60).empty()) return fail("no lobby");
-    game.Send("game 12");
-    game.Send("start");
-    if (game.WaitFor("game: band ready with 4 records", 30).empty()) return fail("no band game");
-    if (game.WaitFor("game: started", 30).empty()) return fail("no countdown end");
-    if (!then(game)) return fail("the game did not go on");
-    game.Send("quit");
-    EXPECT_TRUE(game.Wait(60)) << game.Output();
-    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
-    output = game.Output();
-    std::string error;
-    auto image = engine::ReadPng(file, &error);
-    EXPECT_TRUE(image) << error << "\n" << output;
-    return image;
+    return Shoot(name, {"--frames", "100000", "--host"}, [&](testsupport::ChildProcess& game) {
+      if (game.WaitFor("session: phase Lobby", 60).empty()) return false;
+      game.Send("game 12");
+      game.Send("start");
+      return !game.WaitFor("game: band ready with 4 records", 30).empty() &&
+             !game.WaitFor("game: started", 30).empty() && then(game);
+    });
   }
   fs::path dataDir;
   std::string output;
