@@ -30,6 +30,13 @@ struct CommandLine {
   std::optional<float> tokenTimeout;
   std::optional<std::string> testSessionName;
   std::optional<int> pingLimit;
+
+  // Voice.
+  std::string voiceInFile;   // a WAV file heard as the microphone
+  std::string voiceOutFile;  // what is heard, written to a WAV file instead of the speakers
+  // The permissions stand-in: camera and microphone start refused and the system dialog gives
+  // this answer ("granted", "denied" or "denied-for-good"); unset, both are granted.
+  std::string permissionAnswer;
 };
 
 struct CommandLineResult {

@@ -7,10 +7,17 @@ class App;
 namespace game {
 
 // The screens of the main scene on one portrait canvas (1080 x 1920 reference, matching
-// height): the menu panel with the tiled background, the game-card carousel and the main
-// menu, the back button, the game panel, the latency mark, the end screen, the gold label,
-// the countdown, toasts, the connecting overlay, the host-background popup, the disconnect
-// panel and the confirmation dialog, in drawing order.
+// height): the tiled background, the menu panel with the game-card carousel and the main
+// menu, the back button, the game panel, the latency mark, the end screen, the gold label, the
+// countdown, the call panel, toasts, the connecting overlay, the host-background popup, the
+// disconnect panel, the confirmation dialog and the permission popup, in drawing order.
 void BuildMenuScreens(engine::App& app);
+
+// What the boot scene shows: the app's name and a loading mark.
+void BuildBootScreen(engine::App& app);
+
+// The screens of both scenes, on an App whose scenes are registered (RegisterAppScenes) and
+// whose session manager is built first.
+void AddScreens(engine::App& app);
 
 }  // namespace game

@@ -4,8 +4,6 @@
 // against golden images, which differ between drivers). The PNGs stay in the
 // build folder's screenshots/ as artefacts.
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,10 +11,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <glm/glm.hpp>
 
 #include "engine/image.h"
 #include "engine/render/png.h"
+#include "tests/e2e_window/screen_probes.h"
 #include "tests/support/child_process.h"
 #include "tests/support/x_server.h"
 
@@ -24,39 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Mean colour and luminance spread of a region given in fractions of the image (y from the top).
-struct RegionStats {
-  glm::vec3 mean{0};
-  float lumaSpread = 0;  // standard deviation of luminance: text and edges raise it
-};
-
-RegionStats Stats(const engine::Image& image, float x0, float y0, float x1, float y1) {
-  int ax = static_cast<int>(x0 * image.width), bx = static_cast<int>(x1 * image.width);
-  int ay = static_cast<int>(y0 * image.height), by = static_cast<int>(y1 * image.height);
-  glm::dvec3 sum{0};
-  double l = 0, l2 = 0;
-  int n = 0;
-  for (int y = ay; y < by; ++y)
-    for (int x = ax; x < bx; ++x) {
-      const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-      glm::dvec3 c{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
-      double luma = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
-      sum += c;
-      l += luma;
-      l2 += luma * luma;
-      ++n;
-    }
-  RegionStats s;
-  if (n == 0) return s;
-  s.mean = glm::vec3(sum / static_cast<double>(n));
-  double mean = l / n;
-  s.lumaSpread = static_cast<float>(std::sqrt(std::max(0.0, l2 / n - mean * mean)));
-  return s;
-}
-
-float Luma(glm::vec3 c) {
-  return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
-}
+using testsupport::Luma;
+using testsupport::RegionStats;
+using testsupport::Stats;
 
 class WindowScreenshotTest : public ::testing::Test {
  protected:
@@ -139,6 +107,15 @@ TEST_F(WindowScreenshotTest, MainMenu) {
   RegionStats solo = Stats(*image, 0.25f, 0.72f, 0.75f, 0.76f);
   EXPECT_GT(solo.mean.r, 0.8f);
   EXPECT_GT(solo.mean.r, solo.mean.b + 0.4f);
+}
+
+TEST_F(WindowScreenshotTest, TheFirstFramesShowTheNameOverTheMenuBackground) {
+  auto image = Shoot("boot_program.png", {"--frames", "10"});
+  ASSERT_TRUE(image);
+  EXPECT_NE(output.find("scene Boot"), std::string::npos) << output;
+  RegionStats background = Stats(*image, 0.0f, 0.0f, 0.2f, 0.2f);
+  EXPECT_GT(background.mean.b, 0.5f) << "a black start";
+  EXPECT_GT(Stats(*image, 0.15f, 0.40f, 0.85f, 0.47f).lumaSpread, 0.2f) << "no name";
 }
 
 TEST_F(WindowScreenshotTest, DisconnectPanelAfterJoiningAMissingRoom) {

@@ -9,7 +9,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
-#include "ui/hud/avatar_pictures.h"
 #include "ui/hud/continue_by_user_consent.h"
 #include "ui/hud/count_down_ui.h"
 #include "ui/hud/host_background_warning_pop_up.h"
@@ -73,22 +72,6 @@ Place CreatePlace(engine::SceneObject& podium, int place, float x, float height,
 }
 
 }  // namespace
-
-PlayerPictureUI& CreatePlayerPicture(engine::SceneObject& parent, const char* name, float size) {
-  engine::ui::RectTransform& node = P::Node(parent, name, {0.5f, 0.5f}, {size, size});
-  engine::ui::Image& ring = P::Panel(node, P::kWhite, size / 2);
-  ring.raycastTarget = false;
-  const float inner = size * 0.88f;
-  engine::ui::RectTransform& face = P::Node(node.GetObject(), "Face", {0.5f, 0.5f}, {inner, inner});
-  engine::ui::Image& image = P::Panel(face, P::kWhite, inner / 2);
-  image.raycastTarget = false;
-  auto& picture = node.GetObject().AddComponent<PlayerPictureUI>();
-  picture.playerPictureImage = &image;
-  picture.outlineImage = &ring;
-  picture.sprites = AvatarPictureSprites(parent.GetApp());
-  image.sprite = picture.sprites.front();
-  return picture;
-}
 
 Ui_Game& CreateGamePanel(engine::SceneObject& parent) {
   engine::ui::RectTransform& holder = P::FullNode(parent, "GamePanel");

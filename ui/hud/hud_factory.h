@@ -10,7 +10,6 @@ class CountDownUI;
 class HostBackgroundWarningPopUp;
 class LeaderBoardManager;
 class NetworkLatencyUI;
-class PlayerPictureUI;
 class Ui_EndGame;
 class UI_ContinueByUserConsent;
 class Ui_Game;
@@ -31,7 +30,5 @@ HostBackgroundWarningPopUp& CreateHostBackgroundPopUp(engine::SceneObject& paren
 LeaderBoardManager& CreateLeaderBoard(engine::SceneObject& parent);
 // A strip of consent pictures along the bottom of the screen.
 UI_ContinueByUserConsent& CreateContinueConsentStrip(engine::SceneObject& parent);
-// A round avatar picture with a white ring, `size` across.
-PlayerPictureUI& CreatePlayerPicture(engine::SceneObject& parent, const char* name, float size);
 
 }  // namespace game

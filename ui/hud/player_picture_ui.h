@@ -8,8 +8,9 @@
 #include "engine/component.h"
 
 namespace engine {
+class SceneObject;
 struct Sprite;
-}
+}  // namespace engine
 namespace engine::ui {
 class Image;
 }
@@ -37,5 +38,10 @@ class PlayerPictureUI : public engine::Component {
   // whose call state the picture follows (0: none).
   void ConfigCard(int avatar, bool bot, bool callSupported, int playerID);
 };
+
+// A picture of `size` with a white ring, centred in `parent` and moved by `offset`; the call
+// overlay (`withCallOverlay`) needs the room's voice call and is not drawn here.
+PlayerPictureUI& CreatePlayerPicture(engine::SceneObject& parent, const char* name, float size,
+                                     glm::vec2 offset = {0, 0}, bool withCallOverlay = false);
 
 }  // namespace game

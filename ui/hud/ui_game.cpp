@@ -1,5 +1,6 @@
 #include "ui/hud/ui_game.h"
 
+#include "call/ui_call_control_panel.h"
 #include "core/app/resources_manager.h"
 #include "core/room/lobby_info.h"
 #include "core/session/match_maker.h"
@@ -59,6 +60,8 @@ void Ui_Game::OnPhase(GamePhase phase) {
     OnBackButtonOverride = nullptr;
     return;
   }
+  UI_CallControlPanel* call = callControlPanel ? callControlPanel : UI_CallControlPanel::I();
+  if (call) call->SetCallButtonYPosition(CallButtonYPosition::Top);
   if (net::NetworkRunner* runner = SessionRunner(); runner && levelSelectionButton) {
     LobbyInfo* lobby = LobbyInfo::I();
     ResourcesManager* resources = ResourcesManager::I();

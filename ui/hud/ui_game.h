@@ -12,6 +12,8 @@ class SceneObject;
 
 namespace game {
 
+class UI_CallControlPanel;
+
 // The thin frame over every running game: the leave button (with its confirmation) and, for the
 // host of a game with settings, the button that reopens the game-settings popup.
 class Ui_Game : public UiBase {
@@ -20,6 +22,8 @@ class Ui_Game : public UiBase {
 
   engine::SceneObject* holder = nullptr;
   engine::SceneObject* levelSelectionButton = nullptr;
+  // The call panel whose button moves to the top in a game (the App's when not set).
+  UI_CallControlPanel* callControlPanel = nullptr;
   // True when it handled the back press; cleared on every phase but Game.
   std::function<bool()> OnBackButtonOverride;
 

@@ -1,4 +1,4 @@
-#include "ui/hud/avatar_pictures.h"
+#include "ui/hud/avatar_sprites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kPictureSize = 128;
 
-struct AvatarPicturesCache {
+struct AvatarSpritesCache {
   std::vector<std::shared_ptr<engine::Sprite>> sprites;
 };
 
@@ -75,8 +75,8 @@ engine::Image Portrait(const CharModelData& look, bool bot) {
 
 }  // namespace
 
-const std::vector<std::shared_ptr<engine::Sprite>>& AvatarPictureSprites(engine::App& app) {
-  auto& cache = app.State<AvatarPicturesCache>();
+const std::vector<std::shared_ptr<engine::Sprite>>& AvatarSprites(engine::App& app) {
+  auto& cache = app.State<AvatarSpritesCache>();
   if (!cache.sprites.empty()) return cache.sprites;
   const auto& looks = CharacterLooks(app);
   for (size_t i = 0; i < looks.size(); ++i) {
