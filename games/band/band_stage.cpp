@@ -81,6 +81,8 @@ BandStage& BandStage::Create(engine::SceneObject& owner, GameLogic& logic) {
   // Hard shadows: a software renderer draws the stage within a frame at 60 per second.
   light.shadows = engine::LightShadows::Hard;
 
+  // The band first: drawn before what stands behind it, whose hidden pixels are then skipped.
+  self.band_ = &stage.CreateChild("Band");
   Block(stage, "Floor", engine::Mesh::Plane({80, 80}), {0.16f, 0.10f, 0.24f, 1}, {0, 0, 0});
   // The stage: a wooden platform with a gold trim and footlights along its front.
   Block(stage, "Platform", engine::Mesh::Box({8.6f, kPlatformTop, 3.0f}), {0.58f, 0.36f, 0.22f, 1},
@@ -115,7 +117,6 @@ BandStage& BandStage::Create(engine::SceneObject& owner, GameLogic& logic) {
         .GetTransform()
         .localRotation = Euler(90, 0);
 
-  self.band_ = &stage.CreateChild("Band");
   return self;
 }
 
