@@ -12,6 +12,7 @@
 #include <ostream>
 #include <thread>
 
+#include "app/app_services_setup.h"
 #include "app/game_console.h"
 #include "app/menu_scene.h"
 #include "call/call_setup.h"
@@ -36,6 +37,7 @@
 #include "net/network_config.h"
 #include "relay/embedded_relay.h"
 #include "relay/enet_client.h"
+#include "ui/lobby/lobby_commands.h"
 
 namespace game {
 
@@ -194,6 +196,10 @@ int RunApp(const CommandLine& options, std::ostream& out) {
 
   RegisterAppScenes(app);
   RegisterGames(app);
+  if (!SetUpAppServices(app, options, windowed, error)) {
+    out << "partygame: " << error << std::endl;
+    return 2;
+  }
   AddMainSceneBuilder(
       app, [s = *settings](engine::App& a) { CreateSessionManager(a, s, PARTY_VERSION); });
   AddMainSceneBuilder(app, CreateCallManagers);
@@ -284,7 +290,7 @@ int RunApp(const CommandLine& options, std::ostream& out) {
       std::string line;
       while (sessionStarted && commands.Next(line))
         if (line.find_first_not_of(" \t\r") != std::string::npos &&
-            !gameConsole->Execute(app, line))
+            !LobbyCommands::Execute(app, line, out) && !gameConsole->Execute(app, line))
           console->Execute(app, line);
     }
   }

@@ -139,6 +139,16 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.pingLimit = ms;
+    } else if (a == "--remote-config" || a == "--advert-settings") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = a + " needs a JSON file";
+        return r;
+      }
+      (a == "--remote-config" ? o.remoteConfigFile : o.advertSettingsFile) = v;
+    } else if (a == "--nickname") {
+      if (!value(v)) return r;
+      o.nickname = v;
     } else if (a == "--voice-in" || a == "--voice-out") {
       if (!value(v)) return r;
       if (v.empty()) {
@@ -185,6 +195,11 @@ std::string HelpText() {
          "  --token-timeout S the token request's time-out\n"
          "  --test-session NAME      the room name of single-player rooms\n"
          "  --ping-limit MS   the highest median ping matchmaking searches\n"
+         "App services (events go to analytics.jsonl in the data folder):\n"
+         "  --nickname NAME   store this nickname first (skips the onboarding)\n"
+         "  --remote-config FILE     the remote configuration values (JSON object)\n"
+         "  --advert-settings FILE   the advert stand-in: {\"loadSeconds\", \"countdownSeconds\",\n"
+         "                    \"loadFailures\": [codes], \"showFailures\": [codes]}\n"
          "Voice call:\n"
          "  --voice-in FILE   hear a WAV file as the microphone\n"
          "  --voice-out FILE  write what is heard to a WAV file instead of the speakers\n"
@@ -196,7 +211,7 @@ std::string HelpText() {
          "  game N            host: select catalogue entry N (from 0, in catalogue order)\n"
          "  start             host: press start\n"
          "  theme T, level L  host: answer the game-settings popup\n"
-         "  continue          the end screen's Continue\n"
+         "  continue          the end screen's Continue (one line per game event: game: ...)\n"
          "  lobby             host: return everyone to the lobby\n"
          "  finish            host: end a game that has no end of its own\n";
 }

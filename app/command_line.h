@@ -31,6 +31,10 @@ struct CommandLine {
   std::optional<std::string> testSessionName;
   std::optional<int> pingLimit;
 
+  // App services.
+  std::string remoteConfigFile;    // the analytics remote configuration (JSON); empty: defaults
+  std::string advertSettingsFile;  // how the advert stand-in loads and fails (JSON)
+  std::optional<std::string> nickname;  // stored before the menu opens, which skips onboarding
   // Voice.
   std::string voiceInFile;   // a WAV file heard as the microphone
   std::string voiceOutFile;  // what is heard, written to a WAV file instead of the speakers

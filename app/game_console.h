@@ -1,7 +1,8 @@
 #pragma once
 
-// The room's game commands for scripts and people without a window, beside the session
-// console: prints one line per game event ("game: ...") and runs the typed game commands.
+// The running game's commands for scripts and people without a window, beside the session and
+// lobby commands: prints one line per game event ("game: ..."): the selected game, who is
+// ready, a game's set-up, the countdown's end and the podium; and runs the typed game commands.
 
 #include <iosfwd>
 #include <optional>
@@ -19,17 +20,11 @@ class EventManager;
 
 struct GameCommand {
   enum class Kind {
-    Ready,     // ready on|off (a client's ready switch)
-    Game,      // game N (host: selects catalogue entry N)
-    Start,     // start (host: the lobby's start button)
-    Theme,     // theme T (host: picks theme T in the settings popup and moves on)
-    Level,     // level L (host: picks level L in the settings popup and starts)
     Continue,  // continue (the end screen's Continue)
     Lobby,     // lobby (host: everyone back to the lobby)
     Finish,    // finish (host: ends a game that has no end of its own)
   };
-  Kind kind = Kind::Start;
-  int value = 0;
+  Kind kind = Kind::Continue;
 };
 
 class GameConsole {
@@ -41,18 +36,16 @@ class GameConsole {
 
   // Nothing for a line that is no game command; with `error` set when it is one, malformed.
   static std::optional<GameCommand> Parse(std::string_view line, std::string& error);
-  static const char* CommandsHelp();
 
   // Once per frame: follows the App's game reports, the selected game and who is ready.
   void Update(engine::App& app);
-  // Takes a game command: false when the line is none (for the session console to take). The
+  // Takes a game command: false when the line is none (for the other consoles to take). The
   // command runs in the App's next frame, where a tap on the screen would run.
   bool Execute(engine::App& app, std::string_view line);
   void Run(engine::App& app, const GameCommand& command);
 
  private:
   void Say(const std::string& line);
-  void Start(engine::App& app);
   void Attach(engine::App& app);
 
   std::ostream& out_;

@@ -10,11 +10,15 @@
 #include "ui/hud/peer_notification_manager.h"
 #include "ui/hud/ui_end_game.h"
 #include "ui/hud/ui_game.h"
+#include "ui/lobby/lobby_factories.h"
+#include "ui/lobby/ui_lobby.h"
 #include "ui/menu/boot_screen_factory.h"
 #include "ui/menu/game_cards_factory.h"
 #include "ui/menu/main_menu_factory.h"
 #include "ui/menu/menu_background_factory.h"
+#include "ui/menu/on_boarding_factory.h"
 #include "ui/menu/placeholder_widgets.h"
+#include "ui/menu/settings_factory.h"
 #include "ui/menu/shell_factory.h"
 #include "ui/menu/ui_canvas_scale_by_orientation.h"
 #include "ui/menu/ui_menu.h"
@@ -36,18 +40,27 @@ void BuildMenuScreens(engine::App& app) {
   menu.UIMenuHolder = &menuHolder.GetObject();
   CreateGameCardsCarousel(menuHolder.GetObject());
   CreateMainMenu(menuHolder.GetObject());
+  PartyPanel party = CreatePartyPanel(menuHolder.GetObject(), root);
+  Ui_Lobby& lobby = CreateLobbyScreen(root, party.topSection);
   CreateBackButton(root);
   Ui_Game& gamePanel = CreateGamePanel(root);
   CreateLatencyMark(root);
   Ui_EndGame& endScreen = CreateEndScreen(root);
-  // One panel per phase value; the lobby panel joins index 1 as it lands.
-  CreateUiManager(root, {nullptr, nullptr, &gamePanel, &endScreen});
+  // One panel per phase value.
+  CreateUiManager(root, {nullptr, &lobby, &gamePanel, &endScreen});
   // The gold bar sits over the background and under the menu's popups.
   if (engine::SceneObject* gold = root.FindChild("GoldBar"))
     engine::ui::RectOf(*gold)->SetSiblingIndex(menuHolder.GetSiblingIndex());
   CreateCountDown(root);
+  UI_Settings& settings = CreateSettingsScreens(root);
+  CreateMenuSettingsButton(menuHolder.GetObject(), settings);
+  // Before the inspectors: it reads the profile before they store a default nickname.
+  CreateOnBoarding(root, menuHolder.GetObject());
   // Under the overlays and dialogs.
   CreateCallControlPanel(root);
+  CreateInvitePopup(root, *party.controller);
+  CreateGameSettingsPopUps(root);
+  CreatePlayerCardInspectors(root);
   PeerNotificationManager::Create(canvas);
   CreateConnectingOverlay(root);
   CreateHostBackgroundPopUp(root);

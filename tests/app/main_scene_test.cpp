@@ -2,87 +2,37 @@
 // menu's buttons, the other types the room code into the join popup, and both reach the lobby;
 // the carousel, the back button and the disconnect panel are the real ones.
 
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/game_console.h"
-#include "app/menu_scene.h"
-#include "core/app/app_scenes.h"
 #include "core/app/game_manager.h"
 #include "core/room/lobby_info.h"
 #include "core/room/player_registry.h"
 #include "core/session/match_maker.h"
-#include "core/session/match_maker_settings.h"
-#include "core/session/session_setup.h"
 #include "engine/app.h"
-#include "engine/preferences.h"
 #include "engine/ui/inspect.h"
 #include "engine/ui/text.h"
 #include "games/band/band_stage.h"
-#include "games/games.h"
-#include "net/network_config.h"
 #include "net/network_runner.h"
-#include "relay/loopback_cloud.h"
-#include "tests/support/frame_stepper.h"
+#include "tests/support/main_scene_fixture.h"
 #include "tests/ui/menu_screens.h"
 #include "ui/hud/count_down_ui.h"
 #include "ui/hud/host_background_warning_pop_up.h"
 #include "ui/hud/ui_end_game.h"
 #include "ui/hud/ui_game.h"
+#include "ui/lobby/lobby_commands.h"
 #include "ui/menu/game_cards_ui_controller.h"
 #include "ui/menu/ui_manager.h"
 
 namespace game {
 namespace {
 
-class MainSceneTest : public ::testing::Test, public testsupport::FrameStepper {
+class MainSceneTest : public testsupport::MainSceneFixture {
  protected:
-  MainSceneTest() : FrameStepper(20), cloud({{"eu", 20}, {"us", 80}}) {}
-
-  engine::App& AddPeer(const std::string& nickname) {
-    engine::AppOptions options;
-    options.name = nickname;
-    options.seed = 7 + apps.size();
-    auto app = std::make_unique<engine::App>(options);
-    engine::App::Scope scope(*app);
-    app->GetScreen().width = 540;
-    app->GetScreen().height = 960;
-    app->Prefs().SetString("Nickname", nickname);
-    net::NetworkConfig::Of(*app).SetTransport(cloud.Transport());
-    RegisterAppScenes(*app);
-    RegisterGames(*app);
-    AddMainSceneBuilder(
-        *app, [](engine::App& a) { CreateSessionManager(a, MatchMakerSettings{}, "1.0.0"); });
-    AddMainSceneBuilder(*app, BuildMenuScreens);
-    app->LoadScene(kBootSceneIndex);
-    apps.push_back(std::move(app));
-    return *apps.back();
-  }
-  void Frame(double dt = kDt) override {
-    for (auto& a : apps) a->Step(dt);
-    cloud.Advance(dt);
-  }
-  static GamePhase Phase(engine::App& app) {
-    engine::App::Scope scope(app);
-    return GameManager::I() ? GameManager::I()->currentGamePhase : GamePhase::Menu;
-  }
-  static std::string RoomCode(engine::App& app) {
-    engine::App::Scope scope(app);
-    net::NetworkRunner* runner = MatchMaker::I() ? MatchMaker::I()->Runner() : nullptr;
-    return runner ? runner->SessionInfo().Name() : std::string();
-  }
-  static int Players(engine::App& app) {
-    engine::App::Scope scope(app);
-    return PlayerRegistry::CountPlayers();
-  }
-
-  relay::LoopbackCloud cloud;
-  std::vector<std::unique_ptr<engine::App>> apps;
   const menutest::MenuPaths paths{"Canvas/UIMenuHolder/MainMenu"};
 };
 
@@ -175,6 +125,12 @@ TEST_F(MainSceneTest, TheBandGameFromTheLobbyToItsStageAndBack) {
   Seconds(0.6);
   ASSERT_TRUE(engine::ui::Press(host, paths.Host()));
   ASSERT_TRUE(StepUntil([&] { return Phase(host) == GamePhase::Lobby; }));
+  // The invite popup greets the new host; it closes it.
+  Seconds(1);
+  if (engine::ui::NodeActive(host, "Canvas/InvitePopup/Frame")) {
+    ASSERT_TRUE(engine::ui::Press(host, "Canvas/InvitePopup/Frame/CloseButton"));
+    Seconds(0.5);
+  }
   {
     engine::App::Scope scope(guest);
     MatchMaker::I()->TryJoinSession(RoomCode(host));
@@ -182,18 +138,23 @@ TEST_F(MainSceneTest, TheBandGameFromTheLobbyToItsStageAndBack) {
   ASSERT_TRUE(StepUntil([&] { return Phase(guest) == GamePhase::Lobby && Players(host) == 2; }));
   Seconds(1);
 
+  // The lobby's commands pick and start; the game's lines tell what happens.
   std::ostringstream hostOut, guestOut;
   GameConsole hostConsole(hostOut), guestConsole(guestOut);
-  auto command = [&](engine::App& app, GameConsole& console, const char* line) {
-    ASSERT_TRUE(console.Execute(app, line)) << line;
+  auto command = [&](engine::App& app, std::ostringstream& out, const char* line) {
+    ASSERT_TRUE(LobbyCommands::Execute(app, line, out)) << line;
     Frame();
     hostConsole.Update(host);
     guestConsole.Update(guest);
   };
-  command(guest, guestConsole, "ready on");
-  command(host, hostConsole, "game 12");
+  command(guest, guestOut, "ready on");
+  command(host, hostOut, "game 12");
   Seconds(0.5);
-  command(host, hostConsole, "start");
+  ASSERT_TRUE(StepUntil([&] {
+    hostConsole.Update(host);
+    return hostOut.str().find("game: ready 2 of 2") != std::string::npos;
+  })) << hostOut.str();
+  command(host, hostOut, "start");
   // The countdown counts down over the stage, then goes.
   std::set<std::string> shown;
   ASSERT_TRUE(StepUntil(

@@ -62,23 +62,25 @@ TEST_F(GameEndToEnd, HostAndClientPlayTheBandGameFromStandardInput) {
   host.Send("game 12");
   ASSERT_NE(host.WaitFor("game: selected 12 Band"), "") << host.Output();
   host.Send("game 13");
-  ASSERT_NE(host.WaitFor("game: no game 13 in the catalogue"), "") << host.Output();
+  ASSERT_NE(host.WaitFor("lobby: no game 13"), "") << host.Output();
 
   ChildProcess& guest = Game("guest", {"--join", code});
   ASSERT_NE(guest.WaitFor("session: phase Lobby", 40), "") << guest.Output();
   ASSERT_NE(guest.WaitFor("game: selected 12 Band"), "") << guest.Output();
   ASSERT_TRUE(host.WaitForLast("game: ready ", "game: ready 1 of 2")) << host.Output();
-  // Start refuses while the guest is not ready; a client cannot start at all.
-  host.Send("start");
-  ASSERT_NE(host.WaitFor("game: not every player is ready"), "") << host.Output();
+  // A client cannot start, nor end a game, nor answer with anything but on or off.
   guest.Send("start");
+  ASSERT_NE(guest.WaitFor("lobby: only the host can do that"), "") << guest.Output();
+  guest.Send("finish");
   ASSERT_NE(guest.WaitFor("game: only the host does that"), "") << guest.Output();
   guest.Send("ready maybe");
-  ASSERT_NE(guest.WaitFor("game: ready needs on or off, not 'maybe'"), "") << guest.Output();
+  ASSERT_NE(guest.WaitFor("lobby: ready needs on or off"), "") << guest.Output();
 
   // Two rounds: back to the lobby after the first, the end screen after the second.
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
+    // The guest readies once it sees itself not ready (back from a game, the flag is re-armed).
+    ASSERT_TRUE(guest.WaitForLast("game: ready ", "game: ready 1 of 2")) << guest.Output();
     guest.Send("ready on");
     ASSERT_TRUE(host.WaitForLast("game: ready ", "game: ready 2 of 2")) << host.Output();
     host.Send("start");

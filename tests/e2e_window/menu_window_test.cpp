@@ -21,6 +21,7 @@
 #include "core/session/match_maker_settings.h"
 #include "core/session/session_setup.h"
 #include "engine/app.h"
+#include "engine/preferences.h"
 #include "engine/render/png.h"
 #include "engine/scene_object.h"
 #include "engine/ui/graphic.h"
@@ -105,6 +106,7 @@ class MenuWindowTest : public ::testing::Test {
     options.seed = 11;
     app = std::make_unique<engine::App>(options);
     engine::App::Scope scope(*app);
+    app->Prefs().SetString("Nickname", "Tester");  // a returning player: no onboarding
     net::NetworkConfig::Of(*app).SetTransport(cloud.Transport());
     RegisterAppScenes(*app);
     AddMainSceneBuilder(
@@ -310,6 +312,8 @@ TEST_F(MenuWindowTest, PlaySoloShowsTheBackArrowThatLeadsBackToTheMenu) {
     engine::App::Scope scope(*app);
     return Runner() && !MatchMaker::I()->IsBusy();
   }));
+  // The drawing game first asks for a theme; backing out of that leaves the room on screen.
+  ASSERT_TRUE(Press(*app, "Canvas/GameSettings/draw_it/Card/BackButton"));
   Seconds(0.5);
   engine::Image room = Shot("solo_room.png");
   EXPECT_EQ(Phase(), GamePhase::Menu);

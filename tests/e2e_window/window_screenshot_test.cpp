@@ -16,6 +16,7 @@
 #include "engine/render/png.h"
 #include "tests/e2e_window/screen_probes.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -29,14 +30,8 @@ using testsupport::Stats;
 class WindowScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "not under AddressSanitizer";
-#endif
-    if (!testsupport::XServer::Get().Ok()) GTEST_SKIP() << "no X server could be started";
-    dataDir = fs::temp_directory_path() /
-              ("partygame-window-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dataDir);
+    if (auto why = testsupport::WhyNoWindow()) GTEST_SKIP() << *why;
+    dataDir = testsupport::ScratchDir("partygame-window");
     fs::create_directories(dataDir);
   }
   void TearDown() override {
@@ -73,20 +68,23 @@ class WindowScreenshotTest : public ::testing::Test {
   // there. The frame shown at `quit`.
   std::optional<engine::Image> ShootBand(
       const std::string& name, const std::function<bool(testsupport::ChildProcess&)>& then) {
-    return Shoot(name, {"--frames", "100000", "--host"}, [&](testsupport::ChildProcess& game) {
-      if (game.WaitFor("session: phase Lobby", 60).empty()) return false;
-      game.Send("game 12");
-      game.Send("start");
-      return !game.WaitFor("game: band ready with 4 records", 30).empty() &&
-             !game.WaitFor("game: started", 30).empty() && then(game);
-    });
+    return Shoot(name, {"--nickname", "Tester", "--frames", "100000", "--host"},
+                 [&](testsupport::ChildProcess& game) {
+                   if (game.WaitFor("session: phase Lobby", 60).empty()) return false;
+                   // Start takes presses once the lobby has seen everyone ready, a frame on.
+                   game.WaitFor("partygame: never printed", 1.0);
+                   game.Send("game 12");
+                   game.Send("start");
+                   return !game.WaitFor("game: band ready with 4 records", 30).empty() &&
+                          !game.WaitFor("game: started", 30).empty() && then(game);
+                 });
   }
   fs::path dataDir;
   std::string output;
 };
 
 TEST_F(WindowScreenshotTest, MainMenu) {
-  auto image = Shoot("main_menu.png", {"--frames", "180"});
+  auto image = Shoot("main_menu.png", {"--nickname", "Tester", "--frames", "180"});
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 540);
   EXPECT_EQ(image->height, 960);
@@ -120,7 +118,8 @@ TEST_F(WindowScreenshotTest, TheFirstFramesShowTheNameOverTheMenuBackground) {
 
 TEST_F(WindowScreenshotTest, DisconnectPanelAfterJoiningAMissingRoom) {
   // A well-formed code of the eu region that no room has, through the embedded relay.
-  auto image = Shoot("disconnect_panel.png", {"--join", "ABCD5", "--frames", "300"});
+  auto image =
+      Shoot("disconnect_panel.png", {"--nickname", "Tester", "--join", "ABCD5", "--frames", "300"});
   ASSERT_TRUE(image);
   EXPECT_NE(output.find("session: failed 6"), std::string::npos) << output;
   // The panel: a light card in the middle, the message as text, the blue OK button.
@@ -137,7 +136,8 @@ TEST_F(WindowScreenshotTest, DisconnectPanelAfterJoiningAMissingRoom) {
 TEST_F(WindowScreenshotTest, BandSceneWithFourCharacters) {
   auto image = ShootBand("band_scene.png", [](testsupport::ChildProcess& game) {
     // A second for the scene to settle after the countdown.
-    return !game.WaitFor("partygame: never printed", 1.0).size();
+    game.WaitFor("partygame: never printed", 1.0);
+    return true;
   });
   ASSERT_TRUE(image);
   EXPECT_NE(output.find("session: phase Game"), std::string::npos) << output;
@@ -151,8 +151,8 @@ TEST_F(WindowScreenshotTest, BandSceneWithFourCharacters) {
   EXPECT_GT(row.lumaSpread, 0.08f) << "no characters on the stage";
   // Their name labels above them: light text on dark boxes.
   EXPECT_GT(Stats(*image, 0.1f, 0.30f, 0.9f, 0.40f).lumaSpread, 0.1f) << "no name labels";
-  // The game panel's red leave button in the top-right corner.
-  RegionStats leave = Stats(*image, 0.82f, 0.095f, 0.95f, 0.125f);
+  // The game panel's red leave button at the top, left of the settings gear.
+  RegionStats leave = Stats(*image, 0.63f, 0.105f, 0.78f, 0.14f);
   EXPECT_GT(leave.mean.r, 0.7f);
   EXPECT_GT(leave.mean.r, leave.mean.g + 0.3f);
 }
@@ -181,6 +181,21 @@ TEST_F(WindowScreenshotTest, EndScreenWithThreePlaces) {
   RegionStats next = Stats(*image, 0.30f, 0.85f, 0.70f, 0.90f);
   EXPECT_GT(next.mean.g, next.mean.r + 0.2f);
   EXPECT_GT(next.lumaSpread, 0.08f) << "no label on Continue";
+}
+
+TEST_F(WindowScreenshotTest, AnEmptyDataFolderOpensOnboardingOnTheWelcomeCard) {
+  auto image = Shoot("onboarding_welcome.png", {"--frames", "200"});
+  ASSERT_TRUE(image);
+  // The flow's violet backdrop over the menu, the app's name as text, the light card below.
+  RegionStats backdrop = Stats(*image, 0.0f, 0.40f, 0.10f, 0.50f);
+  EXPECT_GT(backdrop.mean.b, backdrop.mean.g + 0.2f);
+  EXPECT_GT(Stats(*image, 0.15f, 0.12f, 0.85f, 0.20f).lumaSpread, 0.15f) << "no title";
+  RegionStats card = Stats(*image, 0.12f, 0.80f, 0.88f, 0.98f);
+  EXPECT_GT(Luma(card.mean), 0.8f);
+  EXPECT_GT(Stats(*image, 0.20f, 0.86f, 0.80f, 0.92f).lumaSpread, 0.12f) << "no slide hint";
+  // The menu's blue matchmaking button is hidden under it.
+  RegionStats find = Stats(*image, 0.35f, 0.82f, 0.78f, 0.88f);
+  EXPECT_LT(find.mean.b - find.mean.r, 0.3f);
 }
 
 }  // namespace

@@ -24,8 +24,10 @@ namespace roomtest {
 
 inline constexpr const char* kTestGameTemplate = "GC_RoomTest";
 inline constexpr net::NetworkPrefabId kTestPlayerControllerTemplate = 0x54500001;
-// Catalogue games that use the test controller: one with themes and levels, one without.
+// Catalogue games that use the test controller: one with themes and levels, one with themes
+// only, one without settings. The others have no controller.
 inline constexpr int kDrawItIndex = 0;
+inline constexpr int kSnakeIndex = 6;
 inline constexpr int kBandIndex = 12;
 
 struct GameLog {
@@ -103,6 +105,7 @@ inline void RegisterTestGame(engine::App& app) {
     starter.pingText = &o.AddComponent<engine::TextLabel>();
   };
   game::RegisterGameControllerNetworkTemplate(app, "draw_it", kTestGameTemplate, build);
+  game::RegisterGameControllerNetworkTemplate(app, "snake", kTestGameTemplate, build);
   game::RegisterGameControllerNetworkTemplate(app, "band", kTestGameTemplate, build);
   net::NetworkConfig::Of(app).RegisterTemplate(
       kTestPlayerControllerTemplate, "TestPlayerController",

@@ -18,9 +18,9 @@
 #include "net/network_runner.h"
 #include "tests/session/session_fixture.h"
 #include "ui/hud/hud_factory.h"
-#include "ui/hud/player_picture_ui.h"
 #include "ui/hud/ui_end_game.h"
 #include "ui/hud/ui_game.h"
+#include "ui/lobby/player_picture_ui.h"
 #include "ui/menu/shell_factory.h"
 
 namespace game {

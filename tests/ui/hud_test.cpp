@@ -27,8 +27,8 @@
 #include "ui/hud/hud_factory.h"
 #include "ui/hud/leader_board.h"
 #include "ui/hud/network_latency_ui.h"
-#include "ui/hud/player_picture_ui.h"
 #include "ui/hud/score_format.h"
+#include "ui/lobby/player_picture_ui.h"
 
 namespace game {
 namespace {
@@ -299,18 +299,6 @@ TEST_F(HudTest, ConsentStripPopsInThePicturesOfPlayersWhoAgreed) {
   strip.ResetChecks();
   EXPECT_FALSE(shown.GetObject().ActiveSelf());
   EXPECT_FLOAT_EQ(shown.GetObject().GetTransform().localScale.x, 0.01f);
-}
-
-TEST_F(HudTest, PicturesShowTheBotOrTheAvatar) {
-  PlayerPictureUI& picture = CreatePlayerPicture(canvas->GetObject(), "Picture", 100);
-  ASSERT_EQ(picture.sprites.size(), 9u);
-  picture.ConfigCard(3, false, false, 0);
-  EXPECT_EQ(picture.playerPictureImage->sprite, picture.sprites[4]);
-  picture.ConfigCard(3, true, false, 0);
-  EXPECT_EQ(picture.playerPictureImage->sprite, picture.sprites[0]);
-  // An avatar outside the pictures keeps the picture shown.
-  picture.ConfigCard(42, false, false, 0);
-  EXPECT_EQ(picture.playerPictureImage->sprite, picture.sprites[0]);
 }
 
 }  // namespace

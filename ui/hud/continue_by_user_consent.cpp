@@ -6,7 +6,7 @@
 #include "engine/tween.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tweens.h"
-#include "ui/hud/player_picture_ui.h"
+#include "ui/lobby/player_picture_ui.h"
 
 namespace game {
 

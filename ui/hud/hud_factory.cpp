@@ -14,9 +14,9 @@
 #include "ui/hud/host_background_warning_pop_up.h"
 #include "ui/hud/leader_board.h"
 #include "ui/hud/network_latency_ui.h"
-#include "ui/hud/player_picture_ui.h"
 #include "ui/hud/ui_end_game.h"
 #include "ui/hud/ui_game.h"
+#include "ui/lobby/player_picture_ui.h"
 #include "ui/menu/placeholder_widgets.h"
 
 namespace game {
@@ -64,7 +64,7 @@ Place CreatePlace(engine::SceneObject& podium, int place, float x, float height,
   P::Label(number, n, 120, P::kWhite).bold = true;
   engine::ui::RectTransform& name = P::Node(o, "Name", {0.5f, 0}, {340, 70}, {0, height + 50});
   engine::ui::Text& nameText = NameLabel(name, 46, P::kWhite);
-  PlayerPictureUI& picture = CreatePlayerPicture(o, "Picture", pictureSize);
+  PlayerPictureUI& picture = CreatePlayerPicture(o, "Picture", pictureSize, {0, 0}, true);
   auto* pictureRect = picture.GetObject().GetComponent<engine::ui::RectTransform>();
   pictureRect->anchorMin = pictureRect->anchorMax = {0.5f, 0};
   pictureRect->SetAnchoredPosition({0, height + 100 + pictureSize / 2});
@@ -74,14 +74,15 @@ Place CreatePlace(engine::SceneObject& podium, int place, float x, float height,
 }  // namespace
 
 Ui_Game& CreateGamePanel(engine::SceneObject& parent) {
+  // One row under the gold bar, left of the in-game settings gear.
   engine::ui::RectTransform& holder = P::FullNode(parent, "GamePanel");
   engine::SceneObject& o = holder.GetObject();
   auto& panel = parent.CreateChild("Ui_Game").AddComponent<Ui_Game>();
   engine::ui::Button& leave =
-      P::LabelButton(o, "LeaveButton", "Leave", {1, 1}, {220, 100}, {-140, -220}, P::kRed, 42);
+      P::LabelButton(o, "LeaveButton", "Leave", {1, 1}, {220, 100}, {-310, -240}, P::kRed, 42);
   leave.onClick.Add(&panel, [&panel] { panel.OnClickReturn(); });
   engine::ui::Button& levels = P::LabelButton(o, "LevelSelectionButton", "Levels", {1, 1},
-                                              {220, 100}, {-140, -340}, P::kPurple, 42);
+                                              {220, 100}, {-550, -240}, P::kPurple, 42);
   levels.onClick.Add(&panel, [&panel] { panel.OnClickLevelSelectionButton(); });
   levels.GetObject().SetActive(false);
   panel.holder = &o;

@@ -10,8 +10,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
-#include "ui/hud/player_picture_ui.h"
 #include "ui/hud/score_format.h"
+#include "ui/lobby/player_picture_ui.h"
 
 namespace game {
 

@@ -13,8 +13,8 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "net/network_runner.h"
-#include "ui/hud/player_picture_ui.h"
 #include "ui/hud/score_format.h"
+#include "ui/lobby/player_picture_ui.h"
 
 namespace game {
 

@@ -10,8 +10,8 @@ struct Sprite;
 
 namespace game {
 
-// The avatar pictures, painted once per App from the character looks: entry 0 the bot, entry
-// n + 1 avatar n (the same order as the looks).
+// The round player pictures: entry 0 the bot's, entry n + 1 avatar n's, drawn once per App from
+// the character looks' colours.
 const std::vector<std::shared_ptr<engine::Sprite>>& AvatarSprites(engine::App& app);
 
 }  // namespace game
