@@ -21,6 +21,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/task.h"
+#include "engine/time.h"
 #include "net/net_types.h"
 #include "net/network_behaviour.h"
 #include "net/network_config.h"
@@ -68,7 +69,7 @@ using OnBeforeSpawned = std::function<void(NetworkRunner& runner, NetworkObject&
 
 class NetworkRunner : public engine::Component {
  public:
-  static constexpr int kTickRate = 60;
+  static constexpr int kTickRate = engine::kSimulationTickRate;
 
   NetworkRunner();
   ~NetworkRunner() override;
@@ -149,12 +150,17 @@ class NetworkRunner : public engine::Component {
 
   struct Stats {
     uint64_t malformed = 0;
+    uint64_t unauthorisedRpcs = 0;  // host: RPCs from a peer without the source authority
+    uint64_t unknownIds = 0;        // host: RPCs naming an object, behaviour or RPC not there
+    uint64_t warningsSuppressed = 0;
     uint64_t packetsReceived = 0;
     uint64_t bytesReceived = 0;
     uint64_t packetsSent = 0;
     uint64_t bytesSent = 0;
   };
   const Stats& GetStats() const;
+  // Lobby: the last list the cloud sent was cut short (the region lists more rooms).
+  bool SessionListTruncated() const;
 
   // Tests: let a client send RPCs it has no authority for (the host must drop them).
   void SkipLocalRpcAuthorityCheckForTesting(bool skip);
