@@ -23,7 +23,6 @@
 #include "engine/render/renderers.h"
 #include "engine/scene_object.h"
 #include "games/draw_it/brush_texture.h"
-#include "games/draw_it/draw_it_templates.h"
 #include "games/draw_it/game_logic.h"
 #include "games/draw_it/player_controller.h"
 #include "games/draw_it/world_drawing_canvas.h"
@@ -175,9 +174,8 @@ struct Room {
   // A host and a guest in the drawing game's Drawing state.
   bool Build() {
     for (int i = 0; i < 2; ++i)
-      apps.push_back(testsupport::MakeMainScenePeer(
-          cloud, "Player" + std::to_string(i + 1), 70 + i,
-          [](engine::App& app) { game::DrawIt::RegisterDrawItGame(app); }));
+      apps.push_back(
+          testsupport::MakeMainScenePeer(cloud, "Player" + std::to_string(i + 1), 70 + i));
     for (int i = 0; i < 150; ++i) Step();
     std::string code;
     {

@@ -14,12 +14,13 @@
 #include "games/draw_it/draw_it_input_collector.h"
 #include "games/draw_it/drawing_canvas.h"
 #include "games/draw_it/game_logic.h"
-#include "games/draw_it/hud_hooks.h"
 #include "games/draw_it/player_name_indicator.h"
 #include "games/draw_it/ranking_element_ui.h"
 #include "games/draw_it/tool_button.h"
 #include "games/draw_it/ui_level_info.h"
 #include "games/draw_it/ui_manager.h"
+#include "ui/hud/continue_by_user_consent.h"
+#include "ui/hud/hud_factory.h"
 #include "ui/lobby/player_picture_ui.h"
 #include "ui/menu/placeholder_widgets.h"
 
@@ -32,12 +33,12 @@ using engine::ui::RectTransform;
 using engine::ui::TextAnchor;
 namespace P = Placeholder;
 
-constexpr glm::vec4 kCard{1, 1, 1, 0.96f};
+constexpr glm::vec4 kCard{1, 1, 1, 1};
 constexpr glm::vec4 kNight{0.14f, 0.12f, 0.26f, 0.94f};
 constexpr glm::vec4 kGold{1.0f, 0.80f, 0.20f, 1};
 constexpr glm::vec4 kGrey{0.62f, 0.63f, 0.70f, 1};
 constexpr glm::vec4 kPaper{0.98f, 0.97f, 0.93f, 1};
-constexpr float kPanelHeight = 1400;
+constexpr float kPanelHeight = 1390;
 
 engine::ui::Text& TextIn(SceneObject& parent, const std::string& name, const std::string& text,
                          float size, glm::vec2 anchor, glm::vec2 box, glm::vec2 offset,
@@ -82,8 +83,8 @@ UI::ToolButton& Tool(SceneObject& row, const char* name, const char* glyph, cons
 }
 
 void BuildTopBar(SceneObject& root, UI::UIManager& hud) {
-  // The corners stay free for the shared buttons (back arrow, settings).
-  RectTransform& bar = P::Node(root, "TopBar", {0.5f, 1.0f}, {740, 250}, {0, -150});
+  // Under the strip of the app's shared in-game buttons (back, call, levels, leave, settings).
+  RectTransform& bar = P::Node(root, "TopBar", {0.5f, 1.0f}, {1000, 180}, {0, -440});
   P::Panel(bar, kNight, 48).raycastTarget = false;
   auto& info = bar.GetObject().AddComponent<UI::UILevelInfo>();
   info.levelText = &TextIn(bar.GetObject(), "Level", "Level 1", 40, {0, 0.78f}, {220, 60}, {150, 0},
@@ -100,10 +101,10 @@ void BuildTopBar(SceneObject& root, UI::UIManager& hud) {
     label.GetObject().SetActive(false);
     info.dotLabels.push_back(&label);
   }
-  TextIn(bar.GetObject(), "DrawLabel", "DRAW", 32, {0.5f, 0.36f}, {140, 50}, {-270, 0},
+  TextIn(bar.GetObject(), "DrawLabel", "DRAW", 32, {0.5f, 0.32f}, {140, 50}, {-390, 0},
          glm::vec4(1, 1, 1, 0.7f), true, TextAnchor::MiddleLeft);
-  engine::ui::Text& prompt = TextIn(bar.GetObject(), "Prompt", "", 80, {0.5f, 0.36f}, {540, 110},
-                                    {70, 0}, glm::vec4(1), true, TextAnchor::MiddleLeft);
+  engine::ui::Text& prompt = TextIn(bar.GetObject(), "Prompt", "", 72, {0.5f, 0.32f}, {760, 100},
+                                    {60, 0}, glm::vec4(1), true, TextAnchor::MiddleLeft);
   prompt.autoSize = true;
   prompt.minSize = 40;
   prompt.maxSize = 80;
@@ -129,9 +130,9 @@ void BuildDrawingPanel(SceneObject& root, UI::UIManager& hud, GameLogic& logic) 
   hud.levelInfo->currentDrawingPromptDrawingArea = &prompt;
 
   RectTransform& area =
-      P::Node(card.GetObject(), "DrawingArea", {0.5f, 1.0f}, {900, 900}, {0, -545});
+      P::Node(card.GetObject(), "DrawingArea", {0.5f, 1.0f}, {880, 880}, {0, -535});
   auto& frame =
-      P::Panel(P::Node(card.GetObject(), "CanvasFrame", {0.5f, 1.0f}, {916, 916}, {0, -545}),
+      P::Panel(P::Node(card.GetObject(), "CanvasFrame", {0.5f, 1.0f}, {896, 896}, {0, -535}),
                glm::vec4(0.85f, 0.83f, 0.9f, 1), 14);
   frame.raycastTarget = false;
   area.SetAsLastSibling();
@@ -214,14 +215,18 @@ void BuildResultPanel(SceneObject& root, UI::UIManager& hud, GameLogic& logic) {
   next.onClick.Add([&hud] { hud.OnClickNext(); });
   next.GetObject().SetActive(false);
   hud.nextButton = &next;
-  hud.continueButtonPlayerConsentUI = BuildConsentStrip(panel.GetObject(), {0.5f, 0.0f}, {0, 630});
+  // The strip of players who pressed Next, over the comment box.
+  UI_ContinueByUserConsent& strip = CreateContinueConsentStrip(panel.GetObject());
+  if (auto* holder = engine::ui::RectOf(*strip.holder)) holder->SetAnchoredPosition({0, 640});
+  hud.continueButtonPlayerConsentUI = &strip;
   panel.GetObject().SetActive(false);
   hud.resultPanel = &panel.GetObject();
   (void)logic;
 }
 
 void BuildRanking(SceneObject& root, UI::UIManager& hud) {
-  RectTransform& panel = P::Node(root, "Ranking", {0.5f, 0.5f}, {940, 1060}, {0, 120});
+  // Between the top bar and the Next button.
+  RectTransform& panel = P::Node(root, "Ranking", {0.5f, 0.5f}, {940, 1060}, {0, -110});
   P::Panel(panel, kNight, 56).raycastTarget = false;
   RectTransform& header = P::Node(panel.GetObject(), "Header", {0.5f, 1.0f}, {900, 90}, {0, -70});
   auto& headerGroup = header.GetObject().AddComponent<engine::ui::CanvasGroup>();
@@ -293,7 +298,8 @@ void BuildDrawItHud(SceneObject& gameObject, GameLogic& logic) {
   RectTransform& rootRect = engine::ui::AddNode(gameObject, "DrawItHud");
   auto& canvas = rootRect.GetObject().AddComponent<engine::ui::Canvas>();
   canvas.renderMode = engine::ui::RenderMode::ScreenSpaceOverlay;
-  canvas.sortingOrder = 5;
+  // Under the app's screens, whose shared in-game buttons (back, settings, call) sit on top.
+  canvas.sortingOrder = -1;
   auto& scaler = rootRect.GetObject().AddComponent<engine::ui::CanvasScaler>();
   scaler.uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
   scaler.referenceResolution = {1080, 1920};

@@ -12,13 +12,13 @@
 #include "engine/scene_object.h"
 #include "engine/text.h"
 #include "games/draw_it/game_logic.h"
-#include "games/draw_it/hud_hooks.h"
 #include "games/draw_it/level_area_environment.h"
 #include "games/draw_it/player_area.h"
 #include "games/draw_it/player_controller.h"
 #include "games/draw_it/ui_manager.h"
 #include "net/network_object.h"
 #include "net/network_runner.h"
+#include "ui/hud/ui_end_game.h"
 
 namespace game::DrawIt {
 
@@ -355,7 +355,8 @@ void GameLogic::HandleLevelEnd() {
               std::to_string(static_cast<int>(r->score));
   engine::LogInfo("[DrawIt] Level ended. Totals: " + totals);
   if (ranking.size() > 3) ranking.resize(3);
-  ShowLevelEndPodium(ranking);
+  if (Ui_EndGame* end = Ui_EndGame::I())
+    end->ShowEndGameUi(std::vector<const InGameUserDataContainer*>(ranking.begin(), ranking.end()));
 }
 
 std::vector<InGameUserDataContainer*> GameLogic::GetFinalRankings() const {

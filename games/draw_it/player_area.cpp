@@ -173,7 +173,14 @@ void PlayerArea::OnInLevelStateChanged(DrawItInLevelState state) {
 
 void PlayerArea::OnCurrentResultRevealChanged(const DrawItRoundResult& result,
                                               PlayerController* player) {
+  // The next reveal can come before this station's total has counted up (the count outlasts the
+  // 1.2 s advance delay): the count is cut short, so the total jumps to its value.
+  bool collecting = isParticlePlaying_;
   KillScoreTweens();
+  if (collecting) {
+    isParticlePlaying_ = false;
+    SyncTotalScoreFromGameData();
+  }
   engine::App& app = GetApp();
   if (auto* runner = app.FindObjectOfType<net::NetworkRunner>(true))
     if (runner->LocalPlayer() == playerRef)

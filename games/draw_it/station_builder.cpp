@@ -276,8 +276,8 @@ PlayerArea& BuildStation(SceneObject& parent, int index, int count) {
   SceneObject& land = station.CreateChild("CameraLandPos");
   // The board, its score over it and the player beside it, between the HUD's top bar and the
   // comment box.
-  glm::vec3 landAt{0.5f, kBoardHeight + 0.35f, -5.8f};
-  glm::vec3 lookAt{0.5f, kBoardHeight - 0.45f, 0.0f};
+  glm::vec3 landAt{0.5f, kBoardHeight + 0.6f, -6.2f};
+  glm::vec3 lookAt{0.5f, kBoardHeight + 0.25f, 0.0f};
   land.GetTransform().localPosition = landAt;
   land.GetTransform().localRotation = LookRotation(lookAt - landAt, {0, 1, 0});
   area.cameraLandPos = &land;

@@ -20,11 +20,11 @@
 #include "games/draw_it/draw_it_input_collector.h"
 #include "games/draw_it/drawing_canvas.h"
 #include "games/draw_it/game_logic.h"
-#include "games/draw_it/hud_hooks.h"
 #include "games/draw_it/ranking_element_ui.h"
 #include "games/draw_it/tool_button.h"
 #include "games/draw_it/ui_level_info.h"
 #include "net/network_object.h"
+#include "ui/hud/continue_by_user_consent.h"
 
 namespace game::DrawIt::UI {
 
@@ -128,12 +128,12 @@ void UIManager::ConfigConsentStrip(int leftAreaIndex) {
         leaver = c->Object()->InputAuthority();
   for (InGameUserDataContainer* r : gameLogic->allPlayerInGameData)
     if (r && (leftAreaIndex < 0 || r->playerRef != leaver)) records.push_back(r);
-  ConsentConfigPictures(continueButtonPlayerConsentUI, records);
+  if (continueButtonPlayerConsentUI) continueButtonPlayerConsentUI->ConfigPictures(records);
 }
 
 void UIManager::UpdateConsentUIReadyStates(InGameUserDataContainer* record) {
   if (gameLogic && continueButtonPlayerConsentUI)
-    ConsentUserChecked(continueButtonPlayerConsentUI, record);
+    continueButtonPlayerConsentUI->UserChecked(record);
 }
 
 // --- Layout per state
@@ -289,7 +289,7 @@ void UIManager::CancelPendingContinueButtonOpening() {
 void UIManager::StartOpeningContinueButton(float delay) {
   CancelPendingContinueButtonOpening();
   SetNextButtonVisible(false);
-  ConsentResetChecks(continueButtonPlayerConsentUI);
+  if (continueButtonPlayerConsentUI) continueButtonPlayerConsentUI->ResetChecks();
   ++continueButtonOpenToken_;
   continueRoutine_ = StartRoutine(OpenContinueButtonAfter(delay, continueButtonOpenToken_));
 }

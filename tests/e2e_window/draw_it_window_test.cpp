@@ -25,7 +25,6 @@
 #include "engine/scene_object.h"
 #include "engine/ui/inspect.h"
 #include "engine/window.h"
-#include "games/draw_it/draw_it_templates.h"
 #include "games/draw_it/game_logic.h"
 #include "games/draw_it/judge_settings.h"
 #include "games/draw_it/level_area_environment.h"
@@ -74,7 +73,6 @@ class DrawItWindowTest : public testsupport::MainSceneFixture {
   std::function<void(engine::App&)> Prepare(bool drawn) {
     return [this, drawn](engine::App& a) {
       a.State<DrawIt::JudgeSettings>().workerUrl = judge.Url();
-      DrawIt::RegisterDrawItGame(a);
       if (!drawn) return;
       engine::WindowOptions o;
       o.vsync = false;

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/animator.h"
 #include "engine/particle_system.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
 #include "games/draw_it/level_area_environment.h"
 #include "games/draw_it/player_area.h"
 #include "games/draw_it/text_limits.h"
@@ -306,6 +309,43 @@ TEST_F(DrawItSolo, TheScanStopsWhenTheResultsShow) {
   ASSERT_TRUE(UntilState(DrawItInLevelState::ResultDisplay, 5));
   EXPECT_FALSE(L().IsScanRunning());
   EXPECT_FALSE(area->scanAnimParticle->IsPlaying());  // cleared, not left to fade
+}
+
+}  // namespace
+}  // namespace drawtest
+
+namespace drawtest {
+namespace {
+
+class DrawItStations : public DrawItFixture {};
+
+TEST_F(DrawItStations, TheScoreDisplayFillsCollectsAndEndsOnTheRecordedTotal) {
+  judged_ = false;  // 50 for everybody
+  Room(1, {"Hosty", "Guest"});
+  StartGame();
+  ASSERT_TRUE(UntilState(DrawItInLevelState::Drawing, 10));
+  for (roomtest::RoomPeer* p : All()) p->In([&] { Logic(*p)->RequestDrawingSubmit(); });
+  ASSERT_TRUE(UntilState(DrawItInLevelState::ResultDisplay, 10));
+  game::DrawIt::PlayerArea* hostArea = Logic(*guests[0])->GetPlayerArea(0);
+  game::DrawIt::PlayerArea* guestArea = Logic(*guests[0])->GetPlayerArea(1);
+  // The revealed station opens and fills to the score; the other stays closed.
+  Seconds(2.5);
+  EXPECT_TRUE(hostArea->beautyScoreAnim->GetBool("isOpen"));
+  EXPECT_FALSE(guestArea->beautyScoreAnim->GetBool("isOpen"));
+  EXPECT_EQ(hostArea->ScoreToCollect(), 50);
+  EXPECT_FLOAT_EQ(hostArea->resultRevealSlider->Value(), 50);
+  EXPECT_EQ(hostArea->currentScoreText->text, "50");
+  // Both press: the score is collected into the total, and the next reveal comes 1.2 s later,
+  // before the count (0.77 s after a 0.5 s wait) is over; the total still ends on 50.
+  for (roomtest::RoomPeer* p : All()) p->In([&] { Logic(*p)->RequestAdvanceResultSequence(); });
+  ASSERT_TRUE(StepUntil([&] { return hostArea->IsParticlePlaying(); }, 1));
+  ASSERT_TRUE(StepUntil([&] { return Logic(*guests[0])->CurrentResultRevealIndex.Get() == 1; }, 3));
+  Frames(2);
+  EXPECT_EQ(hostArea->CurrentTotalScore(), 50);
+  EXPECT_EQ(hostArea->totalScoreText->text, "50");
+  EXPECT_GT(hostArea->EmittedCollectParticles(), 0);
+  EXPECT_TRUE(guestArea->beautyScoreAnim->GetBool("isOpen"));
+  EXPECT_FALSE(hostArea->beautyScoreAnim->GetBool("isOpen"));
 }
 
 }  // namespace
