@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "app/app_services_setup.h"
-#include "app/judge_setup.h"
 #include "app/game_console.h"
+#include "app/judge_setup.h"
 #include "app/menu_scene.h"
 #include "call/call_setup.h"
 #include "core/app/app_scenes.h"
