@@ -1,12 +1,12 @@
 #include "tools/judge_service/judge_service.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/http_client.h"
 #include "engine/json_util.h"
 #include "relay/auth_token.h"
 #include "tools/token_service/http_server.h"
@@ -121,29 +121,32 @@ JudgeService::Reply JudgeService::Handle(const std::string& body, const std::str
 
 JudgeService::Reply JudgeService::AskUpstream(const JudgeRequest& request) {
   ++upstreamCalls_;
-  httplib::Client client(upstream_->origin);
-  if (upstream_->https) client.enable_server_certificate_verification(true);
-  client.set_connection_timeout(options_.upstreamTimeoutSeconds, 0);
-  client.set_read_timeout(options_.upstreamTimeoutSeconds, 0);
-  client.set_write_timeout(options_.upstreamTimeoutSeconds, 0);
-  httplib::Headers headers = {{"Authorization", "Bearer " + options_.upstreamKey}};
-  std::string answer;
-  bool tooLarge = false;
-  auto result =
-      client.Post(upstream_->path, headers, BuildUpstreamRequest(request, options_.upstreamModel),
-                  "application/json");
-  if (!result) {
-    Note("[judge_service] upstream unreachable: " + httplib::to_string(result.error()));
+  // The engine's client checks certificates and stops reading past the answer cap.
+  engine::HttpClient client;
+  engine::HttpRequestOptions o;
+  o.url = upstream_->origin + upstream_->path;
+  o.body = BuildUpstreamRequest(request, options_.upstreamModel);
+  o.headers = {{"Content-Type", "application/json"},
+               {"Authorization", "Bearer " + options_.upstreamKey}};
+  o.timeoutSeconds = options_.upstreamTimeoutSeconds;
+  o.maxResponseBytes = options_.maxUpstreamAnswerBytes;
+  std::shared_ptr<engine::HttpRequest> call = client.Send(std::move(o));
+  while (!call->IsDone()) {
+    client.Poll();
+    if (!call->IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (call->Result() == engine::HttpResult::ConnectionError) {
+    Note("[judge_service] upstream unreachable: " + Printable(call->Error(), 200));
     return Refusal(502, "the upstream judge could not be reached");
   }
-  answer = result->body;
-  tooLarge = answer.size() > options_.maxUpstreamAnswerBytes;
-  if (result->status != 200 || tooLarge) {
-    Note("[judge_service] upstream answered " + std::to_string(result->status) +
-         (tooLarge ? " with an answer over the size limit" : ""));
+  if (call->Result() != engine::HttpResult::Success || call->Status() != 200) {
+    Note("[judge_service] upstream answered " + std::to_string(call->Status()) +
+         (call->Result() == engine::HttpResult::DataProcessingError
+              ? " with an answer over the size limit"
+              : ""));
     return Refusal(502, "the upstream judge failed");
   }
-  return {200, std::move(answer)};
+  return {200, call->Body()};
 }
 
 bool JudgeService::Start(const std::string& host, int port) {

@@ -155,11 +155,15 @@ TEST(UpstreamJudge, DrawingsGoAsImagePartsWithoutNamesAndTheAnswerComesBack) {
   EXPECT_NE(j["messages"][1]["content"][0]["text"].get<std::string>().find("\"cat\""),
             std::string::npos);
 
-  // A failing upstream is a server problem for the game; the key never reaches the log.
-  upstream.Answer(500, "{}");
-  auto failed = Post(service, Request(pictures, "cat"));
-  ASSERT_TRUE(failed);
-  EXPECT_EQ(failed->status, 502);
+  // A failing upstream, or one whose answer runs past the cap, is a server problem for the
+  // game; the key never reaches the log.
+  for (const std::string& bad :
+       {std::string("{}"), std::string(o.maxUpstreamAnswerBytes + 1, 'x')}) {
+    upstream.Answer(bad.size() > 2 ? 200 : 500, bad);
+    auto failed = Post(service, Request(pictures, "cat"));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->status, 502);
+  }
   for (const std::string& line : service.LogLines()) {
     EXPECT_EQ(line.find("sk-test-key"), std::string::npos) << line;
     EXPECT_EQ(line.find(engine::Base64Encode(pictures[0]).substr(0, 40)), std::string::npos);
