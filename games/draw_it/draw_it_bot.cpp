@@ -6,6 +6,7 @@
 #include "engine/random.h"
 #include "games/draw_it/game_logic.h"
 #include "games/draw_it/player_controller.h"
+#include "games/draw_it/ui_manager.h"
 
 namespace game::DrawIt {
 
@@ -46,6 +47,11 @@ void DrawItBot::Update() {
     return;
   }
   if (logic->IsLocalPlayerReadyForResultAdvance() || logic->IsWaitingForResultAdvanceDelay()) {
+    resultWait_ = 0;
+    return;
+  }
+  // Like a finger, it waits for the Next button where the HUD offers one.
+  if (logic->uiManager && logic->uiManager->nextButton && !logic->uiManager->IsNextOffered()) {
     resultWait_ = 0;
     return;
   }

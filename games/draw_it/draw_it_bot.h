@@ -13,7 +13,8 @@ struct DrawItBotSettings {
 };
 
 // A scripted player on this peer: in each Drawing state it draws a few strokes through the same
-// steps as a finger (one drag step a frame) and submits; in the reveal it presses Next.
+// steps as a finger (one drag step a frame) and submits; in the reveal it presses Next once the
+// HUD offers it.
 class DrawItBot : public engine::Component {
  public:
   float pressDelay = 0.6f;

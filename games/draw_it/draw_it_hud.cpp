@@ -160,12 +160,13 @@ void BuildDrawingPanel(SceneObject& root, UI::UIManager& hud, GameLogic& logic) 
   input.penToolButton->SetSelected(true);
 
   // The bottom row leaves the bottom-left corner to the shared call button.
-  // The timer: a clock face with its hand and the seconds left.
+  // The timer: a clock face with its hand and the seconds left. The hand is a short mark on the
+  // rim (its pivot, the face's centre, lies below it) so it never crosses the digits.
   RectTransform& timer = P::Node(card.GetObject(), "Timer", {0.0f, 0.0f}, {150, 150}, {290, 120});
   P::Panel(timer, kNight, 75).raycastTarget = false;
-  RectTransform& hand = P::Node(timer.GetObject(), "ClockHand", {0.5f, 0.5f}, {10, 62}, {0, 0});
-  hand.pivot = {0.5f, 0.0f};
-  P::Panel(hand, kGold, 5).raycastTarget = false;
+  RectTransform& hand = P::Node(timer.GetObject(), "ClockHand", {0.5f, 0.5f}, {12, 20}, {0, 0});
+  hand.pivot = {0.5f, -2.6f};
+  P::Panel(hand, kGold, 6).raycastTarget = false;
   hud.timeText = &TextIn(timer.GetObject(), "Seconds", "45", 52, {0.5f, 0.5f}, {150, 80}, {0, 0},
                          glm::vec4(1));
   hud.clockPiece = &hand;

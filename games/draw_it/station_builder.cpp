@@ -313,11 +313,12 @@ StationPose OverviewCameraPose(int count) {
   int columns = count == 1 ? 1 : 2;
   int rows = (count + columns - 1) / columns;
   float lastRow = static_cast<float>(rows - 1);
-  // The players stand right of their boards; the scene sits above the middle of the screen.
-  glm::vec3 target(0.45f, kBoardHeight - 0.5f + lastRow * kRowRise * 0.5f,
+  // The players stand right of their boards with their name labels beside them: the middle of
+  // the scene is right of the boards'; the scene sits above the middle of the screen.
+  glm::vec3 target(columns == 1 ? 0.45f : 0.75f, kBoardHeight - 0.5f + lastRow * kRowRise * 0.5f,
                    lastRow * kRowDepth * 0.5f);
-  // Portrait: the width of two columns sets the distance.
-  float distance = (columns == 1 ? 6.0f : 11.5f) + lastRow * 1.6f;
+  // Portrait: the width of two columns and the labels right of them set the distance.
+  float distance = (columns == 1 ? 6.0f : 13.0f) + lastRow * 1.6f;
   glm::vec3 position = target + glm::vec3(0, 2.2f + lastRow * 1.0f, -distance);
   return {position, LookRotation(target - position, {0, 1, 0})};
 }

@@ -268,6 +268,10 @@ void UIManager::RefreshNextInteractable() {
                               !gameLogic->IsWaitingForResultAdvanceDelay());
 }
 
+bool UIManager::IsNextOffered() const {
+  return nextButton && nextButton->GetObject().ActiveInHierarchy() && nextButton->IsInteractable();
+}
+
 void UIManager::SetNextButtonVisible(bool visible) {
   if (!nextButton) return;
   engine::SceneObject& o = nextButton->GetObject();
@@ -347,7 +351,19 @@ void UIManager::HandleResultSequenceStageChanged(bool waiting, bool, bool resetS
 }
 
 void UIManager::ShowPostRoundRankings() {
-  if (rankingPanel) rankingPanel->SetActive(true);
+  if (rankingPanel) {
+    rankingPanel->SetActive(true);
+    // The card is as tall as its rows and stands on the Next button's row, so the stations
+    // above stay in sight.
+    size_t rows = gameLogic ? gameLogic->GetCurrentRoundRankings().size() : rankingElements.size();
+    rows = std::clamp<size_t>(rows, 1, std::max<size_t>(1, rankingElements.size()));
+    if (auto* rect = engine::ui::RectOf(*rankingPanel)) {
+      float bottom = rect->AnchoredPosition().y - 0.5f * rect->sizeDelta.y;
+      float height = 170.0f + 110.0f * static_cast<float>(rows);
+      rect->sizeDelta.y = height;
+      rect->SetAnchoredPositionY(bottom + 0.5f * height);
+    }
+  }
   for (DrawItRankingElementUI* row : rankingElements)
     if (row) row->SetHiddenInstant();
   if (rankingRoutine_) StopRoutine(rankingRoutine_);

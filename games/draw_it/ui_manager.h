@@ -78,6 +78,8 @@ class UIManager : public engine::Component {
   void StartOpeningContinueButton(float delay);
   void CancelPendingContinueButtonOpening();
   void RefreshNextInteractable();
+  // Next is on screen and can be pressed.
+  bool IsNextOffered() const;
   void ShowPostRoundRankings();
   void HidePostRoundRankings();
   void SetDrawingAreaActive(bool open);

@@ -25,6 +25,7 @@
 #include "engine/scene_object.h"
 #include "engine/ui/inspect.h"
 #include "engine/window.h"
+#include "games/draw_it/draw_it_bot.h"
 #include "games/draw_it/game_logic.h"
 #include "games/draw_it/judge_settings.h"
 #include "games/draw_it/level_area_environment.h"
@@ -70,9 +71,10 @@ class DrawItWindowTest : public testsupport::MainSceneFixture {
     window.reset();
   }
 
-  std::function<void(engine::App&)> Prepare(bool drawn) {
-    return [this, drawn](engine::App& a) {
+  std::function<void(engine::App&)> Prepare(bool drawn, bool bot = false) {
+    return [this, drawn, bot](engine::App& a) {
       a.State<DrawIt::JudgeSettings>().workerUrl = judge.Url();
+      a.State<DrawIt::DrawItBotSettings>().enabled = bot;
       if (!drawn) return;
       engine::WindowOptions o;
       o.vsync = false;
@@ -82,7 +84,7 @@ class DrawItWindowTest : public testsupport::MainSceneFixture {
   }
   // The judge answers over real HTTP: give it real time while the host waits.
   void Frame(double dt = kDt) override {
-    MainSceneFixture::Frame(dt);
+    MainSceneFixture::Frame(coarse ? 6 * dt : dt);
     if (GameLogic* l = Logic(*apps[0]); l && l->IsWaitingForAiResult())
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -157,6 +159,8 @@ class DrawItWindowTest : public testsupport::MainSceneFixture {
 
   judgesvc::JudgeService judge{judgesvc::Options{}};
   std::unique_ptr<engine::Window> window;
+  // Frames six times as long, for the stretches of a long game between shots.
+  bool coarse = false;
 };
 
 TEST_F(DrawItWindowTest, DrawWithTheMouseThenTheReveal) {
@@ -205,6 +209,14 @@ TEST_F(DrawItWindowTest, DrawWithTheMouseThenTheReveal) {
   auto judging = Shoot("draw_it_judging.png");
   ASSERT_TRUE(judging);
   EXPECT_GT(Node(*judging, kJudging, 0.1f).lumaSpread, 0.1f) << "no judging indicator";
+  {
+    // The scan runs over the first board: its beam is up.
+    engine::App::Scope scope(host);
+    EXPECT_TRUE(Logic(host)->IsScanRunning());
+    DrawIt::PlayerArea* first = Logic(host)->GetPlayerArea(0);
+    ASSERT_TRUE(first && first->scanBeam);
+    EXPECT_TRUE(first->scanBeam->ActiveInHierarchy());
+  }
   ASSERT_TRUE(StepUntil([&] { return State(host) == DrawItInLevelState::ResultDisplay; }, 40));
   Seconds(2.5);
   auto reveal = Shoot("draw_it_reveal.png");
@@ -228,6 +240,56 @@ TEST_F(DrawItWindowTest, DrawWithTheMouseThenTheReveal) {
   auto ranking = Shoot("draw_it_ranking.png");
   ASSERT_TRUE(ranking);
   EXPECT_GT(Node(*ranking, kRanking, 0.1f).lumaSpread, 0.1f) << "no ranking rows";
+}
+
+// Two scripted players play the whole level, five prompts, in the window: a later round's
+// reveal while the game is on, then the level end with the podium.
+TEST_F(DrawItWindowTest, ScriptedPlayersPlayTheLevelToThePodium) {
+  engine::App& host = AddPeer("Hosty", Prepare(true, true));
+  AddPeer("Guesto", Prepare(false, true));
+  if (!window) GTEST_SKIP() << "no OpenGL window";
+  StartDrawing();
+  {
+    // Shorter pauses between the states: the level is the same, only quicker.
+    GameLogic* l = Logic(host);
+    l->promptDisplayTime = 1;
+    l->evaluatingMinDuration = 1;
+    l->resultAdvanceDelayAfterAllReady = 0.5f;
+  }
+  coarse = true;
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        GameLogic* l = Logic(host);
+        return l && l->CurrentPromptIndex.Get() == 2 &&
+               State(host) == DrawItInLevelState::ResultDisplay;
+      },
+      20));
+  coarse = false;
+  // The first reveal of the third round, its score counted up and Next offered.
+  ASSERT_TRUE(StepUntil([&] { return engine::ui::NodeActive(host, kNext); }, 10));
+  Seconds(0.4);
+  auto reveal = Shoot("draw_it_third_reveal.png");
+  ASSERT_TRUE(reveal);
+  EXPECT_EQ(engine::ui::NodeText(host, kPrompt), "pizza");
+  EXPECT_FALSE(engine::ui::NodeText(host, kComment).empty());
+  EXPECT_GT(Node(*reveal, kComment, 0.05f).lumaSpread, 0.1f) << "no comment drawn";
+
+  coarse = true;
+  ASSERT_TRUE(StepUntil([&] { return Phase(host) == GamePhase::End; }, 50));
+  coarse = false;
+  Seconds(2);
+  auto end = Shoot("draw_it_podium.png");
+  ASSERT_TRUE(end);
+  // The podium's gold place in the middle under the winner's picture, the winner line below.
+  RegionStats gold = testsupport::Stats(*end, 0.40f, 0.50f, 0.60f, 0.58f);
+  EXPECT_GT(gold.mean.r, 0.8f);
+  EXPECT_GT(gold.mean.g, 0.6f);
+  EXPECT_LT(gold.mean.b, 0.45f);
+  EXPECT_GT(testsupport::Stats(*end, 0.40f, 0.32f, 0.60f, 0.41f).lumaSpread, 0.08f)
+      << "no winner picture";
+  // The drawing HUD is gone.
+  EXPECT_FALSE(engine::ui::NodeActive(host, kNext));
+  EXPECT_FALSE(engine::ui::NodeActive(host, kSubmit));
 }
 
 }  // namespace
