@@ -286,8 +286,24 @@ PlayerArea& BuildStation(SceneObject& parent, int index, int count) {
                             glm::vec3(0), false);
   beam.SetActive(false);
   area.scanBeam = &beam;
-  area.scanAnimParticle =
-      &station.CreateChild("ScanParticle").AddComponent<engine::ParticleSystem>();
+  // Motes over the board while the judge scans it; the beam sweeps while they are emitted.
+  SceneObject& scanObject = station.CreateChild("ScanParticle");
+  scanObject.GetTransform().localPosition = {0, kBoardHeight, -0.15f};
+  auto& scan = scanObject.AddComponent<engine::ParticleSystem>();
+  scan.loop = true;
+  scan.rateOverTime = 28;
+  scan.shape = engine::ParticleShape::Box;
+  scan.boxSize = {1.5f, 1.5f, 0.05f};
+  scan.lifetimeMin = 0.5f;
+  scan.lifetimeMax = 0.9f;
+  scan.speedMin = 0.05f;
+  scan.speedMax = 0.3f;
+  scan.sizeMin = 0.04f;
+  scan.sizeMax = 0.09f;
+  scan.startColor = {0.45f, 0.95f, 1, 1};
+  scan.endColor = {0.45f, 0.95f, 1, 0};
+  scan.additive = true;
+  area.scanAnimParticle = &scan;
 
   BuildScoreDisplay(station, area);
   return area;

@@ -55,33 +55,42 @@ class DrawItEndToEnd : public ::testing::Test {
     return *games_.back();
   }
 
-  // Host and guest meet, the host picks the drawing game's theme 2, level 0, and both play the
+  // Host and guests meet, the host picks the drawing game's theme 2, level 0, and all play the
   // five rounds to the level's end, which every peer reports with the same totals.
   void PlayALevel(ChildProcess& host, const std::vector<std::string>& guestArgs,
-                  ChildProcess& judge) {
+                  ChildProcess& judge, int guestCount = 1) {
     std::string room = host.WaitFor("session: room ", 30);
     ASSERT_NE(room, "") << host.Output();
     std::smatch m;
     ASSERT_TRUE(std::regex_search(room, m, std::regex(R"(session: room (\w{5}) )"))) << room;
     std::vector<std::string> args = guestArgs;
     args.insert(args.begin(), {"--join", m[1].str()});
-    ChildProcess& guest = Game("Guesto", args);
-    ASSERT_NE(guest.WaitFor("session: phase Lobby", 30), "") << guest.Output();
-    ASSERT_NE(host.WaitFor("session: players 2", 20), "") << host.Output();
-    // Entering the lobby clears the ready flag a frame later: on a busy machine that can come
-    // after the command, so ask again until the host keeps seeing the guest ready.
-    bool ready = false;
-    for (int attempt = 0; attempt < 8 && !ready; ++attempt) {
-      guest.Send("ready on");
-      host.WaitFor("a line that never comes", 1.5);
-      auto lines = host.LinesStartingWith("Player Guesto is ready: ");
-      ready = !lines.empty() && lines.back() == "Player Guesto is ready: True";
+    std::vector<ChildProcess*> guests;
+    std::vector<std::string> names = {"Hosty"};
+    for (int g = 0; g < guestCount; ++g) {
+      std::string name = "Guest" + std::string(1, static_cast<char>('a' + g));
+      names.push_back(name);
+      ChildProcess& guest = Game(name, args);
+      ASSERT_NE(guest.WaitFor("session: phase Lobby", 30), "") << guest.Output();
+      ASSERT_NE(host.WaitFor("session: players " + std::to_string(g + 2), 20), "") << host.Output();
+      // Entering the lobby clears the ready flag a frame later: on a busy machine that can come
+      // after the command, so ask again until the host keeps seeing the guest ready.
+      bool ready = false;
+      for (int attempt = 0; attempt < 8 && !ready; ++attempt) {
+        guest.Send("ready on");
+        host.WaitFor("a line that never comes", 1.5);
+        auto lines = host.LinesStartingWith("Player " + name + " is ready: ");
+        ready = !lines.empty() && lines.back() == "Player " + name + " is ready: True";
+      }
+      ASSERT_TRUE(ready) << host.Output();
+      guests.push_back(&guest);
     }
-    ASSERT_TRUE(ready) << host.Output();
     for (const char* command : {"game 0", "start", "theme 2", "level 0"})
       ASSERT_TRUE(SendTaken(host, command)) << command << "\n" << host.Output();
 
-    for (ChildProcess* p : {&host, &guest}) {
+    std::vector<ChildProcess*> peers = guests;
+    peers.insert(peers.begin(), &host);
+    for (ChildProcess* p : peers) {
       ASSERT_NE(p->WaitFor("[DrawIt] State Drawing, prompt 1/5: house", 40), "") << p->Output();
       ASSERT_NE(p->WaitFor("[DrawIt] State ResultDisplay, prompt 1/5: house", 60), "")
           << p->Output();
@@ -90,12 +99,16 @@ class DrawItEndToEnd : public ::testing::Test {
         << judge.Output();
     std::string hostTotals = host.WaitFor("[DrawIt] Level ended. Totals: ", 150);
     ASSERT_NE(hostTotals, "") << host.Output();
-    std::string guestTotals = guest.WaitFor("[DrawIt] Level ended. Totals: ", 30);
-    ASSERT_NE(guestTotals, "") << guest.Output();
-    EXPECT_EQ(hostTotals, guestTotals);
-    // Each round was judged once and shown everywhere.
-    EXPECT_EQ(host.LinesStartingWith("[DrawIt] State ResultDisplay").size(), 5u);
-    EXPECT_EQ(guest.LinesStartingWith("[DrawIt] State ResultDisplay").size(), 5u);
+    for (ChildProcess* guest : guests) {
+      std::string guestTotals = guest->WaitFor("[DrawIt] Level ended. Totals: ", 30);
+      ASSERT_NE(guestTotals, "") << guest->Output();
+      EXPECT_EQ(hostTotals, guestTotals);
+    }
+    // Every player has a total; each round was judged once and shown everywhere.
+    for (const std::string& name : names)
+      EXPECT_NE(hostTotals.find(name + " "), std::string::npos) << hostTotals;
+    for (ChildProcess* p : peers)
+      EXPECT_EQ(p->LinesStartingWith("[DrawIt] State ResultDisplay").size(), 5u);
     EXPECT_NE(host.WaitFor("session: phase End", 10), "");
     EXPECT_FALSE(host.Saw("[DrawItAIEvaluator]")) << host.Output();
   }

@@ -1,5 +1,6 @@
-// A whole level of the drawing game with two headless partygame processes through partyrelay
-// with a secret, the token login, and the judge service checking the host's tokens.
+// A whole level of the drawing game with three headless partygame processes (a host and two
+// guests) through partyrelay with a secret, the token login, and the judge service checking the
+// host's tokens.
 
 #include "tests/e2e_draw_it/draw_it_e2e_fixture.h"
 
@@ -36,7 +37,7 @@ TEST_F(DrawItEndToEnd, ALevelThroughPartyrelayWithTheJudgeCheckingTokens) {
   ChildProcess& host = Game("Hosty", hostArgs);
   std::vector<std::string> guestArgs = common;
   // The judge service answers the host only with a token of the relay's secret.
-  PlayALevel(host, guestArgs, judge);
+  PlayALevel(host, guestArgs, judge, 2);
   EXPECT_EQ(judge.LinesStartingWith("[judge_service] POST /judge from 127.0.0.1 -> 200").size(), 5u)
       << judge.Output();
   EXPECT_TRUE(judge.LinesStartingWith("[judge_service] POST /judge from 127.0.0.1 -> 401").empty());
