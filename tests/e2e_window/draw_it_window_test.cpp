@@ -26,6 +26,7 @@
 #include "engine/ui/inspect.h"
 #include "engine/window.h"
 #include "games/draw_it/draw_it_bot.h"
+#include "games/draw_it/drawing_canvas.h"
 #include "games/draw_it/game_logic.h"
 #include "games/draw_it/judge_settings.h"
 #include "games/draw_it/level_area_environment.h"
@@ -52,6 +53,8 @@ constexpr const char* kSubmit = "GC_DrawIt/DrawItHud/DrawingPanel/Card/Submit";
 constexpr const char* kEraser = "GC_DrawIt/DrawItHud/DrawingPanel/Card/Tools/Eraser";
 constexpr const char* kPen = "GC_DrawIt/DrawItHud/DrawingPanel/Card/Tools/Pen";
 constexpr const char* kUndo = "GC_DrawIt/DrawItHud/DrawingPanel/Card/Tools/Undo";
+constexpr const char* kRedo = "GC_DrawIt/DrawItHud/DrawingPanel/Card/Tools/Redo";
+constexpr const char* kClear = "GC_DrawIt/DrawItHud/DrawingPanel/Card/Tools/Clear";
 constexpr const char* kPrompt = "GC_DrawIt/DrawItHud/TopBar/Prompt";
 constexpr const char* kComment = "GC_DrawIt/DrawItHud/ResultPanel/CommentBox/Comment";
 constexpr const char* kNext = "GC_DrawIt/DrawItHud/ResultPanel/Next";
@@ -170,7 +173,18 @@ TEST_F(DrawItWindowTest, DrawWithTheMouseThenTheReveal) {
   StartDrawing();
   EXPECT_EQ(engine::ui::NodeText(host, kPrompt), "apple");
 
-  // An apple: a round body and a stem; then a wrong stroke undone, and a rub of the eraser.
+  // A false start, cleared.
+  DrawIt::DrawingCanvas* screen = Logic(host)->drawingCanvas;
+  ASSERT_TRUE(screen);
+  MouseStroke(
+      host, kCanvas, [](float t) { return glm::vec2(0.2f + 0.6f * t, 0.5f + 0.3f * t); }, 10);
+  EXPECT_FALSE(screen->IsBlank());
+  ASSERT_TRUE(engine::ui::Press(host, kClear));
+  Seconds(0.3);
+  EXPECT_TRUE(screen->IsBlank());
+
+  // An apple: a round body and a stem; then a wrong stroke undone (and redone and undone again),
+  // and a rub of the eraser.
   MouseStroke(
       host, kCanvas,
       [](float t) {
@@ -182,6 +196,12 @@ TEST_F(DrawItWindowTest, DrawWithTheMouseThenTheReveal) {
       host, kCanvas, [](float t) { return glm::vec2(0.5f + 0.05f * t, 0.74f + 0.14f * t); }, 10);
   MouseStroke(
       host, kCanvas, [](float t) { return glm::vec2(0.1f + 0.8f * t, 0.1f); }, 10);
+  ASSERT_TRUE(engine::ui::Press(host, kUndo));
+  Seconds(0.3);
+  EXPECT_TRUE(screen->CanRedo());
+  ASSERT_TRUE(engine::ui::Press(host, kRedo));
+  Seconds(0.3);
+  EXPECT_FALSE(screen->CanRedo());
   ASSERT_TRUE(engine::ui::Press(host, kUndo));
   Seconds(0.3);
   ASSERT_TRUE(engine::ui::Press(host, kEraser));
