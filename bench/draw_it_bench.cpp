@@ -28,6 +28,7 @@
 #include "games/draw_it/world_drawing_canvas.h"
 #include "net/network_runner.h"
 #include "relay/loopback_cloud.h"
+#include "tests/support/frame_stepper.h"
 #include "tests/support/main_scene_peer.h"
 
 namespace {
@@ -148,20 +149,13 @@ BENCHMARK(BM_ExportEightBoards)->Unit(benchmark::kMillisecond);
 
 // --- Bytes a drawing player sends
 
-struct Room {
+struct Room : testsupport::FrameStepper {
+  Room() : FrameStepper(30) {}
   relay::LoopbackCloud cloud{{{"eu", 20}}};
   std::vector<std::unique_ptr<engine::App>> apps;
-  void Step() {
-    for (auto& a : apps) a->Step(kDt);
-    cloud.Advance(kDt);
-  }
-  template <class F>
-  bool Until(F done, double seconds = 30) {
-    for (int i = 0; i < seconds * 60; ++i) {
-      if (done()) return true;
-      Step();
-    }
-    return done();
+  void Frame(double dt = kDt) override {
+    for (auto& a : apps) a->Step(dt);
+    cloud.Advance(dt);
   }
   static game::GamePhase Phase(engine::App& app) {
     engine::App::Scope scope(app);
@@ -176,13 +170,13 @@ struct Room {
     for (int i = 0; i < 2; ++i)
       apps.push_back(
           testsupport::MakeMainScenePeer(cloud, "Player" + std::to_string(i + 1), 70 + i));
-    for (int i = 0; i < 150; ++i) Step();
+    for (int i = 0; i < 150; ++i) Frame();
     std::string code;
     {
       engine::App::Scope scope(*apps[0]);
       game::MatchMaker::I()->TryHostSession();
     }
-    if (!Until([&] { return Phase(*apps[0]) == game::GamePhase::Lobby; })) return false;
+    if (!StepUntil([&] { return Phase(*apps[0]) == game::GamePhase::Lobby; })) return false;
     {
       engine::App::Scope scope(*apps[0]);
       code = game::MatchMaker::I()->Runner()->SessionInfo().Name();
@@ -191,14 +185,14 @@ struct Room {
       engine::App::Scope scope(*apps[1]);
       game::MatchMaker::I()->TryJoinSession(code);
     }
-    if (!Until([&] { return Phase(*apps[1]) == game::GamePhase::Lobby; })) return false;
+    if (!StepUntil([&] { return Phase(*apps[1]) == game::GamePhase::Lobby; })) return false;
     // Entering the lobby resets the ready flag on the next frame.
-    for (int i = 0; i < 10; ++i) Step();
+    for (int i = 0; i < 10; ++i) Frame();
     {
       engine::App::Scope scope(*apps[1]);
       game::PlayerObject::Local()->Rpc_SetReadyState(true);
     }
-    if (!Until([&] {
+    if (!StepUntil([&] {
           engine::App::Scope scope(*apps[0]);
           return game::PlayerRegistry::IsAllPlayersReady();
         }))
@@ -208,7 +202,7 @@ struct Room {
       game::LobbyInfo::I()->currentSelectedGameIndex = 0;
       game::LobbyInfo::I()->HostStartedGame();
     }
-    return Until(
+    return StepUntil(
         [&] {
           auto* l = Logic(*apps[1]);
           return l && l->currentInLevelState == game::DrawIt::DrawItInLevelState::Drawing &&
@@ -237,7 +231,7 @@ void BM_BytesPerSecondWhileDrawing(benchmark::State& state) {
   for (auto _ : state) {
     // Ten seconds idle in the drawing state, then twenty of a finger always moving.
     uint64_t before = SentBytes(guest);
-    for (int i = 0; i < 10 * 60; ++i) room.Step();
+    for (int i = 0; i < 10 * 60; ++i) room.Frame();
     idle = static_cast<double>(SentBytes(guest) - before) / 10.0;
     before = SentBytes(guest);
     for (int i = 0; i < kFrames; ++i) {
@@ -250,7 +244,7 @@ void BM_BytesPerSecondWhileDrawing(benchmark::State& state) {
       } else {
         me->StrokeDrag(uv);
       }
-      room.Step();
+      room.Frame();
     }
     drawing = static_cast<double>(SentBytes(guest) - before) / (kFrames * kDt);
   }
