@@ -129,6 +129,22 @@ engine::ui::Text& Label(SceneObject& parent, const std::string& name, glm::vec2 
   return t;
 }
 
+// Small motes drifting out of a flat box, emitted while the system plays; additive ones glow
+// (and vanish over white).
+void Motes(engine::ParticleSystem& ps, float rate, glm::vec3 box, float maxSpeed, glm::vec4 color,
+           bool additive) {
+  ps.loop = true;
+  ps.rateOverTime = rate;
+  ps.shape = engine::ParticleShape::Box;
+  ps.boxSize = box;
+  ps.speedMin = 0.2f * maxSpeed;
+  ps.speedMax = maxSpeed;
+  ps.sizeMin = 0.04f;
+  ps.sizeMax = 0.1f;
+  ps.startColor = color;
+  ps.additive = additive;
+}
+
 // The score display over the board: a panel with the fill slider and its glow, and the
 // revealed score; and the player's total on a plate under the board.
 void BuildScoreDisplay(SceneObject& station, PlayerArea& area) {
@@ -189,16 +205,7 @@ void BuildScoreDisplay(SceneObject& station, PlayerArea& area) {
   area.beautyScoreAnim = &root.AddComponent<engine::Animator>();
   // Sparkles while the slider fills; a stream of gold into the total when it is collected.
   auto& sparkles = root.CreateChild("Sparkles").AddComponent<engine::ParticleSystem>();
-  sparkles.loop = true;
-  sparkles.rateOverTime = 30;
-  sparkles.shape = engine::ParticleShape::Box;
-  sparkles.boxSize = {1.6f, 0.4f, 0.05f};
-  sparkles.speedMin = 0.1f;
-  sparkles.speedMax = 0.5f;
-  sparkles.sizeMin = 0.04f;
-  sparkles.sizeMax = 0.1f;
-  sparkles.startColor = {1, 0.92f, 0.5f, 1};
-  sparkles.additive = true;
+  Motes(sparkles, 30, {1.6f, 0.4f, 0.05f}, 0.5f, {1, 0.92f, 0.5f, 1}, true);
   area.sparkleParticle = &sparkles;
   SceneObject& collectObject = station.CreateChild("Collect");
   collectObject.GetTransform().localPosition = {0, kBoardHeight - 1.12f, -0.3f};
@@ -290,19 +297,7 @@ PlayerArea& BuildStation(SceneObject& parent, int index, int count) {
   SceneObject& scanObject = station.CreateChild("ScanParticle");
   scanObject.GetTransform().localPosition = {0, kBoardHeight, -0.15f};
   auto& scan = scanObject.AddComponent<engine::ParticleSystem>();
-  scan.loop = true;
-  scan.rateOverTime = 28;
-  scan.shape = engine::ParticleShape::Box;
-  scan.boxSize = {1.5f, 1.5f, 0.05f};
-  scan.lifetimeMin = 0.5f;
-  scan.lifetimeMax = 0.9f;
-  scan.speedMin = 0.05f;
-  scan.speedMax = 0.3f;
-  scan.sizeMin = 0.04f;
-  scan.sizeMax = 0.09f;
-  scan.startColor = {0.45f, 0.95f, 1, 1};
-  scan.endColor = {0.45f, 0.95f, 1, 0};
-  scan.additive = true;
+  Motes(scan, 28, {1.5f, 1.5f, 0.05f}, 0.3f, {0.2f, 0.75f, 0.95f, 1}, false);
   area.scanAnimParticle = &scan;
 
   BuildScoreDisplay(station, area);
