@@ -14,12 +14,13 @@ namespace game {
 bool CommandQueue::ReachingARoom(engine::App& app) {
   engine::App::Scope scope(app);
   MatchMaker* matchMaker = MatchMaker::I();
-  if (!matchMaker || !matchMaker->IsBusy()) return false;
+  if (!matchMaker) return false;
   GameManager* phases = GameManager::I();
+  const GamePhase phase = phases ? phases->currentGamePhase : GamePhase::Menu;
   LobbyInfo* lobby = LobbyInfo::I();
-  const bool inLobby =
-      phases && phases->currentGamePhase == GamePhase::Lobby && lobby && lobby->IsValid();
-  return !inLobby;
+  if (phase == GamePhase::Lobby && lobby && lobby->IsValid()) return false;
+  // The operation, then the runner it started until the room's lobby shows.
+  return matchMaker->IsBusy() || (matchMaker->Runner() && phase == GamePhase::Menu);
 }
 
 void CommandQueue::Push(std::string line) {

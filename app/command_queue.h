@@ -29,7 +29,8 @@ class CommandQueue {
   void Run(engine::App& app, double dt, const std::function<void(const std::string&)>& run);
   size_t Held() const { return lines_.size(); }
 
-  // A session operation is under way and the room's lobby is not there yet.
+  // A session operation is under way, or its runner is up, and the room's lobby is not there
+  // yet.
   static bool ReachingARoom(engine::App& app);
 
  private:
