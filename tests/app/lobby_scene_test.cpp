@@ -131,6 +131,8 @@ TEST_F(LobbySceneTest, HostJoinReadyPickStartAndBack) {
   for (engine::App* app : {&host, &guest}) {
     EXPECT_TRUE(NodeActive(*app, std::string(kCards) + std::to_string(kBombMaze)));
     EXPECT_EQ(SelectedGame(*app), kBombMaze);
+    EXPECT_TRUE(NodeActive(*app, "Canvas/UIMenuHolder/TopSection/InviteButton"));
+    EXPECT_TRUE(NodeActive(*app, menutest::kBack));
   }
 
   // Another round, which the client leaves by the game panel's leave button: its menu shows
