@@ -324,7 +324,12 @@ TEST_F(MenuWindowTest, ToastsFitTheirLinesAndCoverNoControlInAnyPhase) {
         EXPECT_FALSE(Overlap(shown, control))
             << "\"" << toast->messageText->text << "\" over " << name;
       EXPECT_FALSE(Overlap(shown, Box(kGoldBar))) << "a toast over the gold";
-      if (!Inside(box, region)) continue;
+      // One that does not fit is not drawn at all, until older ones make room.
+      if (!Inside(box, region)) {
+        EXPECT_FALSE(toast->visualRoot->GetObject().ActiveSelf()) << toast->messageText->text;
+        continue;
+      }
+      EXPECT_TRUE(toast->visualRoot->GetObject().ActiveSelf()) << toast->messageText->text;
       ++whole;
       // Its lines stay in its box: no white text in the bands just over and under it.
       const Rect above{box.x, box.YMax() + 1, box.width, 4}, below{box.x, box.y - 5, box.width, 4};

@@ -1,8 +1,10 @@
 #include "ui/hud/peer_notification_placement.h"
 
 #include "core/app/game_manager.h"
+#include "engine/scene_object.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
+#include "ui/hud/peer_notification_item.h"
 
 namespace game {
 
@@ -33,6 +35,19 @@ Region RegionFor(GamePhase phase) {
 void PeerNotificationPlacement::Start() {
   phase_.Subscribe("PeerNotificationPlacement", [this](GamePhase p) { Place(p); });
   if (GameManager* phases = GameManager::I()) Place(phases->currentGamePhase);
+}
+
+void PeerNotificationPlacement::LateUpdate() {
+  if (!stack) return;
+  const auto region = stack->WorldCorners();
+  for (const auto& child : stack->GetObject().Children()) {
+    auto* item = child->GetComponent<PeerNotificationItem>();
+    engine::ui::RectTransform* rect = engine::ui::RectOf(*child);
+    if (!item || !item->visualRoot || !rect || !child->ActiveSelf()) continue;
+    const auto corners = rect->WorldCorners();
+    const bool whole = corners[0].y >= region[0].y - 0.5f && corners[2].y <= region[2].y + 0.5f;
+    item->visualRoot->GetObject().SetActive(whole);
+  }
 }
 
 void PeerNotificationPlacement::OnDestroy() {

@@ -14,8 +14,8 @@ namespace game {
 // Keeps the toast stack in a region that holds no control in the current phase: the top strip
 // between the back arrow and the gold bar (down to the carousel in the menu, to the call button
 // and the game's top buttons in a game), and in the lobby, whose invite button sits there, the
-// bottom corner right of the call button and its fold-out, under the start button. The stack is
-// clipped to its region: a toast beyond it shows once older ones make room.
+// bottom corner right of the call button and its fold-out, under the start button. Only the
+// toasts wholly inside the region are drawn: one beyond it shows once older ones make room.
 class PeerNotificationPlacement : public engine::Component {
  public:
   // Toasts are this wide (canvas units), to fit the narrowest region.
@@ -28,6 +28,7 @@ class PeerNotificationPlacement : public engine::Component {
 
  protected:
   void Start() override;
+  void LateUpdate() override;
   void OnDestroy() override;
 
  private:
