@@ -292,8 +292,9 @@ int RunApp(const CommandLine& options, std::ostream& out) {
       managerFrames = MatchMaker::I() ? managerFrames + 1 : 0;
       // In a window, a session asked for by the flags starts once the new player has been
       // through the onboarding, with the name and character picked there.
-      const bool onboarding = windowed && !sessionStarted && OnboardingOpen(app);
-      if (onboarding && !toldOnboarding && SessionCommandFor(options)) {
+      const bool onboarding =
+          windowed && !sessionStarted && SessionCommandFor(options) && OnboardingOpen(app);
+      if (onboarding && !toldOnboarding) {
         toldOnboarding = true;
         out << "session: starts after the onboarding" << std::endl;
       }
