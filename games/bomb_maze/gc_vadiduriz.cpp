@@ -48,8 +48,7 @@ bool GC_Vadiduriz::HostEndGame() {
 void GC_Vadiduriz::Update() {
 #ifndef NDEBUG
   // The debug end key: only the host may send the end.
-  if (gameLogic && gameLogic->IsValid() && GetApp().GetInput().GetKeyDown(engine::Key::E))
-    gameLogic->RPC_EndLevel(net::PlayerRef::None());
+  if (GetApp().GetInput().GetKeyDown(engine::Key::E)) HostEndGame();
 #endif
 }
 
