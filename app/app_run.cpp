@@ -311,8 +311,10 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   voiceOut.reset();
   if (embedded) embedded->Detach();
   int exitCode = demo && demo->Failed() ? 1 : 0;
-  if (window && !options.screenshotFile.empty())
-    exitCode = WriteScreenshot(*window, options.screenshotFile, out);
+  if (window && !options.screenshotFile.empty()) {
+    const int shot = WriteScreenshot(*window, options.screenshotFile, out);
+    if (exitCode == 0) exitCode = shot;
+  }
 
   GameManager* gm = GameManager::I();
   out << "partygame: scene " << (app.ActiveSceneName().empty() ? "none" : app.ActiveSceneName())
