@@ -128,9 +128,9 @@ void BuildMazeHud(engine::SceneObject& owner, GameLogic& logic, StaticFollowCame
   collector.remoteExplodeButtonEvents = remoteEvents;
   collector.gameLogic = &logic;
 
-  // The seat cards across the top.
+  // The seat cards across the top, below the call button.
   engine::ui::RectTransform& row =
-      P::Node(canvasObject, "PlayerStatus", {0.5f, 1}, {1040, 150}, {0, -395});
+      P::Node(canvasObject, "PlayerStatus", {0.5f, 1}, {1040, 150}, {0, -470});
   auto& status = row.GetObject().AddComponent<UI::VadidurizPlayerStatusUI>();
   status.gameLogic = &logic;
   for (int i = 0; i < kCards; ++i) {
@@ -162,7 +162,7 @@ void BuildMazeHud(engine::SceneObject& owner, GameLogic& logic, StaticFollowCame
 
   // The local player's power-ups, under the cards.
   engine::ui::RectTransform& strip =
-      P::Node(controls.GetObject(), "PowerUpInventory", {0, 1}, {700, 120}, {380, -540});
+      P::Node(controls.GetObject(), "PowerUpInventory", {0, 1}, {700, 120}, {380, -620});
   auto& inventory = strip.GetObject().AddComponent<UI::LocalPlayerPowerUpInventoryUI>();
   inventory.bombCountPowerUpUI =
       &Indicator(strip.GetObject(), "BombCount", 60, PowerUpColor(VadidurizPowerUpType::ExtraBomb),

@@ -77,29 +77,35 @@ TEST_F(BombMazeEndToEnd, ABotsOnlyMatchOfThreeProcessesEndsWithOnePodiumOnEveryP
   ASSERT_NE(host.WaitFor("game: selected 1 Bomb Maze"), "") << host.Output();
 
   std::vector<ChildProcess*> peers{&host};
+  auto ready = [](int count, int of) {
+    return "game: ready " + std::to_string(count) + " of " + std::to_string(of);
+  };
   for (int k = 1; k <= 2; ++k) {
     ChildProcess& client = Game("c" + std::to_string(k), {"--join", code});
     ASSERT_NE(client.WaitFor("game: selected 1 Bomb Maze", 40), "") << client.Output();
-    // Ready once the client sees itself in the lobby, not ready.
-    const std::string ready = "game: ready " + std::to_string(k) + " of " + std::to_string(k + 1);
-    ASSERT_TRUE(client.WaitForLast("game: ready ", ready, 30)) << client.Output();
+    ASSERT_TRUE(client.WaitForLast("game: ready ", ready(k, k + 1), 30)) << client.Output();
     client.Send("autoplay on");
-    client.Send("ready on");
     ASSERT_NE(client.WaitFor("game: autoplay on"), "") << client.Output();
-    const std::string all = "game: ready " + std::to_string(k + 1) + " of " + std::to_string(k + 1);
-    ASSERT_TRUE(host.WaitForLast("game: ready ", all, 30)) << host.Output();
+    // The client's entry into the lobby re-arms its ready switch: until the host sees it
+    // ready, it says so again.
+    bool seen = false;
+    for (int attempt = 0; attempt < 5 && !seen; ++attempt) {
+      client.Send("ready on");
+      seen = host.WaitForLast("game: ready ", ready(k + 1, k + 1), 4);
+    }
+    ASSERT_TRUE(seen) << host.Output();
     peers.push_back(&client);
   }
   host.Send("start");
 
-  std::string ready, end;
+  std::string first, end;
   for (ChildProcess* p : peers) {
     // Three players and one bot, on one of the small mazes, the same on every peer.
     std::string line = p->WaitFor("game: bomb maze ready with ", 60);
     ASSERT_TRUE(std::regex_match(line, std::regex(R"(game: bomb maze ready with 4 seats on \w+)")))
         << p->Output();
-    if (ready.empty()) ready = line;
-    EXPECT_EQ(line, ready);
+    if (first.empty()) first = line;
+    EXPECT_EQ(line, first);
   }
   for (ChildProcess* p : peers) {
     ASSERT_TRUE(p->WaitForLast("session: phase ", "session: phase End", 360)) << p->Output();

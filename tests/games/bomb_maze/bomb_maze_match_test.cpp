@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "games/bomb_maze/ai_controller.h"
+#include "games/bomb_maze/power_ups.h"
 #include "tests/games/bomb_maze/bomb_maze_fixture.h"
 
 namespace roomtest {
@@ -62,6 +66,77 @@ TEST_F(BombMazeFixture, EveryPeerOfAThreePeerMatchSeesTheSameGridAndTheSameWinne
     EXPECT_EQ(grid(*p), grid(host));
     EXPECT_EQ(EndReport(*p), end);
   }
+}
+
+// Seats fill to four, or to eight from five players on, the larger maze above four.
+TEST(BombMazeSeats, BotsFillToFourOrEightSeatsAndTheLargeMazeTakesMoreThanFour) {
+  using game::Vadiduriz::GameLogic;
+  const struct {
+    int humans, bots, group;
+  } cases[] = {{1, 3, 0}, {2, 2, 0}, {3, 1, 0}, {4, 0, 0}, {5, 3, 1},
+               {6, 2, 1}, {7, 1, 1}, {8, 0, 1}, {9, 0, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(GameLogic::BotCount(c.humans), c.bots) << c.humans;
+    EXPECT_EQ(GameLogic::LevelGroupFor(c.humans), c.group) << c.humans;
+  }
+}
+
+// Two players and two bots; the bots fall, then the client leaves: the last one standing is
+// the host, the end test runs on the leave and the podium follows the order of the deaths.
+TEST_F(BombMazeFixture, APlayerWhoLeavesEndsTheMatchAndThePodiumFollowsTheDeaths) {
+  StartMaze(2, false);
+  RoomPeer& host = HostPeer();
+  RoomPeer& client = *peers_[1];
+  auto* logic = Logic(host);
+  ASSERT_EQ(logic->spawnedPlayers.size(), 4u);
+  host.In([&] {
+    for (int seat : {2, 3}) logic->spawnedPlayers[static_cast<size_t>(seat)]->RPC_PlayerDied();
+  });
+  Frames(10);
+  EXPECT_EQ(logic->AlivePlayerCount(), 2);
+  EXPECT_EQ(Logic(client)->AlivePlayerCount(), 2);
+  EXPECT_NE(host.Phase(), GamePhase::End);
+  Leave(client);
+  ASSERT_TRUE(StepUntil([&] { return host.Phase() == GamePhase::End; }, 20));
+  Frames(5);
+  EXPECT_EQ(EndReport(host), "report end 1st host_nick 0, 2nd c1_nick 0, 3rd [Ai] 3 -200");
+}
+
+// A seat's power-ups: the bomb count stops at its cap, and what a seat has leaves the pool a
+// crate can drop for it.
+TEST_F(BombMazeFixture, PowerUpsStopAtTheirCapsAndLeaveThePoolOnceHeld) {
+  using game::Vadiduriz::PlayerPowerUpManager;
+  using T = game::Vadiduriz::VadidurizPowerUpType;
+  StartMaze(1, false);
+  RoomPeer& host = HostPeer();
+  PlayerPowerUpManager* ups = Logic(host)->spawnedPlayers[0]->powerUps;
+  ASSERT_NE(ups, nullptr);
+  auto pool = [&] { return ups->RollPool(); };
+  auto has = [](const std::vector<T>& p, T t) {
+    return std::find(p.begin(), p.end(), t) != p.end();
+  };
+  host.In([&] {
+    EXPECT_EQ(ups->GetMaxBombCount(), 1);
+    EXPECT_EQ(ups->GetExplosionBudget(), PlayerPowerUpManager::kBudgetPerPower);
+    EXPECT_EQ(pool().size(), 5u);
+    for (int i = 0; i < 5; ++i) ups->ApplyPowerUp(T::ExtraBomb);
+    EXPECT_EQ(ups->GetMaxBombCount(), PlayerPowerUpManager::kMaxBombs);
+    ups->ApplyPowerUp(T::BombPower);
+    ups->ApplyPowerUp(T::BombPower);
+    EXPECT_EQ(ups->GetExplosionBudget(), 3 * PlayerPowerUpManager::kBudgetPerPower);
+    ups->ApplyPowerUp(T::PushBomb);
+    ups->ApplyPowerUp(T::RemoteExplode);
+    const auto left = pool();
+    EXPECT_FALSE(has(left, T::ExtraBomb));
+    EXPECT_FALSE(has(left, T::PushBomb));
+    EXPECT_FALSE(has(left, T::RemoteExplode));
+    EXPECT_TRUE(has(left, T::BombPower));
+    EXPECT_TRUE(has(left, T::Shield));
+    // The pick walks the weights in pool order.
+    const std::vector<T> two = {T::BombPower, T::Shield};
+    EXPECT_EQ(ups->WeightedPick(two, 0.0f), T::BombPower);
+    EXPECT_EQ(ups->WeightedPick(two, 0.99f), T::Shield);
+  });
 }
 
 }  // namespace
