@@ -322,13 +322,7 @@ void GameLogic::EndLevel(net::PlayerRef) {
 engine::Routine GameLogic::ShowEndAfterDelay() {
   co_await engine::WaitSeconds(kEndDelay);
   if (auto* phases = GameManager::I()) phases->ChangeGameState(GamePhase::End);
-  std::vector<const InGameUserDataContainer*> ranked;
-  for (const InGameUserDataContainer* record : allPlayerInGameData)
-    if (record) ranked.push_back(record);
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](auto* a, auto* b) { return a->score > b->score; });
-  if (ranked.size() > 3) ranked.resize(3);
-  if (Ui_EndGame* screen = Ui_EndGame::I()) screen->ShowEndGameUi(ranked);
+  ShowPodiumByScore(allPlayerInGameData);
 }
 
 void GameLogic::InvokeOnCellDestroyedBy(int ownerID, const glm::vec3& destroyPos, int x, int y) {
