@@ -68,10 +68,11 @@ MazeModels BuildModels() {
   auto ball = engine::Mesh::Sphere(0.5f, 14, 10);
   auto can = engine::Mesh::Cylinder(0.5f, 1, 12);
 
-  // Walls: grey stone with a lighter cap.
+  // Walls: grey stone with a lighter cap, inset so that a wall of many blocks shows its
+  // joints.
   m.wall = Build("Wall", [&](engine::Mesh& w) {
-    Append(w, *box, At({0, -0.06f, 0}, {0.98f, 0.88f, 0.98f}), Rgb(96, 104, 124));
-    Append(w, *box, At({0, 0.42f, 0}, {1.0f, 0.16f, 1.0f}), Rgb(142, 150, 170));
+    Append(w, *box, At({0, -0.04f, 0}, {0.98f, 0.92f, 0.98f}), Rgb(96, 104, 124));
+    Append(w, *box, At({0, 0.42f, 0}, {0.86f, 0.16f, 0.86f}), Rgb(142, 150, 170));
   });
   // Crates: planks in a darker frame.
   m.crate = Build("Crate", [&](engine::Mesh& c) {
