@@ -1,28 +1,25 @@
 #pragma once
 
 // A room for game benchmarks: a host and its clients, each an App with the real main scene
-// (screens, HUD, session manager) on one loopback cloud; one peer may draw into a window.
+// (screens, HUD, session and call managers) on one loopback cloud; one peer may draw into a
+// window.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/menu_scene.h"
-#include "core/app/app_scenes.h"
 #include "core/app/game_manager.h"
 #include "core/room/lobby_info.h"
 #include "core/room/player_object.h"
 #include "core/room/player_registry.h"
 #include "core/session/match_maker.h"
-#include "core/session/match_maker_settings.h"
-#include "core/session/session_setup.h"
 #include "engine/app.h"
 #include "engine/window.h"
-#include "games/games.h"
-#include "net/network_config.h"
 #include "net/network_runner.h"
 #include "relay/loopback_cloud.h"
+#include "tests/support/main_scene_peer.h"
 
 namespace benchroom {
 
@@ -35,35 +32,22 @@ struct GameRoom {
 
   engine::App& Host() { return *apps.front(); }
 
-  // `setUp` runs in the new App's scope before its boot scene loads.
-  template <class F>
-  engine::App& AddPeer(const std::string& nickname, bool withWindow, F setUp) {
-    engine::AppOptions options;
-    options.name = nickname;
-    options.seed = 3 + apps.size();
-    apps.push_back(std::make_unique<engine::App>(options));
-    engine::App& app = *apps.back();
-    engine::App::Scope scope(app);
-    app.GetScreen().width = 540;
-    app.GetScreen().height = 960;
-    if (withWindow) {
-      engine::WindowOptions o;
-      o.vsync = false;
-      window = engine::Window::Open(app, o);
-    }
-    net::NetworkConfig::Of(app).SetTransport(cloud.Transport());
-    game::RegisterAppScenes(app);
-    game::RegisterGames(app);
-    game::AddMainSceneBuilder(app, [](engine::App& a) {
-      game::CreateSessionManager(a, game::MatchMakerSettings{}, "1.0.0");
-    });
-    game::AddMainSceneBuilder(app, game::BuildMenuScreens);
-    setUp(app);
-    app.LoadScene(game::kBootSceneIndex);
-    return app;
+  // `setUp` runs in the new App before its boot scene loads.
+  engine::App& AddPeer(const std::string& nickname, bool withWindow,
+                       const std::function<void(engine::App&)>& setUp) {
+    apps.push_back(
+        testsupport::MakeMainScenePeer(cloud, nickname, 3 + apps.size(), [&](engine::App& app) {
+          if (withWindow) {
+            engine::WindowOptions o;
+            o.vsync = false;
+            window = engine::Window::Open(app, o);
+          }
+          if (setUp) setUp(app);
+        }));
+    return *apps.back();
   }
   engine::App& AddPeer(const std::string& nickname, bool withWindow) {
-    return AddPeer(nickname, withWindow, [](engine::App&) {});
+    return AddPeer(nickname, withWindow, nullptr);
   }
   void StepAll(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
