@@ -40,8 +40,15 @@ void DemoRun::Update(double dt) {
   engine::App::Scope scope(app_);
   GameManager* phases = GameManager::I();
   LobbyInfo* lobby = LobbyInfo::I();
-  if (!phases || phases->currentGamePhase != GamePhase::Lobby || !lobby || !lobby->IsValid())
+  const bool inRoom = lobby && lobby->IsValid();
+  // A room lost before the podium (the relay went away) ends the demo at once.
+  if (inRoom) hadRoom_ = true;
+  if (hadRoom_ && !inRoom) {
+    out_ << "partygame: the demo lost its room before the end" << std::endl;
+    over_ = failed_ = true;
     return;
+  }
+  if (!phases || phases->currentGamePhase != GamePhase::Lobby || !inRoom) return;
   // The selection reaches the lobby's state a tick later; start is pressed once it has, and
   // again while the lobby stays up.
   const int bombMaze = GameIndexOfKey("bomb_maze");

@@ -37,6 +37,7 @@ class DemoRun {
   double sinceStart_ = kStartRetrySeconds;
   double sinceEnd_ = -1;
   bool selected_ = false;
+  bool hadRoom_ = false;
   bool over_ = false;
   bool failed_ = false;
 };

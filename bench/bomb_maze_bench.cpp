@@ -13,7 +13,9 @@
 #include "core/app/game_catalogue.h"
 #include "core/room/autoplay.h"
 #include "core/room/game_loader.h"
+#include "engine/particle_system.h"
 #include "engine/render/renderer.h"
+#include "engine/render/renderers.h"
 #include "games/bomb_maze/game_logic.h"
 #include "games/bomb_maze/gc_vadiduriz.h"
 #include "tests/support/x_server.h"
@@ -85,7 +87,20 @@ void BM_BombMazeClientFrameSoftwareGl(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(room.TimedFrame(*room.apps[1]));
   const auto& stats = room.window->GetRenderer().LastStats();
   state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["ui_batches"] = stats.uiBatches;
   state.counters["triangles"] = static_cast<double>(stats.triangles);
+  int meshes = 0, emitters = 0;
+  for (const auto& root : room.apps[1]->Roots())
+    root->VisitObjects(false, [&](SceneObject& o) {
+      for (const auto& c : o.Components()) {
+        if (!c->IsEnabled()) continue;
+        if (dynamic_cast<MeshRenderer*>(c.get())) ++meshes;
+        if (auto* ps = dynamic_cast<ParticleSystem*>(c.get()); ps && ps->UsedSlots() > 0)
+          ++emitters;
+      }
+    });
+  state.counters["mesh_renderers"] = meshes;
+  state.counters["live_emitters"] = emitters;
   glm::ivec2 size = room.window->DrawableSize();
   state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y));
   room.Count(state);

@@ -48,7 +48,8 @@ bool GC_Vadiduriz::HostEndGame() {
 void GC_Vadiduriz::Update() {
 #ifndef NDEBUG
   // The debug end key: only the host may send the end.
-  if (GetApp().GetInput().GetKeyDown(engine::Key::E)) HostEndGame();
+  if (gameLogic && gameLogic->IsValid() && GetApp().GetInput().GetKeyDown(engine::Key::E))
+    gameLogic->RPC_EndLevel(net::PlayerRef::None());
 #endif
 }
 

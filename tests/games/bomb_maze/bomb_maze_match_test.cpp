@@ -28,7 +28,8 @@ TEST_F(BombMazeFixture, ABotsOnlyMatchPlaysToThePodium) {
 
 // A host and two clients, a bot playing each of their seats and one more for the fourth: every
 // peer builds the same maze, replays the same explosions into the same grid and shows the same
-// podium.
+// podium. The bots play until crates have gone (a whole match takes minutes on three Apps); then
+// the host lets the seats fall one by one, the last one standing wins.
 TEST_F(BombMazeFixture, EveryPeerOfAThreePeerMatchSeesTheSameGridAndTheSameWinner) {
   StartMaze(3);
   auto grid = [](RoomPeer& p) {
@@ -49,23 +50,39 @@ TEST_F(BombMazeFixture, EveryPeerOfAThreePeerMatchSeesTheSameGridAndTheSameWinne
     EXPECT_EQ(Logic(*p)->spawnedPlayers.size(), 4u);
     EXPECT_EQ(grid(*p), start);
   }
+  auto* logic = Logic(host);
+  // Crates gone, and no blast spreading anywhere for a sixth of a second (what the host
+  // exploded has reached the clients).
+  int quiet = 0;
   ASSERT_TRUE(StepUntil(
       [&] {
-        for (auto& p : peers_)
-          if (p->Phase() != GamePhase::End) return false;
-        return true;
+        bool spreading = false;
+        for (auto& p : peers_) spreading |= Logic(*p)->terrainManager->RunningExplosions() > 0;
+        quiet = spreading ? 0 : quiet + 1;
+        return quiet >= 10 && grid(host) != start;
       },
-      400))
-      << "alive " << Logic(host)->AlivePlayerCount();
-  Frames(30);
-  const std::string end = EndReport(host);
-  ASSERT_NE(end, "");
-  EXPECT_NE(grid(host), start);  // crates went
+      90))
+      << "no crate went";
   for (auto& p : peers_) {
     SCOPED_TRACE(p->Me().PlayerId());
     EXPECT_EQ(grid(*p), grid(host));
-    EXPECT_EQ(EndReport(*p), end);
   }
+  auto allEnded = [&] {
+    for (auto& p : peers_)
+      if (p->Phase() != GamePhase::End) return false;
+    return true;
+  };
+  for (size_t seat = 0; seat < 4 && !allEnded(); ++seat) {
+    auto* player = logic->spawnedPlayers[seat];
+    if (player && !player->isPlayerDead && logic->AlivePlayerCount() > 1)
+      host.In([&] { player->RPC_PlayerDied(); });
+    Frames(30);
+  }
+  ASSERT_TRUE(StepUntil(allEnded, 20)) << "alive " << logic->AlivePlayerCount();
+  Frames(30);
+  const std::string end = EndReport(host);
+  ASSERT_NE(end, "");
+  for (auto& p : peers_) EXPECT_EQ(EndReport(*p), end);
 }
 
 // Seats fill to four, or to eight from five players on, the larger maze above four.
