@@ -156,5 +156,63 @@ TEST_F(BombMazeFixture, PowerUpsStopAtTheirCapsAndLeaveThePoolOnceHeld) {
   });
 }
 
+// Bombs on the host: two in one cell go off together on the next tick; a blast that reaches a
+// bomb sets it off before its fuse; every bomb gives its owner's slot back however it goes, and
+// every peer's visual goes with the explosion message.
+TEST_F(BombMazeFixture, BombsSharingACellOrHitByABlastGoOffAndGiveTheirSlotsBack) {
+  StartMaze(2, false);
+  RoomPeer& host = HostPeer();
+  RoomPeer& client = *peers_[1];
+  auto* logic = Logic(host);
+  auto* me = logic->spawnedPlayers[0];
+  const glm::vec3 at = me->GetTransform().Position();
+  const auto* grid = logic->terrainManager;
+  const glm::ivec2 cell = grid->WorldToCell(at);
+  // A free cell two steps along an open line from the player's (spawns keep two cells open).
+  glm::ivec2 other = cell;
+  for (glm::ivec2 d : {glm::ivec2(1, 0), glm::ivec2(-1, 0), glm::ivec2(0, 1), glm::ivec2(0, -1)})
+    if (grid->IsCellWalkable(cell.x + d.x, cell.y + d.y) &&
+        grid->IsCellWalkable(cell.x + 2 * d.x, cell.y + 2 * d.y)) {
+      other = cell + 2 * d;
+      break;
+    }
+  ASSERT_NE(other, cell);
+  auto visuals = [](RoomPeer& p) {
+    int n = 0;
+    for (auto* d : Logic(p)->activeBombs) n += d != nullptr;
+    return n;
+  };
+
+  // Two in one cell: both go on the next tick.
+  host.In([&] {
+    me->SpawnBomb(at);
+    me->SpawnBomb(at);
+  });
+  EXPECT_EQ(me->currentSpawnedBombCount.Get(), 2);
+  Frames(3);
+  EXPECT_TRUE(logic->NetworkedBombs().empty());
+  EXPECT_EQ(me->currentSpawnedBombCount.Get(), 0);
+  Frames(10);
+  EXPECT_EQ(visuals(host), 0);
+  EXPECT_EQ(visuals(client), 0);
+
+  // A chain: the far bomb's fuse runs out two seconds before the near one's, and its blast
+  // sets the near one off with it.
+  StepUntil([&] { return grid->RunningExplosions() == 0; }, 5);
+  host.In([&] {
+    me->powerUps->ApplyPowerUp(game::Vadiduriz::VadidurizPowerUpType::BombPower);
+    me->SpawnBomb(grid->CellCenterWorld(other.x, other.y));
+  });
+  Frames(120);
+  host.In([&] { me->SpawnBomb(at); });
+  ASSERT_EQ(logic->NetworkedBombs().size(), 2u);
+  ASSERT_TRUE(StepUntil([&] { return logic->NetworkedBombs().size() < 2; }, 5));
+  ASSERT_TRUE(StepUntil([&] { return logic->NetworkedBombs().empty(); }, 0.6));
+  EXPECT_EQ(me->currentSpawnedBombCount.Get(), 0);
+  Frames(10);
+  EXPECT_EQ(visuals(host), 0);
+  EXPECT_EQ(visuals(client), 0);
+}
+
 }  // namespace
 }  // namespace roomtest
