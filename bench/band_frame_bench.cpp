@@ -6,13 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "bench/game_room.h"
 #include "engine/render/renderer.h"
 #include "games/band/band_stage.h"
-#include "tests/support/x_server.h"
 
 namespace {
 
@@ -72,12 +70,3 @@ BENCHMARK(BM_BandSceneEightCharactersSoftwareGl)
     ->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) testsupport::XServer::Get();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "bench/game_room.h"
@@ -18,7 +17,6 @@
 #include "engine/render/renderers.h"
 #include "games/bomb_maze/game_logic.h"
 #include "games/bomb_maze/gc_vadiduriz.h"
-#include "tests/support/x_server.h"
 
 namespace {
 
@@ -140,12 +138,3 @@ void BM_BombMazeClientBytesPerSecond(benchmark::State& state) {
 BENCHMARK(BM_BombMazeClientBytesPerSecond)->Unit(benchmark::kMicrosecond)->Iterations(kFrames);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) testsupport::XServer::Get();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
