@@ -44,20 +44,8 @@ class BombMazeFixture : public RoomFixture {
   void StartMaze(int players, bool autoplay = true) {
     for (int i = 0; i < players; ++i)
       AddMazePeer(i == 0 ? "host" : "c" + std::to_string(i), autoplay);
-    Host(*peers_[0]);
-    for (int i = 1; i < players; ++i) Join(*peers_[static_cast<size_t>(i)]);
-    EnterLobby();
-    for (int i = 1; i < players; ++i) {
-      RoomPeer* p = peers_[static_cast<size_t>(i)].get();
-      p->In([&] { p->Local()->Rpc_SetReadyState(true); });
-    }
-    RoomPeer& host = HostPeer();
-    ASSERT_TRUE(StepUntil(
-        [&] { return host.In([] { return game::PlayerRegistry::IsAllPlayersReady(); }); }));
-    host.In([&] {
-      host.Lobby()->currentSelectedGameIndex = BombMazeIndex();
-      host.Lobby()->HostStartedGame();
-    });
+    HostJoinReadyAndStart(BombMazeIndex());
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(StepUntil([&] {
       for (auto& p : peers_)
         if (!Logic(*p) || !Logic(*p)->configDone) return false;
