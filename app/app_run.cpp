@@ -33,6 +33,8 @@
 #include "engine/render/png.h"
 #include "engine/window.h"
 #include "games/games.h"
+#include "games/trap_platformer/input_collector.h"
+#include "games/trap_platformer/platformer_commands.h"
 #include "net/cloud_settings.h"
 #include "net/network_config.h"
 #include "relay/embedded_relay.h"
@@ -205,6 +207,11 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   AddMainSceneBuilder(app, CreateCallManagers);
   AddScreens(app);
   if (!ApplyVoiceOptions(app, options, out)) return 2;
+  if (!options.inputTrack.empty() &&
+      !ZivuZazarave::SetInputTracks(app, options.inputTrack, &error)) {
+    out << "partygame: " << error << std::endl;
+    return 2;
+  }
   std::unique_ptr<engine::AudioFileOutput> voiceOut;
   if (!options.voiceOutFile.empty()) {
     voiceOut = engine::AudioFileOutput::Open(app, options.voiceOutFile, &error);
@@ -290,7 +297,8 @@ int RunApp(const CommandLine& options, std::ostream& out) {
       std::string line;
       while (sessionStarted && commands.Next(line))
         if (line.find_first_not_of(" \t\r") != std::string::npos &&
-            !LobbyCommands::Execute(app, line, out) && !gameConsole->Execute(app, line))
+            !LobbyCommands::Execute(app, line, out) && !gameConsole->Execute(app, line) &&
+            !ZivuZazarave::ExecutePlatformerCommand(app, line, out))
           console->Execute(app, line);
     }
   }

@@ -41,6 +41,9 @@ struct CommandLine {
   // The permissions stand-in: camera and microphone start refused and the system dialog gives
   // this answer ("granted", "denied" or "denied-for-good"); unset, both are granted.
   std::string permissionAnswer;
+  // The platformer: a recorded track (or a folder of them, one per level) plays the local
+  // player's buttons.
+  std::string inputTrack;
 };
 
 struct CommandLineResult {

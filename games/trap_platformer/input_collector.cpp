@@ -147,7 +147,7 @@ bool InputCollector::TrackInput(net::NetworkRunner& runner, bool& jump, bool& le
   if (local != trackPlayer_ || trackPlayerAlive_.expired()) {
     trackPlayer_ = local;
     trackPlayerAlive_ = local->Token();
-    trackStart_ = runner.Tick();
+    trackStart_ = local->setUpTick;
     trackInputs_.clear();
     const LevelData* level = logic->currentLevelData;
     const std::string id = level && level->definition ? level->definition->id : std::string();

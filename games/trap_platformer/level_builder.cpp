@@ -18,6 +18,7 @@
 #include "engine/spline.h"
 #include "engine/transform.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "games/trap_platformer/dead_area.h"
@@ -42,6 +43,7 @@ using engine::SceneObject;
 constexpr glm::vec4 kPortalA{1, 0.5f, 0, 0.9f};
 constexpr glm::vec4 kPortalB{0, 0.8f, 1, 0.9f};
 constexpr float kBackWallZ = 1.0f;
+constexpr float kPitDepth = 1.8f;
 
 glm::quat TurnZ(float degrees) {
   return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1));
@@ -334,11 +336,12 @@ void BuildEndArea(SceneObject& level, LevelData& data, const LevelDefinition& de
   const EndAreaDef& e = def.end;
   SceneObject& o = Child(level, "EndArea", e.position);
   auto& end = o.AddComponent<LevelEndArea>();
-  // The pit below the mouth, down to the bottom of the level.
-  const float bottom = def.boundsCenter.y - def.boundsSize.y / 2;
-  const float depth = std::max(0.5f, e.position.y - bottom);
-  SceneObject& pit = Child(o, "Pit", {0, -depth / 2, 0.2f});
-  Visual(pit, engine::Mesh::Box({e.size.x, depth, 1.6f}), {0.04f, 0.03f, 0.08f, 1}, false, false);
+  // The pit below the mouth, with a floor the ragdolls come to rest on.
+  const float depth = kPitDepth;
+  SceneObject& pit = Child(o, "Pit", {0, -depth / 2, 0});
+  Visual(pit, engine::Mesh::Box({e.size.x, depth, 2.02f}), {0.04f, 0.03f, 0.08f, 1}, false, false);
+  SceneObject& pitFloor = Child(o, "PitFloor", {0, -depth - 0.1f, 0});
+  Box(pitFloor, {e.size.x + 0.4f, 0.2f, 2}, kGroundLayer, false);
   SceneObject& rim = Child(o, "Rim", {0, 0.04f, -0.02f});
   Visual(rim, engine::Mesh::Box({e.size.x + 0.3f, 0.08f, 2.1f}), {0.95f, 0.8f, 0.2f, 1});
   SceneObject& finish = Child(o, "Finish", {0, 0.3f - e.size.y / 2, 0});
@@ -354,6 +357,12 @@ void BuildEndArea(SceneObject& level, LevelData& data, const LevelDefinition& de
   auto& canvas = label.AddComponent<engine::ui::Canvas>();
   canvas.renderMode = engine::ui::RenderMode::WorldSpace;
   label.GetTransform().localScale = glm::vec3(0.01f);
+  engine::ui::RectTransform& plateNode = engine::ui::AddNode(label, "Plate");
+  plateNode.sizeDelta = {200, 96};
+  auto& plate = plateNode.GetObject().AddComponent<engine::ui::Image>();
+  plate.color = {0.05f, 0.05f, 0.12f, 0.7f};
+  plate.cornerRadius = 40;
+  plate.raycastTarget = false;
   engine::ui::RectTransform& textNode = engine::ui::AddNode(label, "Text");
   textNode.FillParent();
   auto& text = textNode.GetObject().AddComponent<engine::ui::Text>();
@@ -418,7 +427,7 @@ void BuildLevel(SceneObject& root, std::shared_ptr<const LevelDefinition> level,
   data.spawnPoint = &Child(root, "SpawnPoint", def.spawn).GetTransform();
 
   // The back wall behind the whole level, and a frame round it.
-  const glm::vec3 wallSize(def.boundsSize.x + 8, def.boundsSize.y + 8, 1);
+  const glm::vec3 wallSize(def.boundsSize.x + 60, def.boundsSize.y + 60, 1);
   SceneObject& wall = Child(root, "BackWall", {def.boundsCenter.x, def.boundsCenter.y,
                                                kBackWallZ + 0.5f});
   Visual(wall, engine::Mesh::Box(wallSize), palette.backWall, true, false);

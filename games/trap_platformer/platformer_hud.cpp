@@ -122,7 +122,7 @@ PlatformerHud CreatePlatformerHud(SceneObject& owner, GC_ZivuZazarave& gc, engin
   hud.names = &names;
 
   // The row of player pictures.
-  RectTransform& row = P::Node(root, "TopPictures", {0.5f, 1}, {1040, 170}, {0, -300});
+  RectTransform& row = P::Node(root, "TopPictures", {0.5f, 1}, {1040, 170}, {0, -540});
   auto& layout = row.GetObject().AddComponent<engine::ui::HorizontalLayoutGroup>();
   layout.childAlignment = engine::ui::TextAnchor::MiddleCenter;
   layout.spacing = 8;
@@ -146,7 +146,7 @@ PlatformerHud CreatePlatformerHud(SceneObject& owner, GC_ZivuZazarave& gc, engin
   inGame.GCZivuZazarave = &gc;
   RectTransform& holder = P::FullNode(root, "InGamePanel");
   inGame.holder = &holder.GetObject();
-  RectTransform& level = P::Node(holder.GetObject(), "LevelText", {0.5f, 1}, {600, 80}, {0, -190});
+  RectTransform& level = P::Node(holder.GetObject(), "LevelText", {0.5f, 1}, {600, 80}, {0, -410});
   inGame.levelText = &P::Label(level, "Level 1", 56, P::kWhite);
   inGame.levelText->bold = true;
   RectTransform& buttons = P::FullNode(holder.GetObject(), "InputButtons");

@@ -28,8 +28,11 @@
 #include "games/trap_platformer/dead_fx_manager.h"
 #include "games/trap_platformer/game_logic.h"
 #include "games/trap_platformer/gc_zivu_zazarave.h"
+#include "games/trap_platformer/input_recorder.h"
 #include "games/trap_platformer/level_data.h"
+#include "games/trap_platformer/level_definition.h"
 #include "games/trap_platformer/level_end_area.h"
+#include "games/trap_platformer/platformer_commands.h"
 #include "games/trap_platformer/player_name_indicator.h"
 #include "games/trap_platformer/ragdoll_controller.h"
 #include "games/trap_platformer/top_pictures.h"
@@ -86,6 +89,15 @@ void PlayerController::OnPlayerCharSpawned() {
   }
   isAlive = true;
   canMove = true;
+  setUpTick = Runner() ? Runner()->Tick() : 0;
+  if (IsLocalPlayer())
+    if (auto* recorder = GetObject().GetComponent<InputRecorder>()) {
+      const LevelData* level = gameLogic ? gameLogic->currentLevelData : nullptr;
+      BeginArmedRecording(GetApp(), *recorder,
+                          level && level->definition ? level->definition->id : "",
+                          playerObject ? playerObject->Nickname->Value() : "",
+                          playerObject ? playerObject->AvatarIndex.Get() : 0);
+    }
   if (replayData && !replayData->Inputs.empty()) {
     ReplayStartTick = Runner() ? Runner()->Tick() : 0;
     CurrentReplayIndex = 0;
@@ -310,6 +322,9 @@ void PlayerController::OnPlayerCompletedLevel() {
     haptics.PlayClip(completeHaptic, 0.3f, false);
   }
   if (topPlayerPicture) topPlayerPicture->OnPlayerFinished();
+  if (IsLocalPlayer())
+    if (auto* recorder = GetObject().GetComponent<InputRecorder>())
+      EndRecordingAtFinish(GetApp(), *recorder);
   if (characterShadow) characterShadow->SetShadowActive(false);
   if (nameIndicator) nameIndicator->SetVisible(false);
   isAlive = false;

@@ -102,6 +102,8 @@ class PlayerController : public NetworkPlayerController, public engine::ui::Life
   int deadCount = 0;
   // Host: the level instance this controller was spawned for.
   int32_t spawnedLevelIndex = 0;
+  // The tick at which this peer set the character up (recorded tracks count from it).
+  int32_t setUpTick = 0;
 
   // Host to all.
   net::Rpc<glm::vec3> RPC_OnPlayerDead{this, "RPC_OnPlayerDead", S::StateAuthority, T::All,
