@@ -31,7 +31,8 @@ void CameraController::Start() {
     cameraStartRotation_ = mainCamera->GetTransform().localRotation;
   }
   if (gameLogic)
-    levelHandle_ = gameLogic->OnLevelSpawned.Add([this](LevelData* level) { OnLevelSpawned(level); });
+    levelHandle_ =
+        gameLogic->OnLevelSpawned.Add([this](LevelData* level) { OnLevelSpawned(level); });
   if (auto* events = EventManager::I())
     selectionHandle_ = events->OnLevelSelectionEvent.Add(
         [this](LevelSelectionEvent e) { OnLevelSelectionEvent(e); });
@@ -92,7 +93,8 @@ void CameraController::SnapCameraToCurrentLevel() {
   const glm::vec3 centre = boxT.Position();
   const glm::vec3 half = glm::abs(box->size * boxT.LossyScale()) * 0.5f;
   const glm::mat3 r = glm::mat3_cast(boxT.Rotation());
-  const glm::vec3 extents = glm::abs(r[0]) * half.x + glm::abs(r[1]) * half.y + glm::abs(r[2]) * half.z;
+  const glm::vec3 extents =
+      glm::abs(r[0]) * half.x + glm::abs(r[1]) * half.y + glm::abs(r[2]) * half.z;
   const glm::vec3 camPos = cam.Position();
   const glm::quat camRot = cam.Rotation();
   const glm::quat toCam = glm::inverse(camRot);
@@ -164,6 +166,11 @@ void CameraController::ShakeCamera(const glm::vec3&) {
                                  glm::vec3(strength), shakePosVibrato, shakePosRandomness, true)
                .SetEase(shakeEase)
                .SetId(kInGameTweenId);
+}
+
+// Tweens write to this object: they go with it.
+void CameraController::OnDestroy() {
+  shake_.Kill();
 }
 
 }  // namespace game::ZivuZazarave

@@ -50,6 +50,7 @@ class CameraController : public engine::Component {
   void SetCurrentLevel(LevelData* level) { level_ = level; }
 
  protected:
+  void OnDestroy() override;
   void Awake() override;
   void Start() override;
   void OnDisable() override;

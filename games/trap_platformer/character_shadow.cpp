@@ -34,9 +34,9 @@ void CharacterShadow::Refresh() {
   if (!isActive_ || !groundShadow || !groundShadowSprite) return;
   engine::RaycastHit hit;
   const glm::vec3 from = at + glm::vec3(0, rayStartHeight, 0);
-  if (!engine::PhysicsWorld::Of(GetApp())
-           .Raycast(from, glm::vec3(0, -1, 0), hit, rayLength, groundMask,
-                    engine::QueryTriggerInteraction::Ignore)) {
+  if (!engine::PhysicsWorld::Of(GetApp()).Raycast(from, glm::vec3(0, -1, 0), hit, rayLength,
+                                                  groundMask,
+                                                  engine::QueryTriggerInteraction::Ignore)) {
     groundShadowSprite->color.a = 0;
     return;
   }

@@ -97,7 +97,8 @@ std::vector<AidLine> PortalConnectionGizmo::Dashes(const glm::vec3& a, const glm
   for (int i = 0; i < n; ++i) {
     const float f0 = static_cast<float>(i) / static_cast<float>(n);
     const float f1 = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
-    out.push_back({glm::mix(a, b, f0), glm::mix(a, b, f1), glm::mix(portalAColor, portalBColor, f0)});
+    out.push_back(
+        {glm::mix(a, b, f0), glm::mix(a, b, f1), glm::mix(portalAColor, portalBColor, f0)});
   }
   return out;
 }

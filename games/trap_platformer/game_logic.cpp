@@ -47,7 +47,8 @@ void GameLogic::Awake() {
 
 void GameLogic::OnDisable() {
   if (despawnHandle_)
-    if (auto* events = EventManager::I()) events->OnPlayerControllerDespawned.Remove(despawnHandle_);
+    if (auto* events = EventManager::I())
+      events->OnPlayerControllerDespawned.Remove(despawnHandle_);
   despawnHandle_ = 0;
 }
 
@@ -73,16 +74,16 @@ void GameLogic::InitializeGame(const LevelTemplate& levelToLoad) {
       if (p && p->IsValid()) runner->Despawn(p->Object());
     spawnedPlayers.clear();
   }
-  net::NetworkObject* level = runner->Spawn(
-      levelToLoad.templateId, glm::vec3(0), glm::quat(1, 0, 0, 0), net::PlayerRef::None(),
-      [this, id](net::NetworkRunner&, net::NetworkObject& o) {
-        auto* data = o.GetBehaviour<LevelData>();
-        if (!data) return;
-        currentLevelData = data;
-        data->levelIndex = id;
-        if (data->spawnPoint) SpawnAllPlayerControllers(*data->spawnPoint, id);
-        configRoutine_ = StartRoutine(ConfigSequence());
-      });
+  net::NetworkObject* level =
+      runner->Spawn(levelToLoad.templateId, glm::vec3(0), glm::quat(1, 0, 0, 0),
+                    net::PlayerRef::None(), [this, id](net::NetworkRunner&, net::NetworkObject& o) {
+                      auto* data = o.GetBehaviour<LevelData>();
+                      if (!data) return;
+                      currentLevelData = data;
+                      data->levelIndex = id;
+                      if (data->spawnPoint) SpawnAllPlayerControllers(*data->spawnPoint, id);
+                      configRoutine_ = StartRoutine(ConfigSequence());
+                    });
   if (!level) engine::LogError("[ZivuZazarave] Could not spawn the level template");
 }
 
@@ -115,9 +116,9 @@ void GameLogic::SpawnAllPlayerControllers(engine::Transform& spawnPoint, int32_t
       if (std::find(usedAvatars.begin(), usedAvatars.end(), a) == usedAvatars.end())
         free.push_back(a);
     engine::Random& random = GetApp().GetRandom();
-    replay->avatarIndex = free.empty() ? random.Range(0, 9)
-                                       : free[static_cast<size_t>(random.Range(
-                                             0, static_cast<int>(free.size())))];
+    replay->avatarIndex =
+        free.empty() ? random.Range(0, 9)
+                     : free[static_cast<size_t>(random.Range(0, static_cast<int>(free.size())))];
     usedAvatars.push_back(replay->avatarIndex);
     const int index = count++;
     runner->Spawn(playerControllerTemplate, at, facing, net::PlayerRef::None(),
@@ -178,7 +179,8 @@ void GameLogic::OnConfigDone() {
     if (!recordTemplate) break;
     InGameUserDataContainer& record = recordTemplate(GetObject());
     if (p->replayData) {
-      record.ConfigThis(p->replayData->PlayerName, p->replayData->avatarIndex, p->PlayerInGameIndex);
+      record.ConfigThis(p->replayData->PlayerName, p->replayData->avatarIndex,
+                        p->PlayerInGameIndex);
       record.isAi = true;
       record.GetObject().SetName(p->replayData->name);
     } else if (PlayerObject* player = p->playerObject) {
@@ -196,8 +198,8 @@ void GameLogic::OnConfigDone() {
   isInitializingLevel = false;
   OnConfigDoneAndPlayersSpawned.Invoke();
   OnCompleteCountChanged.Invoke(0, static_cast<int>(spawnedPlayers.size()));
-  ReportGameEvent(GetApp(), "platformer level ready with " +
-                                std::to_string(spawnedPlayers.size()) + " players");
+  ReportGameEvent(GetApp(), "platformer level ready with " + std::to_string(spawnedPlayers.size()) +
+                                " players");
 }
 
 void GameLogic::RefreshSkipCards() {
@@ -244,8 +246,7 @@ void GameLogic::OnPlayerCompletedLevel(bool isLocalPlayer) {
 }
 
 void GameLogic::CheckLevelCompletion() {
-  if (!gameController || gameController->currentGameState != GameState::Game || PopUpOpen())
-    return;
+  if (!gameController || gameController->currentGameState != GameState::Game || PopUpOpen()) return;
   int completed = 0;
   for (PlayerController* p : spawnedPlayers)
     if (p && p->IsCompletedLevel) ++completed;
@@ -334,7 +335,8 @@ void GameLogic::OnOnPlayerControllerDespawned(NetworkPlayerController* controlle
   if (InGameUI* ui = gameController ? gameController->inGameUI : nullptr) {
     // The cards of the players who remain.
     std::vector<InGameUserDataContainer*> remaining = allPlayerInGameData;
-    if (found && index < static_cast<int>(remaining.size())) remaining.erase(remaining.begin() + index);
+    if (found && index < static_cast<int>(remaining.size()))
+      remaining.erase(remaining.begin() + index);
     ui->ConfigSkipLevelAvatars(remaining, levelSkipVotes);
     for (size_t i = 0; i < levelSkipVotes.size(); ++i)
       if (levelSkipVotes[i]) ui->OnPlayerVotedSkip(static_cast<int>(i));
@@ -350,7 +352,8 @@ void GameLogic::Despawned(net::NetworkRunner* runner, bool hasState) {
   if (hasState && runner && runner->IsServer()) {
     for (PlayerController* p : std::vector(spawnedPlayers))
       if (p && p->IsValid()) runner->Despawn(p->Object());
-    if (currentLevelData && currentLevelData->IsValid()) runner->Despawn(currentLevelData->Object());
+    if (currentLevelData && currentLevelData->IsValid())
+      runner->Despawn(currentLevelData->Object());
   }
   spawnedPlayers.clear();
   localPlayerController = nullptr;

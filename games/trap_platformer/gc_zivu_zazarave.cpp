@@ -145,8 +145,8 @@ void GC_ZivuZazarave::OnLevelSelected(int32_t levelIndex) {
   const int theme = lobby->currentSelectedThemeIndex;
   const LevelTemplate* level = TemplateFor(theme, levelIndex);
   if (!level || !gameLogic) {
-    engine::LogError(engine::text::Format("[ZivuZazarave] No level {0} in theme {1}", levelIndex,
-                                          theme));
+    engine::LogError(
+        engine::text::Format("[ZivuZazarave] No level {0} in theme {1}", levelIndex, theme));
     return;
   }
   ReportGameEvent(GetApp(), engine::text::Format("platformer level {0} {1} {2}", theme, levelIndex,
@@ -211,7 +211,8 @@ void GC_ZivuZazarave::OnLevelCompletedAll(int32_t levelIndex) {
   const int theme = lobby ? lobby->currentSelectedThemeIndex.Get() : 0;
   if (levelIndex < TemplateCount(theme))
     GetApp().GetPlatform().Analytics().AddProgressionEvent(
-        engine::ProgressionStatus::Complete, engine::text::Format("PP_T{0}_L{1}", theme, levelIndex));
+        engine::ProgressionStatus::Complete,
+        engine::text::Format("PP_T{0}_L{1}", theme, levelIndex));
   ReportGameEvent(GetApp(), "platformer completed level " + std::to_string(levelIndex));
 }
 
@@ -232,7 +233,8 @@ void GC_ZivuZazarave::SaveLevelProgress(int progress) {
   if (GameSettingsPopUp* popUp = popUps && data ? popUps->GetGamePopUpByGameData(data) : nullptr)
     popUp->SaveCurrentThemeProgression(progress);
   engine::LogInfo(engine::text::Format("Saved level progress: {0} for theme {1} of game {2}",
-                                       progress, lobby->currentSelectedThemeIndex.Get(), gameIndex));
+                                       progress, lobby->currentSelectedThemeIndex.Get(),
+                                       gameIndex));
 }
 
 engine::Routine GC_ZivuZazarave::WaitAndLoadNextLevel(float waitTime) {

@@ -60,7 +60,8 @@ void InGameUI::ShowSkipLevelUI() {
 
 void InGameUI::OnPlayerVotedSkip(int playerIndex) {
   if (playerIndex < 0 || playerIndex >= static_cast<int>(skipLevelPlayerCards.size())) return;
-  if (auto* card = skipLevelPlayerCards[static_cast<size_t>(playerIndex)]) card->SetReadyState(true);
+  if (auto* card = skipLevelPlayerCards[static_cast<size_t>(playerIndex)])
+    card->SetReadyState(true);
 }
 
 void InGameUI::OnClickedSkipLevelButton() {

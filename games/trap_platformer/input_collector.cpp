@@ -89,7 +89,8 @@ void InputCollector::Subscribe() {
     _runner->ProvideInput = true;
     _runner->AddCallbacks(this);
   }
-  stateHandle_ = gameController->OnGameStateChanged.Add([this](GameState s) { OnGameStateChanged(s); });
+  stateHandle_ =
+      gameController->OnGameStateChanged.Add([this](GameState s) { OnGameStateChanged(s); });
   auto hold = [](bool& flag, bool value) { return [&flag, value] { flag = value; }; };
   int i = 0;
   for (auto [events, flag] : {std::pair{jumpButtonPressEvents, &_jumpHeld},
@@ -147,7 +148,7 @@ bool InputCollector::TrackInput(net::NetworkRunner& runner, bool& jump, bool& le
   if (local != trackPlayer_ || trackPlayerAlive_.expired()) {
     trackPlayer_ = local;
     trackPlayerAlive_ = local->Token();
-    trackStart_ = local->setUpTick;
+    trackStart_ = local->FirstTrackTick();
     trackInputs_.clear();
     const LevelData* level = logic->currentLevelData;
     const std::string id = level && level->definition ? level->definition->id : std::string();

@@ -59,4 +59,9 @@ void JumpPad::PlayAnimation() {
                 .SetId(kInGameTweenId);
 }
 
+// Tweens write to this object: they go with it.
+void JumpPad::OnDestroy() {
+  bounce_.Kill();
+}
+
 }  // namespace game::ZivuZazarave

@@ -33,6 +33,7 @@ class JumpPad : public net::NetworkBehaviour, public IPlayerInteractable {
   int SoundsPlayed() const { return soundsPlayed_; }
 
  protected:
+  void OnDestroy() override;
   void Start() override;
 
  private:

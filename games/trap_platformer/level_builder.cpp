@@ -62,7 +62,8 @@ std::shared_ptr<engine::RenderMaterial> Material(engine::App& app, const glm::ve
                           (lit ? "l" : "u") + (transparent ? "t" : "o");
   auto& m = cache[key];
   if (!m) {
-    m = lit ? engine::RenderMaterial::Lit(color, "Platformer") : engine::RenderMaterial::Unlit(color);
+    m = lit ? engine::RenderMaterial::Lit(color, "Platformer")
+            : engine::RenderMaterial::Unlit(color);
     m->transparent = transparent;
   }
   return m;
@@ -155,8 +156,8 @@ void BuildJumpPad(SceneObject& level, const JumpPadDef& d, const ThemePalette& p
 Portal& BuildPortal(SceneObject& level, const PortalDef& d, bool isA) {
   SceneObject& o = Child(level, "Portal_" + d.id, d.position);
   const glm::vec4 color = isA ? kPortalA : kPortalB;
-  SceneObject& ring = Child(o, "Ring", {0, 0.95f, 0.3f},
-                            glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
+  SceneObject& ring =
+      Child(o, "Ring", {0, 0.95f, 0.3f}, glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
   Visual(ring, engine::Mesh::Cylinder(0.75f, 0.12f, 32), {color.r, color.g, color.b, 1}, false,
          false);
   SceneObject& core = Child(ring, "Core", {0, -0.02f, 0});
@@ -184,15 +185,16 @@ void BuildKillArea(SceneObject& level, const KillAreaDef& d, const ThemePalette&
   } else {
     // A row of spikes on a base.
     SceneObject& base = Child(o, "Base", {0, -d.size.y / 2 + 0.06f, 0});
-    Visual(base, engine::Mesh::Box({d.size.x, 0.12f, d.size.z}), palette.metal * 0.7f + 0.3f *
-                                                                     glm::vec4(0, 0, 0, 1));
+    Visual(base, engine::Mesh::Box({d.size.x, 0.12f, d.size.z}),
+           palette.metal * 0.7f + 0.3f * glm::vec4(0, 0, 0, 1));
     const int count = std::max(1, static_cast<int>(std::round(d.size.x / 0.5f)));
     const float step = d.size.x / static_cast<float>(count);
     const float h = std::max(0.2f, d.size.y - 0.1f);
     auto spike = engine::Mesh::Box({step * 0.62f, step * 0.62f, d.size.z * 0.8f});
     for (int i = 0; i < count; ++i) {
       const float x = -d.size.x / 2 + step * (static_cast<float>(i) + 0.5f);
-      SceneObject& s = Child(o, "Spike", {x, -d.size.y / 2 + std::min(h, step) * 0.45f, 0}, TurnZ(45));
+      SceneObject& s =
+          Child(o, "Spike", {x, -d.size.y / 2 + std::min(h, step) * 0.45f, 0}, TurnZ(45));
       s.GetTransform().localScale = {1, std::max(1.0f, h / step), 1};
       Visual(s, spike, {0.86f, 0.88f, 0.92f, 1});
     }
@@ -248,17 +250,17 @@ Saw& BuildSaw(SceneObject& level, const SawDef& d, const ThemePalette& palette) 
   saw.splineStartPercent = d.splineStartPercent;
   saw.rotationSpeed = d.rotationSpeed;
   SceneObject& visual = Child(o, "Visual", glm::vec3(0));
-  SceneObject& disc = Child(visual, "Disc", glm::vec3(0),
-                            glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
+  SceneObject& disc =
+      Child(visual, "Disc", glm::vec3(0), glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
   Visual(disc, engine::Mesh::Cylinder(d.radius, 0.16f, 28), {0.78f, 0.8f, 0.84f, 1});
   SceneObject& hub = Child(disc, "Hub", glm::vec3(0));
   Visual(hub, engine::Mesh::Cylinder(d.radius * 0.3f, 0.2f, 16), palette.accent);
   auto tooth = engine::Mesh::Box({d.radius * 0.32f, d.radius * 0.32f, 0.12f});
   for (int i = 0; i < 10; ++i) {
     const float a = 6.2831853f * static_cast<float>(i) / 10;
-    SceneObject& t = Child(visual, "Tooth",
-                           {std::cos(a) * d.radius * 0.98f, std::sin(a) * d.radius * 0.98f, 0},
-                           TurnZ(glm::degrees(a) + 45));
+    SceneObject& t =
+        Child(visual, "Tooth", {std::cos(a) * d.radius * 0.98f, std::sin(a) * d.radius * 0.98f, 0},
+              TurnZ(glm::degrees(a) + 45));
     Visual(t, tooth, {0.62f, 0.64f, 0.7f, 1});
   }
   saw.sawVisual = &visual.GetTransform();
@@ -299,11 +301,14 @@ void BuildBox(SceneObject& level, const BoxDef& d, const ThemePalette& palette) 
   Box(o, d.size, kBoxLayer, false).friction = 0.4f;
   auto& body = o.AddComponent<engine::Rigidbody>();
   body.mass = d.mass;
+  body.drag = 0.5f;
   body.freezePosition = {false, false, true};
   body.freezeRotation = {true, true, false};
-  // The push trigger: a little larger than the box.
+  // The push trigger: just beyond the box's sides, below its top (a player standing on the box
+  // does not push it).
   auto& push = o.AddComponent<engine::BoxCollider>();
-  push.size = d.size + glm::vec3(d.interactRadius * 2, 0.1f, 0.5f);
+  push.center = {0, -0.1f * d.size.y, 0};
+  push.size = {d.size.x + 0.2f, d.size.y * 0.7f, d.size.z};
   push.isTrigger = true;
   push.layer = kTriggerLayer;
   o.AddComponent<net::NetworkRigidbody>();
@@ -312,7 +317,8 @@ void BuildBox(SceneObject& level, const BoxDef& d, const ThemePalette& palette) 
   pushable.interactRadius = d.interactRadius;
 }
 
-TriggerArea& BuildTrigger(SceneObject& level, const TriggerAreaDef& d, const ThemePalette& palette) {
+TriggerArea& BuildTrigger(SceneObject& level, const TriggerAreaDef& d,
+                          const ThemePalette& palette) {
   SceneObject& o = Child(level, "Trigger_" + d.id, d.position);
   Box(o, d.size, kTriggerLayer, true);
   auto& area = o.AddComponent<TriggerArea>();
@@ -401,14 +407,14 @@ void BindCalls(const DesignerCalls& calls, engine::Event<>& event,
 }  // namespace
 
 const ThemePalette& PaletteOf(int themeIndex) {
-  static const ThemePalette kMeadow{
-      {0.55f, 0.78f, 0.95f, 1}, {0.66f, 0.84f, 0.93f, 1}, {0.55f, 0.38f, 0.24f, 1},
-      {0.42f, 0.75f, 0.3f, 1},  {0.6f, 0.62f, 0.66f, 1},  {0.72f, 0.52f, 0.3f, 1},
-      {0.5f, 0.54f, 0.6f, 1},   {0.98f, 0.78f, 0.2f, 1}};
-  static const ThemePalette kFactory{
-      {0.16f, 0.2f, 0.26f, 1}, {0.27f, 0.32f, 0.38f, 1}, {0.38f, 0.41f, 0.46f, 1},
-      {0.95f, 0.62f, 0.15f, 1}, {0.5f, 0.45f, 0.42f, 1}, {0.62f, 0.44f, 0.28f, 1},
-      {0.58f, 0.63f, 0.7f, 1},  {0.96f, 0.36f, 0.2f, 1}};
+  static const ThemePalette kMeadow{{0.36f, 0.62f, 0.9f, 1},  {0.7f, 0.84f, 0.9f, 1},
+                                    {0.55f, 0.38f, 0.24f, 1}, {0.42f, 0.75f, 0.3f, 1},
+                                    {0.6f, 0.62f, 0.66f, 1},  {0.72f, 0.52f, 0.3f, 1},
+                                    {0.5f, 0.54f, 0.6f, 1},   {0.98f, 0.78f, 0.2f, 1}};
+  static const ThemePalette kFactory{{0.16f, 0.2f, 0.26f, 1},  {0.27f, 0.32f, 0.38f, 1},
+                                     {0.38f, 0.41f, 0.46f, 1}, {0.95f, 0.62f, 0.15f, 1},
+                                     {0.5f, 0.45f, 0.42f, 1},  {0.62f, 0.44f, 0.28f, 1},
+                                     {0.58f, 0.63f, 0.7f, 1},  {0.96f, 0.36f, 0.2f, 1}};
   return themeIndex == 1 ? kFactory : kMeadow;
 }
 
@@ -427,9 +433,9 @@ void BuildLevel(SceneObject& root, std::shared_ptr<const LevelDefinition> level,
   data.spawnPoint = &Child(root, "SpawnPoint", def.spawn).GetTransform();
 
   // The back wall behind the whole level, and a frame round it.
-  const glm::vec3 wallSize(def.boundsSize.x + 60, def.boundsSize.y + 60, 1);
-  SceneObject& wall = Child(root, "BackWall", {def.boundsCenter.x, def.boundsCenter.y,
-                                               kBackWallZ + 0.5f});
+  const glm::vec3 wallSize(def.boundsSize.x + 1, def.boundsSize.y + 1, 1);
+  SceneObject& wall =
+      Child(root, "BackWall", {def.boundsCenter.x, def.boundsCenter.y, kBackWallZ + 0.5f});
   Visual(wall, engine::Mesh::Box(wallSize), palette.backWall, true, false);
 
   for (const BlockDef& b : def.blocks) BuildBlock(root, b, palette);
@@ -451,10 +457,12 @@ void BuildLevel(SceneObject& root, std::shared_ptr<const LevelDefinition> level,
   std::map<std::string, Saw*> saws;
   for (const SawDef& s : def.saws) saws[s.id] = &BuildSaw(root, s, palette);
   std::map<std::string, MovingPlatform*> platforms;
-  for (const MovingPlatformDef& p : def.platforms) platforms[p.id] = &BuildPlatform(root, p, palette);
+  for (const MovingPlatformDef& p : def.platforms)
+    platforms[p.id] = &BuildPlatform(root, p, palette);
   for (const BoxDef& b : def.boxes) BuildBox(root, b, palette);
   std::vector<std::pair<const TriggerAreaDef*, TriggerArea*>> triggers;
-  for (const TriggerAreaDef& t : def.triggers) triggers.push_back({&t, &BuildTrigger(root, t, palette)});
+  for (const TriggerAreaDef& t : def.triggers)
+    triggers.push_back({&t, &BuildTrigger(root, t, palette)});
   BuildEndArea(root, data, def);
 
   // Designer events, bound once every target exists.

@@ -33,12 +33,12 @@ void LevelEndArea::OnCompleteCountChanged(int completed, int total) {
   countTween_.Kill();
   engine::Transform* t = &targetPlayerCountText->GetTransform();
   t->localScale = glm::vec3(1);
-  countTween_ = GetApp()
-                    .Tweens()
-                    .Shake<glm::vec3>([t] { return t->localScale; },
-                                      [t](glm::vec3 s) { t->localScale = s; }, 0.5f, glm::vec3(1),
-                                      10, 90, true)
-                    .SetId(kInGameTweenId);
+  countTween_ =
+      GetApp()
+          .Tweens()
+          .Shake<glm::vec3>([t] { return t->localScale; }, [t](glm::vec3 s) { t->localScale = s; },
+                            0.5f, glm::vec3(1), 10, 90, true)
+          .SetId(kInGameTweenId);
 }
 
 void LevelEndArea::PlayEndBubbleAnim() {
@@ -46,6 +46,11 @@ void LevelEndArea::PlayEndBubbleAnim() {
   if (endParticleCircle) endParticleCircle->Play(true);
   if (auto* audio = Audio::AudioService::I())
     audio->PlaySound(Audio::SoundType::PP_EndParticles, 1, 1, 1);
+}
+
+// Tweens write to this object: they go with it.
+void LevelEndArea::OnDestroy() {
+  countTween_.Kill();
 }
 
 }  // namespace game::ZivuZazarave

@@ -28,6 +28,7 @@ class LevelEndArea : public engine::Component {
   void OnCompleteCountChanged(int completed, int total);
 
  protected:
+  void OnDestroy() override;
   void Start() override;
   void OnDisable() override;
 

@@ -120,7 +120,8 @@ class Fields {
   }
 
   template <class E>
-  E Enum(const char* key, E fallback, std::initializer_list<std::pair<const char*, E>> names) const {
+  E Enum(const char* key, E fallback,
+         std::initializer_list<std::pair<const char*, E>> names) const {
     if (!Has(key)) return fallback;
     const std::string s = String(key);
     std::string allowed;
@@ -135,8 +136,7 @@ class Fields {
   float ToNumber(const json& v, const std::string& what) const {
     if (!v.is_number()) Refuse(where_ + ": " + what + " must be a number");
     const double d = v.get<double>();
-    if (!std::isfinite(d) || std::abs(d) > 1e6)
-      Refuse(where_ + ": " + what + " is out of range");
+    if (!std::isfinite(d) || std::abs(d) > 1e6) Refuse(where_ + ": " + what + " is out of range");
     return static_cast<float>(d);
   }
 
@@ -191,8 +191,7 @@ void ReadPath(const Fields& saw, SawDef& def) {
     def.movement = SawMovementType::Waypoints;
     if (!path.Has("points")) Refuse(saw.Where() + ": path 'waypoints' is missing 'points'");
     def.points = ReadPoints(path, path.At("points"), "'points'");
-    if (def.points.size() < 2)
-      Refuse(saw.Where() + ": path 'waypoints' needs at least 2 points");
+    if (def.points.size() < 2) Refuse(saw.Where() + ": path 'waypoints' needs at least 2 points");
   } else if (kind == "spline") {
     path.OnlyKnown({"kind", "points", "closed", "start"});
     def.movement = SawMovementType::Spline;
@@ -221,8 +220,12 @@ void ReadObject(const json& j, size_t index, LevelDefinition& level) {
   Fields f(j, "object '" + id + "'");
   if (type == "block") {
     f.OnlyKnown({"type", "id", "position", "size", "angle", "style", "solid"});
-    BlockDef d{id, f.Vec("position"), f.Size("size", {1, 1, 2}), f.Number("angle", 0),
-               f.String("style", "ground"), f.Bool("solid", true)};
+    BlockDef d{id,
+               f.Vec("position"),
+               f.Size("size", {1, 1, 2}),
+               f.Number("angle", 0),
+               f.String("style", "ground"),
+               f.Bool("solid", true)};
     level.blocks.push_back(std::move(d));
   } else if (type == "jump_pad") {
     f.OnlyKnown({"type", "id", "position", "jumpForce"});
@@ -273,8 +276,8 @@ void ReadObject(const json& j, size_t index, LevelDefinition& level) {
     level.platforms.push_back(std::move(d));
   } else if (type == "box") {
     f.OnlyKnown({"type", "id", "position", "size", "mass", "interactRadius"});
-    level.boxes.push_back({id, f.Vec("position"), f.Size("size", {1, 1, 1}),
-                           f.Positive("mass", 1), f.Positive("interactRadius", 0.5f)});
+    level.boxes.push_back({id, f.Vec("position"), f.Size("size", {1, 1, 1}), f.Positive("mass", 1),
+                           f.Positive("interactRadius", 0.5f)});
   } else if (type == "trigger_area") {
     f.OnlyKnown({"type", "id", "position", "size", "resetAfterTrigger", "resetTime", "visible",
                  "onTriggered", "onReset"});
@@ -300,14 +303,12 @@ void CheckCalls(const DesignerCalls& calls, const std::string& owner, const char
   for (const DesignerCall& c : calls) {
     const std::string where = owner + " event '" + event + "'";
     auto it = kinds.find(c.target);
-    if (it == kinds.end())
-      Refuse(where + " targets '" + c.target + "', which does not exist");
+    if (it == kinds.end()) Refuse(where + " targets '" + c.target + "', which does not exist");
     const bool saw = c.operation == "StartMovement" || c.operation == "StopMovement" ||
                      c.operation == "ResetMovement";
     const bool platform = c.operation == "RotatePlatform" || c.operation == "SetTargetRotationZ";
-    if ((it->second == TargetKind::Saw && !saw) || (it->second == TargetKind::Platform &&
-                                                     !platform) ||
-        it->second == TargetKind::Other)
+    if ((it->second == TargetKind::Saw && !saw) ||
+        (it->second == TargetKind::Platform && !platform) || it->second == TargetKind::Other)
       Refuse(where + " calls '" + c.operation + "' on '" + c.target + "', which has no such " +
              "operation");
     if (c.operation == "SetTargetRotationZ" && !c.value)
@@ -393,8 +394,8 @@ LevelDefinition Read(const json& root, const std::string& file) {
 LevelLoadResult ParseLevel(std::string_view text, const std::string& file) {
   LevelLoadResult result;
   if (text.size() > kMaxLevelFileBytes) {
-    result.error = file + ": the file is larger than " + std::to_string(kMaxLevelFileBytes) +
-                   " bytes";
+    result.error =
+        file + ": the file is larger than " + std::to_string(kMaxLevelFileBytes) + " bytes";
     return result;
   }
   std::string parseError;
@@ -464,8 +465,8 @@ LevelLibrary LoadLevelLibrary(const std::filesystem::path& dir) {
       const std::string relative = entry.get<std::string>();
       const std::filesystem::path path = dir / relative;
       // Level files stay inside the folder.
-      if (relative.empty() || path.lexically_normal().string().rfind(
-                                  dir.lexically_normal().string(), 0) != 0 ||
+      if (relative.empty() ||
+          path.lexically_normal().string().rfind(dir.lexically_normal().string(), 0) != 0 ||
           relative.find("..") != std::string::npos) {
         library.errors.push_back((dir / indexName).string() + ": level '" + relative +
                                  "' is outside the levels folder");

@@ -66,7 +66,8 @@ bool ExecutePlatformerCommand(engine::App& app, std::string_view line, std::ostr
   const std::string& value = words[1];
   if (verb == "track") {
     std::string error;
-    if (!SetInputTracks(app, value == "off" ? std::filesystem::path() : std::filesystem::path(value), &error))
+    if (!SetInputTracks(
+            app, value == "off" ? std::filesystem::path() : std::filesystem::path(value), &error))
       out << "platformer: no track: " << error << std::endl;
     else
       out << "platformer: tracks " << (value == "off" ? "off" : value) << std::endl;

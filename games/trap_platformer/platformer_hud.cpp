@@ -29,7 +29,7 @@ using engine::ui::RectTransform;
 
 namespace {
 
-constexpr glm::vec4 kControl{1, 1, 1, 0.32f};
+constexpr glm::vec4 kControl{0.05f, 0.06f, 0.16f, 0.34f};
 constexpr glm::vec4 kControlInk{1, 1, 1, 0.9f};
 constexpr glm::vec4 kShade{0.05f, 0.05f, 0.12f, 0.62f};
 
@@ -48,14 +48,14 @@ ButtonPressEvents& HoldButton(SceneObject& parent, const std::string& name, glm:
 }
 
 TopPlayerPicture& MakeTopPicture(SceneObject& row) {
-  RectTransform& node = P::Node(row, "TopPlayerPicture", {0.5f, 0.5f}, {120, 160});
+  RectTransform& node = P::Node(row, "TopPlayerPicture", {0.5f, 0.5f}, {120, 150});
   auto& element = node.GetObject().AddComponent<engine::ui::LayoutElement>();
   element.preferredWidth = 120;
-  element.preferredHeight = 160;
+  element.preferredHeight = 150;
   auto& picture = node.GetObject().AddComponent<TopPlayerPicture>();
-  PlayerPictureUI& face = CreatePlayerPicture(node.GetObject(), "Picture", 96, {0, 22}, true);
+  PlayerPictureUI& face = CreatePlayerPicture(node.GetObject(), "Picture", 84, {0, 18}, true);
   picture.playerPictureUI = &face;
-  RectTransform& name = P::Node(node.GetObject(), "Name", {0.5f, 0}, {150, 40}, {0, 20});
+  RectTransform& name = P::Node(node.GetObject(), "Name", {0.5f, 0}, {150, 36}, {0, 18});
   engine::ui::Text& nameText = P::Label(name, "", 28, P::kWhite);
   nameText.richText = false;
   nameText.wrap = false;
@@ -122,7 +122,10 @@ PlatformerHud CreatePlatformerHud(SceneObject& owner, GC_ZivuZazarave& gc, engin
   hud.names = &names;
 
   // The row of player pictures.
-  RectTransform& row = P::Node(root, "TopPictures", {0.5f, 1}, {1040, 170}, {0, -540});
+  RectTransform& row = P::Node(root, "TopPictures", {0.5f, 1}, {1040, 150}, {0, -425});
+  RectTransform& rowPlate = P::Node(root, "TopPicturesPlate", {0.5f, 1}, {1040, 150}, {0, -425});
+  P::Panel(rowPlate, kShade, 40).raycastTarget = false;
+  rowPlate.SetSiblingIndex(row.GetSiblingIndex());
   auto& layout = row.GetObject().AddComponent<engine::ui::HorizontalLayoutGroup>();
   layout.childAlignment = engine::ui::TextAnchor::MiddleCenter;
   layout.spacing = 8;
@@ -146,8 +149,10 @@ PlatformerHud CreatePlatformerHud(SceneObject& owner, GC_ZivuZazarave& gc, engin
   inGame.GCZivuZazarave = &gc;
   RectTransform& holder = P::FullNode(root, "InGamePanel");
   inGame.holder = &holder.GetObject();
-  RectTransform& level = P::Node(holder.GetObject(), "LevelText", {0.5f, 1}, {600, 80}, {0, -410});
-  inGame.levelText = &P::Label(level, "Level 1", 56, P::kWhite);
+  // Between the call button and the game panel's buttons.
+  RectTransform& level = P::Node(holder.GetObject(), "LevelText", {0, 1}, {220, 70}, {300, -240});
+  P::Panel(level, kShade, 35).raycastTarget = false;
+  inGame.levelText = &P::Label(P::FullNode(level.GetObject(), "Text"), "Level 1", 40, P::kWhite);
   inGame.levelText->bold = true;
   RectTransform& buttons = P::FullNode(holder.GetObject(), "InputButtons");
   inGame.inputButtons = &buttons.GetObject();
@@ -166,10 +171,10 @@ PlatformerHud CreatePlatformerHud(SceneObject& owner, GC_ZivuZazarave& gc, engin
   cardLayout.spacing = 6;
   cardLayout.childControlWidth = cardLayout.childControlHeight = false;
   cardLayout.childForceExpandWidth = cardLayout.childForceExpandHeight = false;
-  for (int i = 0; i < 8; ++i) inGame.skipLevelPlayerCards.push_back(&SkipCard(cards.GetObject(), i));
-  engine::ui::Button& skipButton =
-      P::LabelButton(skip.GetObject(), "SkipButton", "Skip Level", {0.5f, 0}, {360, 90}, {0, 70},
-                     P::kOrange, 40);
+  for (int i = 0; i < 8; ++i)
+    inGame.skipLevelPlayerCards.push_back(&SkipCard(cards.GetObject(), i));
+  engine::ui::Button& skipButton = P::LabelButton(skip.GetObject(), "SkipButton", "Skip Level",
+                                                  {0.5f, 0}, {360, 90}, {0, 70}, P::kOrange, 40);
   skipButton.onClick.Add([&inGame] { inGame.OnClickedSkipLevelButton(); });
   inGame.skipLevelButton = &skipButton.GetObject();
   RectTransform& voted = P::Node(skip.GetObject(), "Voted", {0.5f, 0}, {500, 80}, {0, 70});

@@ -90,7 +90,8 @@ void BuildCharacter(engine::SceneObject& o) {
   kcc.tag = PlayerController::kPlayerTag;
   kcc.collisionMask = kGroundMask;
   kcc.inheritGroundVelocity = false;
-  kcc.pushPower = 0.5f;
+  // Boxes are pushed by their own trigger.
+  kcc.pushPower = 0;
   pc.character = &kcc;
   pc.networkTransform = &transform;
   pc.groundLayerMask = kGroundMask;
@@ -199,6 +200,8 @@ void BuildController(engine::SceneObject& o, std::shared_ptr<Content> content,
   auto& cameraController = rig.AddComponent<CameraController>();
   cameraController.gameLogic = &logic;
   cameraController.mainCamera = &camera;
+  // Below the row of player pictures, above the touch controls.
+  cameraController.targetViewportRect = {0.06f, 0.21f, 0.88f, 0.55f};
   logic.OnLevelSpawned.Add([&camera](LevelData*) {
     // The sky of the level's theme.
     if (LobbyInfo* lobby = LobbyInfo::I())
@@ -235,7 +238,8 @@ const LevelLibrary& RegisteredLevels(engine::App& app) {
 void RegisterTrapPlatformer(engine::App& app) {
   auto content = std::make_shared<Content>();
   content->library = LoadLevelLibrary(engine::AssetPath(kGameKey));
-  for (const std::string& error : content->library.errors) engine::LogError("[ZivuZazarave] " + error);
+  for (const std::string& error : content->library.errors)
+    engine::LogError("[ZivuZazarave] " + error);
   net::NetworkConfig& config = net::NetworkConfig::Of(app);
   for (size_t t = 0; t < content->library.themes.size(); ++t) {
     ThemeData theme;

@@ -78,8 +78,8 @@ void PlayerController::OnPlayerCharSpawned() {
   gameLogic = gc->gameLogic;
   playerObject = PlayerRegistry::GetPlayer(Object()->InputAuthority());
   if (gameLogic) gameLogic->OnPlayerControllerSpawned(this);
-  const int avatar = replayData ? replayData->avatarIndex
-                                : (playerObject ? playerObject->AvatarIndex.Get() : 0);
+  const int avatar =
+      replayData ? replayData->avatarIndex : (playerObject ? playerObject->AvatarIndex.Get() : 0);
   if (characterModelConfig)
     characterModelConfig->ConfigChar(std::clamp(avatar, 0, kCharacterAvatarCount - 1), false);
   if (character) {
@@ -99,7 +99,7 @@ void PlayerController::OnPlayerCharSpawned() {
                           playerObject ? playerObject->AvatarIndex.Get() : 0);
     }
   if (replayData && !replayData->Inputs.empty()) {
-    ReplayStartTick = Runner() ? Runner()->Tick() : 0;
+    ReplayStartTick = FirstTrackTick();
     CurrentReplayIndex = 0;
     replayInputs_ = replayData->GetTrimmedInputs();
   }
@@ -183,7 +183,8 @@ void PlayerController::SimulateTick(const RodidOziroInputData* input, bool forwa
   const glm::vec3 p = GetTransform().Position();
   if (std::abs(p.z) > 0.1f) {
     GetTransform().SetPosition({p.x, p.y, 0});
-    if (engine::Rigidbody* body = character->Body()) engine::PhysicsWorld::Of(GetApp()).SyncBody(*body);
+    if (engine::Rigidbody* body = character->Body())
+      engine::PhysicsWorld::Of(GetApp()).SyncBody(*body);
   }
   // 12.
   Touch();
@@ -198,8 +199,8 @@ void PlayerController::UpdateGroundVelocity() {
   engine::RaycastHit hit;
   const glm::vec3 from = GetTransform().Position() + glm::vec3(0, 0.25f, 0);
   glm::vec3 v(0);
-  if (engine::PhysicsWorld::Of(GetApp())
-          .Raycast(from, -kUp, hit, 3, groundLayerMask, engine::QueryTriggerInteraction::Ignore) &&
+  if (engine::PhysicsWorld::Of(GetApp()).Raycast(from, -kUp, hit, 3, groundLayerMask,
+                                                 engine::QueryTriggerInteraction::Ignore) &&
       hit.collider)
     if (engine::Rigidbody* body = hit.collider->AttachedRigidbody()) v = body->Velocity();
   GroundVelocity = v;
@@ -252,15 +253,15 @@ void PlayerController::FrameView(float) {
     engine::RaycastHit hit;
     const glm::vec3 from = GetTransform().Position() + glm::vec3(0, 0.25f, 0);
     lastGroundNormal_ =
-        engine::PhysicsWorld::Of(GetApp())
-                .Raycast(from, -kUp, hit, 1, groundLayerMask, engine::QueryTriggerInteraction::Ignore)
+        engine::PhysicsWorld::Of(GetApp()).Raycast(from, -kUp, hit, 1, groundLayerMask,
+                                                   engine::QueryTriggerInteraction::Ignore)
             ? hit.normal
             : kUp;
     const glm::quat current = modelTransform->Rotation();
     glm::quat target;
     if (grounded) {
-      target = glm::rotation(glm::normalize(current * kUp), glm::normalize(lastGroundNormal_)) *
-               current;
+      target =
+          glm::rotation(glm::normalize(current * kUp), glm::normalize(lastGroundNormal_)) * current;
     } else {
       glm::vec3 f = current * glm::vec3(0, 0, 1);
       f.y = 0;
@@ -297,8 +298,9 @@ void PlayerController::OnPlayerDead(const glm::vec3& deadPos) {
   if (gameLogic && gameLogic->deadFXManager) gameLogic->deadFXManager->OnPlayerDead(deadPos);
   if (modelTransform) modelTransform->Owner().SetActive(false);
   if (characterShadow) characterShadow->SetShadowActive(false);
-  ReportGameEvent(GetApp(), "platformer died " + std::to_string(Object()->InputAuthority().PlayerId()) +
-                                " " + std::to_string(deadCount));
+  ReportGameEvent(GetApp(), "platformer died " +
+                                std::to_string(Object()->InputAuthority().PlayerId()) + " " +
+                                std::to_string(deadCount));
   if (IsHost()) {
     if (gameLogic && gameLogic->currentLevelData && gameLogic->currentLevelData->spawnPoint)
       TeleportTo(gameLogic->currentLevelData->spawnPoint->Position());
@@ -332,9 +334,8 @@ void PlayerController::OnPlayerCompletedLevel() {
   ReportGameEvent(GetApp(),
                   "platformer finished " + std::to_string(Object()->InputAuthority().PlayerId()));
   if (gameLogic) gameLogic->OnPlayerCompletedLevel(IsLocalPlayer());
-  LevelEndArea* end = gameLogic && gameLogic->currentLevelData
-                          ? gameLogic->currentLevelData->endArea
-                          : nullptr;
+  LevelEndArea* end =
+      gameLogic && gameLogic->currentLevelData ? gameLogic->currentLevelData->endArea : nullptr;
   if (ragdollController) {
     ragdollController->SetRagdoll(true);
     if (end && end->pullPoint) ragdollController->MoveRagdollToTheHole(end->pullPoint->Position());

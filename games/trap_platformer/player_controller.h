@@ -104,6 +104,9 @@ class PlayerController : public NetworkPlayerController, public engine::ui::Life
   int32_t spawnedLevelIndex = 0;
   // The tick at which this peer set the character up (recorded tracks count from it).
   int32_t setUpTick = 0;
+  // The tick a recorded track's first input belongs to: the recorder's first tick comes after
+  // the set-up, and a trimmed track starts at its first kept input.
+  int32_t FirstTrackTick() const { return setUpTick + 1; }
 
   // Host to all.
   net::Rpc<glm::vec3> RPC_OnPlayerDead{this, "RPC_OnPlayerDead", S::StateAuthority, T::All,

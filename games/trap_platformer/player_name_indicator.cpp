@@ -106,9 +106,9 @@ void PlayerNameIndicatorManager::OnPlayersSpawned() {
   }
 }
 
-PlayerNameIndicator* PlayerNameIndicatorManager::AddOrUpdate(PlayerController* player,
-                                                             const std::string& name, bool isUser,
-                                                             const InGameUserDataContainer* record) {
+PlayerNameIndicator* PlayerNameIndicatorManager::AddOrUpdate(
+    PlayerController* player, const std::string& name, bool isUser,
+    const InGameUserDataContainer* record) {
   if (!player || !canvasRoot) return nullptr;
   PlayerNameIndicator* indicator = Find(player);
   if (!indicator) {

@@ -35,7 +35,8 @@ class PlayerNameIndicator : public engine::Component {
   std::weak_ptr<int> targetAlive;
   bool isEnabled = false;
 
-  void SetName(const std::string& playerName, bool isLocalUser, const InGameUserDataContainer* record);
+  void SetName(const std::string& playerName, bool isLocalUser,
+               const InGameUserDataContainer* record);
   void DisableIndicator();
   // Shown or hidden with its character (deaths, portals).
   void SetVisible(bool visible);

@@ -25,7 +25,8 @@ bool InGame() {
 }
 
 void PlayPortalSound() {
-  if (auto* audio = Audio::AudioService::I()) audio->PlaySound(Audio::SoundType::PP_Portal, 1, 1, 1);
+  if (auto* audio = Audio::AudioService::I())
+    audio->PlaySound(Audio::SoundType::PP_Portal, 1, 1, 1);
 }
 
 void Play(engine::ParticleSystem* effect) {
@@ -148,12 +149,17 @@ void Portal::ShakeScale() {
   scaleTween_.Kill();
   engine::Transform* t = &GetTransform();
   t->localScale = glm::vec3(0.8f);
-  scaleTween_ = GetApp()
-                    .Tweens()
-                    .Shake<glm::vec3>([t] { return t->localScale; },
-                                      [t](glm::vec3 s) { t->localScale = s; }, 0.5f,
-                                      glm::vec3(0.3f, 0.3f, 0), 10, 90, true)
-                    .SetEase(engine::Ease::OutSine);
+  scaleTween_ =
+      GetApp()
+          .Tweens()
+          .Shake<glm::vec3>([t] { return t->localScale; }, [t](glm::vec3 s) { t->localScale = s; },
+                            0.5f, glm::vec3(0.3f, 0.3f, 0), 10, 90, true)
+          .SetEase(engine::Ease::OutSine);
+}
+
+// Tweens write to this object: they go with it.
+void Portal::OnDestroy() {
+  scaleTween_.Kill();
 }
 
 }  // namespace game::ZivuZazarave

@@ -29,7 +29,9 @@ class Portal : public net::NetworkBehaviour, public IPlayerInteractable {
   // Host to all.
   net::Rpc<net::PlayerRef, bool> RPC_SetPlayerVisible{
       this, "RPC_SetPlayerVisible", net::RpcSources::StateAuthority, net::RpcTargets::All,
-      [this](net::PlayerRef player, bool isVisible) { SetPlayerVisibleFromHost(player, isVisible); }};
+      [this](net::PlayerRef player, bool isVisible) {
+        SetPlayerVisibleFromHost(player, isVisible);
+      }};
 
   void OnInteracted(PlayerController& player, bool isHost) override;
   static void SetPlayerVisible(PlayerController& player, bool visible);
@@ -37,6 +39,7 @@ class Portal : public net::NetworkBehaviour, public IPlayerInteractable {
   void ShakeScale();
 
  protected:
+  void OnDestroy() override;
   void Spawned() override;
   void FixedUpdateNetwork() override;
 

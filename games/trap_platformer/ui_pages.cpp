@@ -31,7 +31,8 @@ void UIManager::OnDisable() {
 
 void UIManager::OnGameStateChanged(GameState state) {
   const int s = static_cast<int>(state);
-  const bool host = gameController && gameController->Object() && gameController->HasStateAuthority();
+  const bool host =
+      gameController && gameController->Object() && gameController->HasStateAuthority();
   for (int i = 0; i < static_cast<int>(GameUIControllers.size()); ++i) {
     UIController* page = GameUIControllers[static_cast<size_t>(i)];
     if (!page) continue;
@@ -78,6 +79,10 @@ void NextLevelAnimUI::ClosePage() {
 
 void NextLevelAnimUI::OnCloseEvent() {
   if (holder) holder->SetActive(false);
+}
+
+void NextLevelAnimUI::OnDestroy() {
+  anim_.Kill();
 }
 
 bool NextLevelAnimUI::IsOpen() const {

@@ -65,6 +65,9 @@ class NextLevelAnimUI : public engine::Component {
   void OnCloseEvent();
   bool IsOpen() const;
 
+ protected:
+  void OnDestroy() override;
+
  private:
   engine::Tween anim_;
 };

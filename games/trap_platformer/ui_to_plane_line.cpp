@@ -34,7 +34,8 @@ void UIToPlanePhysicsLine::FixedUpdate() {
   const engine::Ray ray = sceneCamera->ScreenPointToRay(screen);
   glm::vec3 start = ray.origin;
   const float denom = glm::dot(ray.direction, n);
-  if (std::abs(denom) > 1e-6f) start = ray.origin + ray.direction * (glm::dot(origin - ray.origin, n) / denom);
+  if (std::abs(denom) > 1e-6f)
+    start = ray.origin + ray.direction * (glm::dot(origin - ray.origin, n) / denom);
   start += n * planeSurfaceOffset;
   Simulate(start, Project(targetPoint->Position()), GetApp().GetTime().fixedDeltaTime);
 }

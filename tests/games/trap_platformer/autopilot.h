@@ -8,7 +8,11 @@
 //   ["x>", v], ["x<", v], ["y>", v], ["y<", v]   until the character's position passes v
 //   ["grounded"], ["air"]                   until the character stands / is in the air
 //   ["finish"]                              until the character has finished
+//   ["objX>", name, v], ["objX<", ...], ["objY>", ...], ["objY<", ...]
+//                                           until a level object's position passes v
+//   ["objDX<", name, v], ["objDX>", ...]    until its x minus the character's passes v
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +47,7 @@ class Autopilot {
       s.name = step[0].get<std::string>();
       if (step.size() > 1 && step[1].is_string()) s.text = step[1].get<std::string>();
       if (step.size() > 1 && step[1].is_number()) s.value = step[1].get<float>();
+      if (step.size() > 2 && step[2].is_number()) s.value = step[2].get<float>();
       a.steps_.push_back(s);
     }
     return a;
@@ -54,7 +59,8 @@ class Autopilot {
     while (player && index_ < steps_.size()) {
       Step& s = steps_[index_];
       const glm::vec3 p = player->GetTransform().Position();
-      const auto state = static_cast<game::ZivuZazarave::PlayerState>(player->CurrentPlayerState.Get());
+      const auto state =
+          static_cast<game::ZivuZazarave::PlayerState>(player->CurrentPlayerState.Get());
       bool done = true;
       if (s.name == "hold") {
         keys_.left = s.text == "left";
@@ -78,6 +84,15 @@ class Autopilot {
         done = state == game::ZivuZazarave::PlayerState::InAir;
       } else if (s.name == "finish") {
         done = player->IsCompletedLevel;
+      } else if (s.name.rfind("obj", 0) == 0 && objectPosition) {
+        const glm::vec3 o = objectPosition(s.text);
+        const std::string test = s.name.substr(3);
+        if (test == "X>") done = o.x > s.value;
+        if (test == "X<") done = o.x < s.value;
+        if (test == "Y>") done = o.y > s.value;
+        if (test == "Y<") done = o.y < s.value;
+        if (test == "DX>") done = o.x - p.x > s.value;
+        if (test == "DX<") done = o.x - p.x < s.value;
       }
       if (!done) break;
       ++index_;
@@ -88,6 +103,8 @@ class Autopilot {
   }
 
   bool Done() const { return index_ >= steps_.size(); }
+  // The world position of a level object by name (for the obj steps).
+  std::function<glm::vec3(const std::string&)> objectPosition;
   size_t StepIndex() const { return index_; }
 
  private:

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -47,10 +47,11 @@ class LevelTracksTest : public PlatformerFixture {
       if (pilot) {
         Autopilot::Keys k = pilot->Next(me);
         Keys(host, k.left, k.right, k.jump);
-        if (std::getenv("PLATFORMER_TRACE") && me && frame < 400)
-          std::cout << frame << " step " << pilot->StepIndex() << " " << me->GetTransform().Position().x
-                    << "," << me->GetTransform().Position().y << " st " << me->CurrentPlayerState.Get()
-                    << " keys " << k.left << k.right << k.jump << "\n";
+        if (std::getenv("PLATFORMER_TRACE") && me && frame < 2000)
+          std::cout << frame << " step " << pilot->StepIndex() << " "
+                    << me->GetTransform().Position().x << "," << me->GetTransform().Position().y
+                    << " st " << me->CurrentPlayerState.Get() << " keys " << k.left << k.right
+                    << k.jump << " tick " << host.runner->Tick() << "\n";
       }
       Frame();
     }
@@ -72,14 +73,17 @@ TEST_F(LevelTracksTest, EveryShippedLevelIsFinishedByItsTrack) {
     EXPECT_GE(library.themes[t].levels.size(), 6u) << library.themes[t].name;
     for (size_t i = 0; i < library.themes[t].levels.size(); ++i) {
       const std::string id = library.themes[t].levels[i].id;
+      // PLATFORMER_LEVEL=id plays one level.
+      if (std::getenv("PLATFORMER_LEVEL") && id != std::getenv("PLATFORMER_LEVEL")) continue;
       SCOPED_TRACE(id);
       ASSERT_TRUE(fs::exists(Tracks() / (id + ".json"))) << "no track for " << id;
       host.events.clear();
       EXPECT_TRUE(Play(static_cast<int>(t), static_cast<int>(i), nullptr));
-      EXPECT_EQ(host.EventCount("report platformer track for " + id + " with " +
-                                std::to_string(zz::InputTracksOf(*host.app).For(id)->Inputs.size()) +
-                                " inputs"),
-                1u);
+      EXPECT_EQ(
+          host.EventCount("report platformer track for " + id + " with " +
+                          std::to_string(zz::InputTracksOf(*host.app).For(id)->Inputs.size()) +
+                          " inputs"),
+          1u);
       // Finishing alone completes the level.
       EXPECT_TRUE(StepUntil([&] { return Gc(host)->currentGameState == zz::GameState::End; }, 3));
     }
@@ -106,6 +110,20 @@ TEST_F(LevelTracksTest, DISABLED_RecordTracks) {
       std::string error;
       auto pilot = Autopilot::Parse(text.str(), &error);
       ASSERT_TRUE(pilot) << error;
+      pilot->objectPosition = [&host](const std::string& name) {
+        for (auto& root : host.app->Roots()) {
+          glm::vec3 at(0);
+          bool found = false;
+          root->VisitObjects(false, [&](engine::SceneObject& o) {
+            if (!found && o.Name() == name) {
+              at = o.GetTransform().Position();
+              found = true;
+            }
+          });
+          if (found) return at;
+        }
+        return glm::vec3(0);
+      };
       zz::TrackRecording& recording = zz::TrackRecordingOf(*host.app);
       recording.file = Tracks() / (id + ".json");
       recording.armed = true;

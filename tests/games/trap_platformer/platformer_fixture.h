@@ -30,7 +30,8 @@ inline constexpr int kPlatformerIndex = 4;
 class PlatformerFixture : public roomtest::RoomFixture {
  protected:
   RoomPeer& AddPlatformerPeer(const std::string& name, int avatar = -1) {
-    RoomPeer& p = AddPeer(name, name + "_nick", avatar < 0 ? static_cast<int>(peers_.size()) : avatar);
+    RoomPeer& p =
+        AddPeer(name, name + "_nick", avatar < 0 ? static_cast<int>(peers_.size()) : avatar);
     p.In([&] {
       zz::RegisterTrapPlatformer(*p.app);
       auto& canvas = engine::ui::CreateCanvas(*p.app, "Canvas");
@@ -45,8 +46,7 @@ class PlatformerFixture : public roomtest::RoomFixture {
   // `players` peers in a room, the clients ready, the platformer started on a theme and level
   // and every peer in its Game state with the level's characters set up.
   void StartPlatformer(int players, int theme = 0, int level = 0) {
-    for (int i = 0; i < players; ++i)
-      AddPlatformerPeer(i == 0 ? "host" : "c" + std::to_string(i));
+    for (int i = 0; i < players; ++i) AddPlatformerPeer(i == 0 ? "host" : "c" + std::to_string(i));
     Host(*peers_[0]);
     for (int i = 1; i < players; ++i) Join(*peers_[static_cast<size_t>(i)]);
     EnterLobby();
