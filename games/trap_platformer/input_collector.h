@@ -66,7 +66,7 @@ class InputCollector : public engine::Component, public net::INetworkRunnerCallb
  private:
   void Subscribe();
   void Unsubscribe();
-  bool TrackInput(net::NetworkRunner& runner, bool& jump, bool& left, bool& right);
+  bool TrackInput(bool& jump, bool& left, bool& right);
 
   bool _leftHeld = false;
   bool _rightHeld = false;
@@ -75,11 +75,14 @@ class InputCollector : public engine::Component, public net::INetworkRunnerCallb
   bool subscribed_ = false;
   int stateHandle_ = 0;
   int handles_[6] = {};
-  // The track in use and where it started.
+  // The track in use and where it started: each life of the character plays it from the start,
+  // from the first tick the character can act.
   const PlayerController* trackPlayer_ = nullptr;
   std::weak_ptr<int> trackPlayerAlive_;
   std::vector<RecordedInput> trackInputs_;
-  int32_t trackStart_ = 0;
+  // Input ticks since the character could act (a client's runner tick follows the host's).
+  int trackTicks_ = 0;
+  bool trackActing_ = false;
 };
 
 }  // namespace game::ZivuZazarave

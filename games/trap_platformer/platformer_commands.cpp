@@ -30,6 +30,14 @@ void BeginArmedRecording(engine::App& app, InputRecorder& recorder, const std::s
   r.recorder = recorder.IsRecording() ? &recorder : nullptr;
 }
 
+bool RestartArmedRecording(engine::App& app, InputRecorder& recorder) {
+  TrackRecording& r = TrackRecordingOf(app);
+  if (r.recorder != &recorder || !recorder.IsRecording()) return false;
+  recorder.StopRecording();
+  recorder.StartRecording();
+  return recorder.IsRecording();
+}
+
 void EndRecordingAtFinish(engine::App& app, InputRecorder& recorder) {
   TrackRecording& r = TrackRecordingOf(app);
   if (r.recorder != &recorder || !recorder.IsRecording()) return;

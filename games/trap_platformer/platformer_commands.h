@@ -27,6 +27,8 @@ TrackRecording& TrackRecordingOf(engine::App& app);
 // Called by the local character: starts an armed recording / ends it at the finish.
 void BeginArmedRecording(engine::App& app, InputRecorder& recorder, const std::string& levelId,
                          const std::string& playerName, int avatarIndex);
+// Starts the recording again (true when one is running).
+bool RestartArmedRecording(engine::App& app, InputRecorder& recorder);
 void EndRecordingAtFinish(engine::App& app, InputRecorder& recorder);
 
 // The platformer's commands on standard input, beside the session, lobby and game commands:

@@ -120,6 +120,16 @@ void PlayerController::FixedUpdateNetwork() {
     respawnTimer_ = net::TickTimer::None();
     RPC_RespawnPlayer();
   }
+  // A recorded track holds one life, from the first tick the character can act: a recording
+  // starts again on that tick (the life that reaches the finish is the one kept).
+  const bool acting = InPlay() && gameLogic && !gameLogic->isInitializingLevel;
+  if (acting && !recordActing_ && IsLocalPlayer())
+    if (auto* recorder = GetObject().GetComponent<InputRecorder>()) {
+      RodidOziroInputData now;
+      if (RestartArmedRecording(GetApp(), *recorder) && GetInput(now))
+        recorder->RecordTick(Runner()->Tick(), now);
+    }
+  recordActing_ = acting;
   if (!InGamePhase() || !isAlive || IsCompletedLevel || !canMove) return;
   if (!replayInputs_.empty()) {
     SimulateTick(nullptr, Runner()->IsForward());

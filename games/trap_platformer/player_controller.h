@@ -104,9 +104,13 @@ class PlayerController : public NetworkPlayerController, public engine::ui::Life
   int32_t spawnedLevelIndex = 0;
   // The tick at which this peer set the character up (recorded tracks count from it).
   int32_t setUpTick = 0;
+  bool recordActing_ = false;
   // The tick a recorded track's first input belongs to: the recorder's first tick comes after
   // the set-up, and a trimmed track starts at its first kept input.
   int32_t FirstTrackTick() const { return setUpTick + 1; }
+  // A life in play: the game is on, the character alive and not through (a portal may still
+  // hold it for a moment).
+  bool InPlay() const { return InGamePhase() && isAlive && !IsCompletedLevel; }
 
   // Host to all.
   net::Rpc<glm::vec3> RPC_OnPlayerDead{this, "RPC_OnPlayerDead", S::StateAuthority, T::All,
