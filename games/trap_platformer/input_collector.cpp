@@ -133,11 +133,11 @@ void InputCollector::OnInput(net::NetworkRunner* runner, net::NetworkInput& inpu
   bool jump = _jumpHeld || keys.GetKey(engine::Key::Space);
   bool left = _leftHeld || keys.GetKey(engine::Key::A);
   bool right = _rightHeld || keys.GetKey(engine::Key::D);
-  if (runner && InputTracksOf(GetApp()).Active()) TrackInput(jump, left, right);
+  if (runner && InputTracksOf(GetApp()).Active()) TrackInput(*runner, jump, left, right);
   input.Set(RodidOziroInputData::Of(jump, left, right));
 }
 
-bool InputCollector::TrackInput(bool& jump, bool& left, bool& right) {
+bool InputCollector::TrackInput(net::NetworkRunner& runner, bool& jump, bool& left, bool& right) {
   jump = left = right = false;
   GameLogic* logic = gameController ? gameController->gameLogic : nullptr;
   if (!logic) return false;
@@ -161,10 +161,10 @@ bool InputCollector::TrackInput(bool& jump, bool& left, bool& right) {
     }
   }
   const bool acting = local->InPlay() && !logic->isInitializingLevel;
-  trackTicks_ = acting && trackActing_ ? trackTicks_ + 1 : 0;
+  if (acting && !trackActing_) trackStart_ = runner.Tick();
   trackActing_ = acting;
   if (!acting) return false;
-  const RecordedInput* r = InputAtTick(trackInputs_, trackTicks_);
+  const RecordedInput* r = InputAtTick(trackInputs_, runner.Tick() - trackStart_);
   if (!r) return false;
   jump = r->jumped;
   left = r->movedLeft;

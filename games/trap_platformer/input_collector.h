@@ -66,7 +66,7 @@ class InputCollector : public engine::Component, public net::INetworkRunnerCallb
  private:
   void Subscribe();
   void Unsubscribe();
-  bool TrackInput(bool& jump, bool& left, bool& right);
+  bool TrackInput(net::NetworkRunner& runner, bool& jump, bool& left, bool& right);
 
   bool _leftHeld = false;
   bool _rightHeld = false;
@@ -80,8 +80,9 @@ class InputCollector : public engine::Component, public net::INetworkRunnerCallb
   const PlayerController* trackPlayer_ = nullptr;
   std::weak_ptr<int> trackPlayerAlive_;
   std::vector<RecordedInput> trackInputs_;
-  // Input ticks since the character could act (a client's runner tick follows the host's).
-  int trackTicks_ = 0;
+  // The tick the life began: a client counts in the host's ticks it has seen, so its track
+  // keeps the host's pace.
+  int32_t trackStart_ = 0;
   bool trackActing_ = false;
 };
 
