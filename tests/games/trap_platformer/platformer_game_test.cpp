@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/assets.h"
+#include "games/trap_platformer/gc_zivu_zazarave.h"
 #include "games/trap_platformer/input_collector.h"
 #include "games/trap_platformer/level_loader.h"
 #include "tests/games/trap_platformer/platformer_fixture.h"
@@ -123,6 +124,36 @@ TEST(PlatformerLevelValidator, RefusesBrokenLevelsNamingFileAndFault) {
   // The same frame with nothing wrong loads.
   zz::LevelLoadResult ok = zz::ParseLevel("{" + head + good + R"("objects": []})", "ok.json");
   EXPECT_TRUE(ok.level) << ok.error;
+}
+
+}  // namespace
+}  // namespace platformertest
+
+namespace platformertest {
+namespace {
+
+TEST(PlatformerFlow, WhatComesAfterALevel) {
+  using K = zz::AfterLevelStep::Kind;
+  struct Case {
+    int level, templates, catalogue;
+    K kind;
+    int selected;
+  };
+  const Case cases[] = {
+      {0, 6, 12, K::NextLevel, 1},
+      {4, 6, 12, K::NextLevel, 5},
+      // The last level built ends the theme at the popup, back at its first level.
+      {5, 6, 12, K::PopUpAtEnd, 0},
+      // The popup offers fewer levels than are built: the popup at the next one.
+      {2, 6, 3, K::PopUpAtLevelSelection, 3},
+      {0, 1, 12, K::PopUpAtEnd, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + " of " + std::to_string(c.templates));
+    const zz::AfterLevelStep step = zz::NextStepAfterLevel(c.level, c.templates, c.catalogue);
+    EXPECT_EQ(step.kind, c.kind);
+    EXPECT_EQ(step.selectedLevel, c.selected);
+  }
 }
 
 }  // namespace
