@@ -64,7 +64,8 @@ glm::vec3 Spline::PointAtParameter(float u) const {
     if (closed_) return points_[static_cast<size_t>(((k % n) + n) % n)];
     // Open ends: a mirrored neighbour keeps the end tangents along the first and last spans.
     if (k < 0) return 2.0f * points_[0] - points_[1];
-    if (k >= n) return 2.0f * points_[static_cast<size_t>(n - 1)] - points_[static_cast<size_t>(n - 2)];
+    if (k >= n)
+      return 2.0f * points_[static_cast<size_t>(n - 1)] - points_[static_cast<size_t>(n - 2)];
     return points_[static_cast<size_t>(k)];
   };
   return Segment(at(i - 1), at(i), at(i + 1), at(i + 2), local);
