@@ -15,6 +15,7 @@
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
+#include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/renderers.h"
@@ -89,6 +90,12 @@ void BuildCharacter(engine::SceneObject& o) {
   kcc.layer = kPlayerLayer;
   kcc.tag = PlayerController::kPlayerTag;
   kcc.collisionMask = kGroundMask;
+  // The capsule was made with the default layer when the controller woke: until its first move
+  // another character would take it for ground and be pushed off a shared spawn point.
+  if (auto* capsule = o.GetComponent<engine::CapsuleCollider>()) {
+    capsule->layer = kPlayerLayer;
+    capsule->tag = PlayerController::kPlayerTag;
+  }
   kcc.inheritGroundVelocity = false;
   // Boxes are pushed by their own trigger.
   kcc.pushPower = 0;
