@@ -44,6 +44,9 @@ struct CommandLine {
   // The platformer: a recorded track (or a folder of them, one per level) plays the local
   // player's buttons.
   std::string inputTrack;
+
+  // Hosts a room alone, bots in every seat, plays a bomb maze match to the podium and exits.
+  bool demo = false;
 };
 
 struct CommandLineResult {
