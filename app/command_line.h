@@ -45,6 +45,9 @@ struct CommandLine {
   // The permissions stand-in: camera and microphone start refused and the system dialog gives
   // this answer ("granted", "denied" or "denied-for-good"); unset, both are granted.
   std::string permissionAnswer;
+  // The platformer: a recorded track (or a folder of them, one per level) plays the local
+  // player's buttons.
+  std::string inputTrack;
 
   // Hosts a room alone, bots in every seat, plays a bomb maze match to the podium and exits.
   bool demo = false;
