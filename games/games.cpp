@@ -1,11 +1,13 @@
 #include "games/games.h"
 
 #include "games/band/band_templates.h"
+#include "games/paint_hide/paint_templates.h"
 
 namespace game {
 
 void RegisterGames(engine::App& app) {
   OurBand::RegisterBandGame(app);
+  PaintAndSeek::RegisterPaintGame(app);
 }
 
 }  // namespace game

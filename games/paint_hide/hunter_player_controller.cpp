@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/app/character_model_config.h"
 #include "core/room/in_game_user_data_container.h"
 #include "core/room/player_object.h"
 #include "core/room/player_registry.h"
@@ -13,6 +14,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderers.h"
 #include "engine/scene_object.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/world/character_controller.h"
 #include "engine/world/name_tag.h"
 #include "games/paint_hide/game_logic.h"
@@ -20,6 +22,7 @@
 #include "games/paint_hide/hunter_camera_controller.h"
 #include "games/paint_hide/hunter_input_collector.h"
 #include "games/paint_hide/hunter_shot_effect.h"
+#include "games/paint_hide/ui_manager.h"
 #include "net/network_runner.h"
 
 namespace game::PaintAndSeek {
@@ -45,6 +48,15 @@ void HunterPlayerController::OnPaintPlayerSpawned() {
     characterAnimator = where.GetComponentInChildren<engine::Animator>(true);
   }
   if (HasStateAuthority()) AnimZRotation = defaultZRotation;
+  PlayerObject* record = PlayerRegistry::GetPlayer(Object()->InputAuthority());
+  if (auto* looks = GetObject().GetComponentInChildren<CharacterModelConfig>(true))
+    looks->ConfigChar(record ? record->AvatarIndex.Get() : 0, record == nullptr);
+  if (!worldNickName && !HasInputAuthority())
+    if (UI::UIManager* hud = UI::UIManager::I())
+      if (auto* parent = engine::ui::RectOf(hud->GetObject())) {
+        worldNickName = &engine::NameTag::Create(*parent, "");
+        worldNickName->worldOffset = {0, 2.1f, 0};
+      }
   if (worldNickName) {
     if (HasInputAuthority()) {
       worldNickName->Hide();
@@ -67,6 +79,11 @@ void HunterPlayerController::OnPaintPlayerSpawned() {
   if (HunterInputCollector* in = HunterInputCollector::I())
     in->playerCamera = hunterCameraController;
   SetLocalVisualVisible(false);
+}
+
+void HunterPlayerController::OnPaintPlayerDespawned() {
+  if (worldNickName) GetApp().Destroy(worldNickName->GetObject());
+  worldNickName = nullptr;
 }
 
 void HunterPlayerController::EnableLocalObjects() {

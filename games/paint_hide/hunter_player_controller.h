@@ -75,6 +75,7 @@ class HunterPlayerController : public BasePaintPlayerController {
 
  protected:
   void OnPaintPlayerSpawned() override;
+  void OnPaintPlayerDespawned() override;
   void TickPlayer(const PaintHideAndSeekInputData&) override {}
   void EnableLocalObjects() override;
   void DisableLocalObjects() override;

@@ -101,6 +101,8 @@ class UIManager : public engine::Component {
   CanvasElementPointerEvents* canvasElementPointerEvents = nullptr;
   engine::ui::Text* timerUIText = nullptr;
   std::vector<PlayerInfoPicture*> playerInfoPictures;
+  // Where the whistle markers go.
+  engine::SceneObject* whistleParent = nullptr;
 
   bool IsSwipingElementsOnUI() const;
   void OnClickedPaintUIOpenButton();
