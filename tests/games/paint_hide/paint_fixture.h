@@ -82,9 +82,10 @@ class PaintFixture : public roomtest::RoomFixture {
     return out;
   }
   // The hider of `owner` as `p` sees it.
+  // (A peer outside the game keeps no list of hiders: its copies are found in the scene.)
   static HiderPlayerController* HiderOf(roomtest::RoomPeer& p, net::PlayerRef owner) {
-    for (HiderPlayerController* h : Hiders(p))
-      if (h->Object()->InputAuthority() == owner) return h;
+    for (HiderPlayerController* h : p.app->FindObjectsOfType<HiderPlayerController>(true))
+      if (h->Object() && h->IsValid() && h->Object()->InputAuthority() == owner) return h;
     return nullptr;
   }
   static HunterPlayerController* HunterOf(roomtest::RoomPeer& p, net::PlayerRef owner) {

@@ -36,8 +36,7 @@ TEST_F(PaintFixture, HidingThenHuntingThenTheEndOnEveryPeer) {
   Seconds(2.3);
   for (auto& p : peers_)
     for (HiderPlayerController* h : Hiders(*p))
-      EXPECT_EQ(h->playerRenderer->IsEnabled(), h->HasInputAuthority())
-          << p->app->Options().name;
+      EXPECT_EQ(h->playerRenderer->IsEnabled(), h->HasInputAuthority()) << p->app->Options().name;
   // Hunting: every hider locked and shown again, one hunter per player.
   ASSERT_TRUE(StepUntilState(State::Hunting, 5));
   Frames(3);
