@@ -54,6 +54,8 @@ class PaintFixture : public roomtest::RoomFixture {
     Host(*peers_[0]);
     for (int i = 1; i < players; ++i) Join(*peers_[static_cast<size_t>(i)]);
     EnterLobby();
+    // Room runners provide input, as the session layer makes them.
+    for (auto& p : peers_) p->runner->ProvideInput = true;
     for (int i = 1; i < players; ++i) {
       roomtest::RoomPeer* p = peers_[static_cast<size_t>(i)].get();
       p->In([&] { p->Local()->Rpc_SetReadyState(true); });
