@@ -33,6 +33,7 @@
 #include "engine/render/png.h"
 #include "engine/window.h"
 #include "games/games.h"
+#include "games/paint_hide/paint_commands.h"
 #include "net/cloud_settings.h"
 #include "net/network_config.h"
 #include "relay/embedded_relay.h"
@@ -290,7 +291,8 @@ int RunApp(const CommandLine& options, std::ostream& out) {
       std::string line;
       while (sessionStarted && commands.Next(line))
         if (line.find_first_not_of(" \t\r") != std::string::npos &&
-            !LobbyCommands::Execute(app, line, out) && !gameConsole->Execute(app, line))
+            !LobbyCommands::Execute(app, line, out) && !gameConsole->Execute(app, line) &&
+            !PaintAndSeek::ExecutePaintCommand(app, line))
           console->Execute(app, line);
     }
   }

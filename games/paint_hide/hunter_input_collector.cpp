@@ -32,13 +32,17 @@ void HunterInputCollector::Awake() {
 
 void HunterInputCollector::Attach() {
   if (runner_) return;
-  runner_ = GetApp().FindObjectOfType<net::NetworkRunner>();
+  // The room's runner: the one the game runs on (an app may hold others, such as a prober).
+  GameLogic* logic = GameLogic::I();
+  runner_ = logic && logic->IsValid() ? logic->Runner() : nullptr;
   if (runner_) runner_->AddCallbacks(this);
 }
 
 void HunterInputCollector::OnDisable() {
-  if (runner_ && GetApp().FindObjectOfType<net::NetworkRunner>() == runner_)
-    runner_->RemoveCallbacks(this);
+  // Only a runner that still exists is told.
+  if (runner_)
+    for (net::NetworkRunner* r : GetApp().FindObjectsOfType<net::NetworkRunner>(true))
+      if (r == runner_) r->RemoveCallbacks(this);
   runner_ = nullptr;
 }
 

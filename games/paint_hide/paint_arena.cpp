@@ -128,6 +128,23 @@ std::optional<ArenaData> ParseArena(std::string_view text, std::string& error) {
     return std::nullopt;
   }
   engine::ReadFloat(*json, "spawnYaw", a.spawnYaw);
+  if (auto r = json->find("round"); r != json->end() && r->is_object()) {
+    RoundTuning& t = a.round;
+    for (auto [key, field] : {std::pair{"hidingDuration", &t.hidingDuration},
+                              std::pair{"hidersDisappearTime", &t.hidersDisappearTime},
+                              std::pair{"huntingDuration", &t.huntingDuration},
+                              std::pair{"whistleInterval", &t.whistleInterval},
+                              std::pair{"whistlePlayerInterval", &t.whistlePlayerInterval},
+                              std::pair{"shootingCooldown", &t.shootingCooldown}}) {
+      engine::ReadFloat(*r, key, *field);
+      if (!std::isfinite(*field) || *field < 0 || *field > 3600) {
+        error = std::string("round: ") + key + " must be 0 to 3600 seconds";
+        return std::nullopt;
+      }
+    }
+    // A cooldown of no length would let every tick fire.
+    t.shootingCooldown = std::max(t.shootingCooldown, 0.05f);
+  }
   glm::vec3 light(a.lightAngles, 0);
   if (ReadVec3(*json, "light", light)) a.lightAngles = glm::vec2(light);
   for (const char* list : {"boxes", "outOfBounds"}) {

@@ -31,7 +31,18 @@ struct ArenaBox {
   float tiling = 1;
 };
 
+// The round's timing, which the arena may set.
+struct RoundTuning {
+  float hidingDuration = 30;
+  float hidersDisappearTime = 10;
+  float huntingDuration = 60;
+  float whistleInterval = 30;
+  float whistlePlayerInterval = 3;
+  float shootingCooldown = 1.5f;
+};
+
 struct ArenaData {
+  RoundTuning round;
   glm::vec3 spawnPosition{0};
   float spawnYaw = 0;
   glm::vec2 lightAngles{50, 125};  // pitch, yaw

@@ -12,6 +12,7 @@
 #include "games/paint_hide/hider_input_collector.h"
 #include "games/paint_hide/hunter_camera_controller.h"
 #include "games/paint_hide/hunter_input_collector.h"
+#include "games/paint_hide/hunter_player_controller.h"
 #include "games/paint_hide/hunter_shot_effect.h"
 #include "games/paint_hide/paint_arena.h"
 #include "games/paint_hide/paint_characters.h"
@@ -38,6 +39,9 @@ void RegisterPaintGame(engine::App& app) {
         logic.gameController = &gc;
         logic.hiderTemplate = hiderId;
         logic.hunterTemplate = hunterId;
+        logic.hidingDuration = arena->round.hidingDuration;
+        logic.hidersDisappearTime = arena->round.hidersDisappearTime;
+        logic.huntingDuration = arena->round.huntingDuration;
         logic.spawnPosition = arena->spawnPosition;
         logic.spawnRotation = glm::angleAxis(glm::radians(arena->spawnYaw), glm::vec3(0, 1, 0));
         logic.recordTemplate = [](engine::SceneObject& parent) -> InGameUserDataContainer& {
@@ -51,6 +55,7 @@ void RegisterPaintGame(engine::App& app) {
         auto& hiderInput = input.AddComponent<HiderInputCollector>();
         auto& hunterInput = input.AddComponent<HunterInputCollector>();
         hunterInput.playerCamera = logic.HunterCameraController_;
+        hunterInput.shootingCooldown = arena->round.shootingCooldown;
         auto& pool = o.CreateChild("ShotEffects").AddComponent<HunterShotEffectPool>();
         pool.effectTemplate = [](engine::SceneObject& parent) -> HunterShotEffect& {
           return BuildShotEffect(parent);
@@ -62,6 +67,8 @@ void RegisterPaintGame(engine::App& app) {
         UI::UIManager& ui = CreatePaintHud(o, hud);
         auto& whistles = o.CreateChild("Whistles").AddComponent<WhistleManager>();
         whistles.gl = &logic;
+        whistles.whistleInterval = arena->round.whistleInterval;
+        whistles.whistlePlayerInterval = arena->round.whistlePlayerInterval;
         whistles.whistleIndicatorUIParent = ui.whistleParent;
         whistles.markerTemplate = [](engine::SceneObject& parent) -> WhistleIndicator& {
           return CreateWhistleMarker(parent);
@@ -70,8 +77,11 @@ void RegisterPaintGame(engine::App& app) {
   auto& config = net::NetworkConfig::Of(app);
   config.RegisterTemplate(hiderId, kHiderTemplate,
                           [arena](engine::SceneObject& o) { BuildHiderObject(o, arena->poses); });
-  config.RegisterTemplate(hunterId, kHunterTemplate,
-                          [](engine::SceneObject& o) { BuildHunterObject(o); });
+  config.RegisterTemplate(hunterId, kHunterTemplate, [arena](engine::SceneObject& o) {
+    BuildHunterObject(o);
+    if (auto* hunter = o.GetComponent<HunterPlayerController>())
+      hunter->shootingCooldown = arena->round.shootingCooldown;
+  });
 }
 
 }  // namespace game::PaintAndSeek

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <string>
 #include "core/app/audio_service.h"
 #include "core/app/sound_type.h"
+#include "core/room/game_report.h"
 #include "core/room/in_game_user_data_container.h"
 #include "engine/app.h"
 #include "engine/random.h"
@@ -163,6 +165,7 @@ void WhistleManager::OnWhistle(int index) {
       !aliveIndicators[static_cast<size_t>(index)])
     return;
   aliveIndicators[static_cast<size_t>(index)]->ShowWhistleIndicator();
+  ReportGameEvent(GetApp(), "paint whistle " + std::to_string(index));
   static constexpr Audio::SoundType kSounds[] = {
       Audio::SoundType::Whistle0, Audio::SoundType::Whistle1, Audio::SoundType::Whistle2};
   if (auto* audio = Audio::AudioService::I())

@@ -6,6 +6,7 @@
 #include "core/room/in_game_user_data_container.h"
 #include "engine/render/renderers.h"
 #include "engine/world/character_controller.h"
+#include "games/paint_hide/hider_input_collector.h"
 #include "net/network_transform.h"
 #include "tests/games/paint_hide/paint_fixture.h"
 
@@ -108,6 +109,28 @@ TEST_F(PaintFixture, TwoPlayersEndAtTheFirstKill) {
   ASSERT_TRUE(StepUntilState(State::End, 2));
   Frames(3);
   for (auto& p : peers_) EXPECT_EQ(p->Phase(), game::GamePhase::End);
+}
+
+}  // namespace
+}  // namespace painttest
+
+namespace painttest {
+namespace {
+
+// A client's joystick moves its hider on the host (and so on every peer) at walking speed.
+TEST_F(PaintFixture, AClientsInputMovesItsHiderEverywhere) {
+  StartPaint(2, [](GameLogic& l) { l.hidingDuration = 40; });
+  roomtest::RoomPeer& host = HostPeer();
+  roomtest::RoomPeer& c1 = *peers_[1];
+  Frames(5);
+  const glm::vec3 start = HiderOf(host, c1.Me())->GetTransform().Position();
+  c1.In([] { game::PaintAndSeek::HiderInputCollector::I()->SetMoveInput({0, 1}); });
+  Seconds(0.5);
+  c1.In([] { game::PaintAndSeek::HiderInputCollector::I()->SetMoveInput({0, 0}); });
+  Frames(20);
+  const glm::vec3 moved = HiderOf(host, c1.Me())->GetTransform().Position() - start;
+  EXPECT_NEAR(moved.z, 2.5f, 0.5f);
+  EXPECT_NEAR(HiderOf(c1, c1.Me())->GetTransform().Position().z, start.z + moved.z, 0.2f);
 }
 
 }  // namespace
