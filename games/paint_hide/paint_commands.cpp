@@ -83,21 +83,37 @@ bool ExecutePaintCommand(engine::App& app, std::string_view line) {
   } else if (verb == "pose" && Numbers(w, 1, n) && hub) {
     hub->InvokeOnLocalPlayerChangedPose(static_cast<int>(n[0]));
     say("pose " + std::to_string(static_cast<int>(n[0])));
+  } else if (verb == "size" && Numbers(w, 1, n) && hub) {
+    hub->InvokePaintSizeChanged(std::clamp(n[0], 0.0f, 1.0f));
+    say("size set");
   } else if (verb == "color" && Numbers(w, 3, n) && hub) {
     hub->InvokeNewColorSelected(glm::clamp(glm::vec4(n[0], n[1], n[2], 1), 0.0f, 1.0f));
     say("color set");
-  } else if (verb == "stroke" && w.size() == 2 && !hunting) {
+  } else if ((verb == "stroke" || verb == "coat") && w.size() == 2 && !hunting) {
     HiderPlayerController* hider = LocalHider(*logic);
     if (!hider || !hider->networkPainter || !hider->IsPaintMode()) {
       say("open the paint panel first");
       return true;
     }
     const glm::mat4 m = hider->GetTransform().WorldMatrix();
-    const glm::vec3 a = m * glm::vec4(-0.2f, 1.0f, 0.25f, 1),
-                    b = m * glm::vec4(0.2f, 1.2f, 0.25f, 1);
-    for (auto* r : hider->GetObject().GetComponentsInChildren<engine::IPaintLineReceiver>(true))
-      r->HandleHitLine(false, 0, 1, 0, a, b, glm::quat(1, 0, 0, 0), false);
-    say("stroke painted");
+    std::vector<std::pair<glm::vec3, glm::vec3>> lines = {
+        {{-0.2f, 1.0f, 0.25f}, {0.2f, 1.2f, 0.25f}}};
+    if (verb == "coat") {
+      // Rings of strokes from the feet to the head, the whole body round.
+      lines.clear();
+      for (float y = 0.1f; y < 1.8f; y += 0.2f)
+        for (float side : {-1.0f, 1.0f}) {
+          lines.push_back({{-0.4f, y, 0.3f * side}, {0.4f, y, 0.3f * side}});
+          lines.push_back({{0.35f * side, y, -0.3f}, {0.35f * side, y, 0.3f}});
+        }
+    }
+    const auto receivers =
+        hider->GetObject().GetComponentsInChildren<engine::IPaintLineReceiver>(true);
+    for (const auto& [from, to] : lines)
+      for (auto* r : receivers)
+        r->HandleHitLine(false, 0, 1, 0, glm::vec3(m * glm::vec4(from, 1)),
+                         glm::vec3(m * glm::vec4(to, 1)), glm::quat(1, 0, 0, 0), false);
+    say(verb == "coat" ? "coat painted" : "stroke painted");
   } else if (verb == "look" && Numbers(w, 2, n) && hunting && HunterCameraController::I()) {
     HunterCameraController& cam = *HunterCameraController::I();
     const float pitch =

@@ -27,6 +27,12 @@ namespace P = game::Placeholder;
 using engine::ui::RectTransform;
 
 constexpr glm::vec4 kDark{0.08f, 0.08f, 0.12f, 0.78f};
+
+// A label on a child covering `node` (a node draws one graphic: its panel, or this).
+engine::ui::Text& LabelOver(RectTransform& node, const std::string& text, float size,
+                            glm::vec4 color) {
+  return P::Label(P::FullNode(node.GetObject(), "Label"), text, size, color);
+}
 constexpr glm::vec4 kPink{0.95f, 0.32f, 0.62f, 1};
 
 engine::ui::Slider& MakeSlider(engine::SceneObject& parent, const std::string& name,
@@ -73,12 +79,12 @@ UI::UIManager& CreatePaintHud(engine::SceneObject& parent, const PaintHudOptions
   // Timer and player row along the top.
   RectTransform& timer = P::Node(root, "Timer", {0.5f, 1}, {220, 110}, {0, -150});
   P::Panel(timer, kDark, 30).raycastTarget = false;
-  ui.timerUIText = &P::Label(timer, "0", 64, P::kWhite);
+  ui.timerUIText = &LabelOver(timer, "0", 64, P::kWhite);
   ui.timerUIText->raycastTarget = false;
   for (int i = 0; i < 8; ++i) {
     const float x = -441 + 126 * static_cast<float>(i);
     RectTransform& slot =
-        P::Node(root, "PlayerInfo" + std::to_string(i), {0.5f, 1}, {116, 150}, {x, -280});
+        P::Node(root, "PlayerInfo" + std::to_string(i), {0.5f, 1}, {116, 150}, {x, -420});
     auto& info = slot.GetObject().AddComponent<UI::PlayerInfoPicture>();
     info.picture = &CreatePlayerPicture(slot.GetObject(), "Picture", 100, {0, 20});
     RectTransform& name = P::Node(slot.GetObject(), "Name", {0.5f, 0}, {120, 40}, {0, 18});
@@ -86,7 +92,7 @@ UI::UIManager& CreatePaintHud(engine::SceneObject& parent, const PaintHudOptions
     info.PlayerName->raycastTarget = false;
     RectTransform& cross = P::Node(slot.GetObject(), "Eliminated", {0.5f, 0.5f}, {96, 96}, {0, 20});
     P::Panel(cross, {0.9f, 0.1f, 0.15f, 0.7f}, 48).raycastTarget = false;
-    P::Label(cross, "X", 70, P::kWhite).raycastTarget = false;
+    LabelOver(cross, "X", 70, P::kWhite);
     info.eliminatedIndicator = &cross.GetObject();
     cross.GetObject().SetActive(false);
     slot.GetObject().SetActive(false);
@@ -94,9 +100,9 @@ UI::UIManager& CreatePaintHud(engine::SceneObject& parent, const PaintHudOptions
   }
 
   // Phase banner.
-  RectTransform& banner = P::Node(root, "Banner", {0.5f, 0.5f}, {900, 140}, {0, 380});
+  RectTransform& banner = P::Node(root, "Banner", {0.5f, 0.5f}, {1040, 140}, {0, 380});
   auto& bannerHandler = root.AddComponent<UI::StateInfoUIHandler>();
-  bannerHandler.stateInfoText = &P::Label(banner, "", 84, {1, 0.95f, 0.4f, 1});
+  bannerHandler.stateInfoText = &P::Label(banner, "", 72, {1, 0.95f, 0.4f, 1});
   bannerHandler.stateInfoText->bold = true;
   bannerHandler.stateInfoText->raycastTarget = false;
   banner.GetObject().SetActive(false);
@@ -135,6 +141,9 @@ UI::UIManager& CreatePaintHud(engine::SceneObject& parent, const PaintHudOptions
   auto& poseMain = P::LabelButton(hider.GetObject(), "Pose", "Pose", {1, 0}, {220, 120},
                                   {-170, 610}, P::kWhite, 42);
   poseButton.poseMainButtonImage = poseMain.GetObject().GetComponent<engine::ui::Image>();
+  // Dark writing: the button is white until a pose is struck, then green.
+  for (auto* t : poseMain.GetObject().GetComponentsInChildren<engine::ui::Text>(true))
+    t->color = P::kInk;
   poseMain.onClick.Add([&poseButton] { poseButton.OnClickChangePoseButton(); });
   RectTransform& noPose = P::Node(poseMain.GetObject(), "NoPose", {0, 0.5f}, {40, 40}, {-30, 0});
   P::Panel(noPose, {0.6f, 0.6f, 0.6f, 1}, 20).raycastTarget = false;
