@@ -147,3 +147,27 @@ TEST_F(PaintWindowTest, TheHuntersFirstPersonViewWithItsControls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PaintWindowTest, TheEndScreenAfterTheLastKill) {
+  auto image = Shoot("paint_end.png", [](ChildProcess& me, ChildProcess& other) {
+    other.Send("paint move 0.5 1");
+    Sleep(1.0);
+    other.Send("paint move 0 0");
+    if (me.WaitFor("game: paint phase hunting", 60).empty()) return false;
+    Sleep(2.0);
+    me.Send("paint aim Seeker");
+    me.Send("paint fire");
+    if (me.WaitFor("game: paint hider of Seeker dead", 20).empty()) return false;
+    if (me.WaitFor("game: paint end Painter 1 Seeker 0", 20).empty()) return false;
+    Sleep(2.0);
+    return true;
+  });
+  ASSERT_TRUE(image);
+  // The podium's panel covers the middle of the screen in light colours.
+  const glm::vec3 middle = Mean(*image, 120, 400, 420, 560);
+  EXPECT_GT(middle.r + middle.g + middle.b, 1.2f);
+}
+
+}  // namespace
