@@ -12,23 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "app/menu_scene.h"
-#include "core/app/app_scenes.h"
 #include "core/app/game_manager.h"
 #include "core/room/lobby_info.h"
 #include "core/room/player_object.h"
 #include "core/room/player_registry.h"
 #include "core/session/match_maker.h"
-#include "core/session/match_maker_settings.h"
-#include "core/session/session_setup.h"
 #include "engine/app.h"
 #include "engine/render/renderer.h"
 #include "engine/window.h"
 #include "games/band/band_stage.h"
-#include "games/games.h"
-#include "net/network_config.h"
 #include "net/network_runner.h"
 #include "relay/loopback_cloud.h"
+#include "tests/support/main_scene_peer.h"
 #include "tests/support/x_server.h"
 
 namespace {
@@ -47,27 +42,13 @@ struct BandRoom {
   App& Host() { return *apps.front(); }
 
   App& AddPeer(const std::string& nickname, bool withWindow) {
-    AppOptions options;
-    options.name = nickname;
-    options.seed = 3 + apps.size();
-    apps.push_back(std::make_unique<App>(options));
-    App& app = *apps.back();
-    App::Scope scope(app);
-    app.GetScreen().width = 540;
-    app.GetScreen().height = 960;
-    if (withWindow) {
+    apps.push_back(testsupport::MakeMainScenePeer(cloud, nickname, 3 + apps.size(), [&](App& app) {
+      if (!withWindow) return;
       WindowOptions o;
       o.vsync = false;
       window = Window::Open(app, o);
-    }
-    net::NetworkConfig::Of(app).SetTransport(cloud.Transport());
-    game::RegisterAppScenes(app);
-    game::RegisterGames(app);
-    game::AddMainSceneBuilder(
-        app, [](App& a) { game::CreateSessionManager(a, game::MatchMakerSettings{}, "1.0.0"); });
-    game::AddMainSceneBuilder(app, game::BuildMenuScreens);
-    app.LoadScene(game::kBootSceneIndex);
-    return app;
+    }));
+    return *apps.back();
   }
   void StepAll(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
