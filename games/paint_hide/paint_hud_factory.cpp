@@ -72,12 +72,17 @@ UI::UIManager& CreatePaintHud(engine::SceneObject& parent, const PaintHudOptions
   scaler.matchWidthOrHeight = 1;
   auto& ui = root.AddComponent<UI::UIManager>();
 
+  // The eyedropper's frozen screen lies under every control, so the picker shows above it.
+  RectTransform& frozen = P::FullNode(root, "FrozenScreen");
+  auto& frozenImage = frozen.GetObject().AddComponent<engine::ui::RawImage>();
+
   // Whistle markers sit in the middle of the screen, turned toward their hiders.
   RectTransform& whistles = P::Node(root, "Whistles", {0.5f, 0.5f}, {10, 10});
   ui.whistleParent = &whistles.GetObject();
 
   // Timer and player row along the top.
-  RectTransform& timer = P::Node(root, "Timer", {0.5f, 1}, {220, 110}, {0, -150});
+  // Below the room's latency bars.
+  RectTransform& timer = P::Node(root, "Timer", {0.5f, 1}, {220, 110}, {0, -240});
   P::Panel(timer, kDark, 30).raycastTarget = false;
   ui.timerUIText = &LabelOver(timer, "0", 64, P::kWhite);
   ui.timerUIText->raycastTarget = false;
@@ -184,26 +189,27 @@ UI::UIManager& CreatePaintHud(engine::SceneObject& parent, const PaintHudOptions
                                P::kGreen, 36);
   close.onClick.Add([&ui] { ui.OnClickedClosePaintUIOpenButton(); });
 
-  // The colour-picker popup above the panel.
-  auto& picker = engine::ui::ColorPicker::Create(hider.GetObject(), 420);
+  // The colour-picker popup above the panel; closed until the swatch opens it, and gone with the
+  // panel.
+  auto& picker = engine::ui::ColorPicker::Create(paint.GetObject(), 420);
   if (auto* r = engine::ui::RectOf(picker.GetObject())) {
     r->anchorMin = r->anchorMax = {0, 0};
-    r->SetAnchoredPosition({260, 1000});
+    r->SetAnchoredPosition({240, 980});
     tools.colorPickerRect = r;
   }
   tools.colorPicker = &picker;
+  picker.GetObject().SetActive(false);
 
   // The eyedropper: a handle on the panel; dragging it shows the frozen screen and the picker.
-  RectTransform& frozen = P::FullNode(root, "FrozenScreen");
-  auto& frozenImage = frozen.GetObject().AddComponent<engine::ui::RawImage>();
-  RectTransform& pickerParent = P::FullNode(root, "EyedropperLayer");
+  // The picker rests beside its handle on the panel and goes with it.
+  RectTransform& pickerParent = P::FullNode(paint.GetObject(), "EyedropperLayer");
   RectTransform& pickerRect =
-      P::Node(pickerParent.GetObject(), "Eyedropper", {0, 1}, {120, 120}, {110, -260});
+      P::Node(pickerParent.GetObject(), "Eyedropper", {0, 1}, {100, 100}, {240, -260});
   auto& group = pickerRect.GetObject().AddComponent<engine::ui::CanvasGroup>();
   group.blocksRaycasts = false;
-  auto& pickerBg = P::Panel(pickerRect, {1, 1, 1, 0.9f}, 60);
-  RectTransform& sample = P::Node(pickerRect.GetObject(), "Sample", {0.5f, 0.5f}, {60, 60});
-  auto& preview = P::Panel(sample, glm::vec4(1), 30);
+  auto& pickerBg = P::Panel(pickerRect, {1, 1, 1, 0.9f}, 50);
+  RectTransform& sample = P::Node(pickerRect.GetObject(), "Sample", {0.5f, 0.5f}, {50, 50});
+  auto& preview = P::Panel(sample, glm::vec4(1), 25);
   preview.raycastTarget = false;
   auto& dropper = root.AddComponent<DragScreenColorPicker>();
   dropper.pickerRect = &pickerRect;
