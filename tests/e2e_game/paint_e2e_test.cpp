@@ -1,7 +1,5 @@
-// End to end: paint hide-and-seek played by a host and a client as headless partygame processes
-// through the embedded relay, scripted on standard input: both hide and paint, the client walks
-// off and strikes a pose, whistles go off, the host's hunter shoots the client's hider and the
-// round ends on both.
+// End to end: paint hide-and-seek played by a host and clients as headless partygame processes
+// through the embedded relay, scripted on standard input.
 
 #include <gtest/gtest.h>
 
@@ -122,6 +120,70 @@ TEST_F(PaintEndToEnd, AScriptedRoundFromHidingToTheEnd) {
     ASSERT_TRUE(p->WaitForLast("session: phase ", "session: phase End")) << p->Output();
   }
   for (ChildProcess* p : {&host, &guest}) {
+    p->Send("quit");
+    EXPECT_TRUE(p->Wait(15)) << p->Output();
+    EXPECT_EQ(p->ExitCode(), 0);
+  }
+}
+
+// Three processes: each client's shot is decided on the host. The first kill leaves two hiders
+// and the round goes on; the second ends it, and the podium ranks the survivor, then the dead by
+// fewer shots.
+TEST_F(PaintEndToEnd, ThreePlayersHuntUntilOneHiderIsLeft) {
+  ChildProcess& host = Game("Hoster", {"--host"});
+  std::string room = host.WaitFor("session: room ", 40);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(room, m, std::regex(R"(session: room ([A-Z1-9]{5}) in)")))
+      << host.Output();
+  ASSERT_NE(host.WaitFor("session: phase Lobby", 30), "") << host.Output();
+  ChildProcess& north = Game("Northy", {"--join", m[1]});
+  ChildProcess& east = Game("Easty", {"--join", m[1]});
+  for (ChildProcess* p : {&north, &east})
+    ASSERT_NE(p->WaitFor("session: phase Lobby", 40), "") << p->Output();
+  host.Send("game 2");
+  for (ChildProcess* p : {&north, &east}) {
+    ASSERT_NE(p->WaitFor("game: selected 2 "), "") << p->Output();
+    p->Send("ready on");
+  }
+  ASSERT_TRUE(host.WaitForLast("game: ready ", "game: ready 3 of 3")) << host.Output();
+  host.Send("start");
+  for (ChildProcess* p : {&host, &north, &east})
+    ASSERT_NE(p->WaitFor("game: paint ready with 3 hiders", 40), "") << p->Output();
+  // Away from the spawn, where the hunters will stand: Northy five metres ahead, Easty five to one
+  // side, the host to the other.
+  north.Send("paint move 0 1");
+  east.Send("paint move 1 0");
+  host.Send("paint move -1 0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  for (ChildProcess* p : {&host, &north, &east}) p->Send("paint move 0 0");
+
+  for (ChildProcess* p : {&host, &north, &east})
+    ASSERT_NE(p->WaitFor("game: paint phase hunting", 30), "") << p->Output();
+  // The hunters step apart from the spawn, then Northy's shoots Easty's hider.
+  north.Send("paint move 0 -1");
+  east.Send("paint move -1 0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  for (ChildProcess* p : {&north, &east}) p->Send("paint move 0 0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  north.Send("paint aim Easty");
+  ASSERT_NE(north.WaitFor("game: paint aiming at Easty"), "") << north.Output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  north.Send("paint fire");
+  ASSERT_NE(north.WaitFor("game: paint fired"), "") << north.Output();
+  for (ChildProcess* p : {&host, &north, &east})
+    ASSERT_NE(p->WaitFor("game: paint hider of Easty dead", 20), "") << p->Output();
+  // Two hiders live on: the round goes on until the host's hunter shoots Northy's.
+  host.Send("paint aim Northy");
+  ASSERT_NE(host.WaitFor("game: paint aiming at Northy"), "") << host.Output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(host.Output().find("game: paint phase end"), std::string::npos) << host.Output();
+  host.Send("paint fire");
+  for (ChildProcess* p : {&host, &north, &east}) {
+    ASSERT_NE(p->WaitFor("game: paint hider of Northy dead", 20), "") << p->Output();
+    ASSERT_NE(p->WaitFor("game: paint end Hoster 1 Easty 0 Northy 1"), "") << p->Output();
+    ASSERT_TRUE(p->WaitForLast("session: phase ", "session: phase End")) << p->Output();
+  }
+  for (ChildProcess* p : {&host, &north, &east}) {
     p->Send("quit");
     EXPECT_TRUE(p->Wait(15)) << p->Output();
     EXPECT_EQ(p->ExitCode(), 0);
