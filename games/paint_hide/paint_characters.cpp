@@ -152,8 +152,12 @@ void BuildHiderObject(engine::SceneObject& o, const std::vector<engine::HumanPos
   kcc.radius = 0.3f;
   kcc.height = 1.7f;
   kcc.layer = kHiderLayer;
+  // Every character starts on the one spawn point: characters walk through each other.
+  kcc.collisionMask &= ~(engine::LayerBit(kHiderLayer) | engine::LayerBit(kHunterLayer));
   auto& hider = o.AddComponent<HiderPlayerController>();
   hider.kcc = &kcc;
+  // Hiders climb the arena, not each other (they all start on the one spawn point).
+  hider.climbableLayers &= ~engine::LayerBit(kHiderLayer);
   hider.netTransform = &nt;
   hider.poseCount = static_cast<int>(poses.size());
   auto& painter = o.AddComponent<HiderNetworkPainter>();
@@ -242,6 +246,7 @@ void BuildHunterObject(engine::SceneObject& o) {
   kcc.radius = 0.3f;
   kcc.height = 1.75f;
   kcc.layer = kHunterLayer;
+  kcc.collisionMask &= ~(engine::LayerBit(kHiderLayer) | engine::LayerBit(kHunterLayer));
   auto& hunter = o.AddComponent<HunterPlayerController>();
   hunter.kcc = &kcc;
   hunter.netTransform = &nt;

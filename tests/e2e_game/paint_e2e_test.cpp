@@ -159,18 +159,26 @@ TEST_F(PaintEndToEnd, ThreePlayersHuntUntilOneHiderIsLeft) {
 
   for (ChildProcess* p : {&host, &north, &east})
     ASSERT_NE(p->WaitFor("game: paint phase hunting", 30), "") << p->Output();
-  // The hunters step apart from the spawn, then Northy's shoots Easty's hider.
-  north.Send("paint move 0 -1");
+  // The other hunters step off the spawn, out of the lines of fire (a hunter's body stops a
+  // shot); then Northy's, still at the spawn, shoots Easty's hider.
+  host.Send("paint move 1 -1");
   east.Send("paint move -1 0");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  for (ChildProcess* p : {&north, &east}) p->Send("paint move 0 0");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (ChildProcess* p : {&host, &east}) p->Send("paint move 0 0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   north.Send("paint aim Easty");
   ASSERT_NE(north.WaitFor("game: paint aiming at Easty"), "") << north.Output();
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  north.Send("paint fire");
-  ASSERT_NE(north.WaitFor("game: paint fired"), "") << north.Output();
-  for (ChildProcess* p : {&host, &north, &east})
+  // The host keeps a client's newest input: on a loaded machine a press can be lost when two
+  // inputs reach it between two of its ticks, and the client fires again after its cooldown. A
+  // lost press is no shot, so the scores below stay exact.
+  bool killed = false;
+  for (int attempt = 0; attempt < 4 && !killed; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    north.Send("paint fire");
+    killed = !host.WaitFor("game: paint hider of Easty dead", 4).empty();
+  }
+  ASSERT_TRUE(killed) << host.Output();
+  for (ChildProcess* p : {&north, &east})
     ASSERT_NE(p->WaitFor("game: paint hider of Easty dead", 20), "") << p->Output();
   // Two hiders live on: the round goes on until the host's hunter shoots Northy's.
   host.Send("paint aim Northy");

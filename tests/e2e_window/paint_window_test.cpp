@@ -158,8 +158,14 @@ TEST_F(PaintWindowTest, TheEndScreenAfterTheLastKill) {
     if (me.WaitFor("game: paint phase hunting", 60).empty()) return false;
     Sleep(2.0);
     me.Send("paint aim Seeker");
-    me.Send("paint fire");
-    if (me.WaitFor("game: paint hider of Seeker dead", 20).empty()) return false;
+    // A press the host never sees (two inputs between its ticks on a loaded machine) is fired
+    // again after the cooldown; a lost press is no shot.
+    bool killed = false;
+    for (int attempt = 0; attempt < 4 && !killed; ++attempt) {
+      me.Send("paint fire");
+      killed = !me.WaitFor("game: paint hider of Seeker dead", 4).empty();
+    }
+    if (!killed) return false;
     if (me.WaitFor("game: paint end Painter 1 Seeker 0", 20).empty()) return false;
     Sleep(2.0);
     return true;

@@ -33,6 +33,13 @@ TEST_F(PaintFixture, HidingThenHuntingThenTheEndOnEveryPeer) {
     for (size_t i = 0; i < 3; ++i)
       EXPECT_EQ(l.allPlayerInGameData[i]->playerRef, Hiders(*p)[i]->Object()->InputAuthority());
   }
+  // The hiders walk through each other: the host spreads them along x, two metres apart.
+  host.In([&] {
+    std::vector<HiderPlayerController*> hiders = Hiders(host);
+    for (size_t i = 0; i < hiders.size(); ++i)
+      hiders[i]->kcc->Teleport(hiders[i]->GetTransform().Position() +
+                               glm::vec3(2.0f * static_cast<float>(i), 0, 0));
+  });
   // The disappear moment: each peer shows only its own hider.
   Seconds(2.3);
   for (auto& p : peers_)
