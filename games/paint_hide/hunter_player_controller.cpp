@@ -160,10 +160,24 @@ void HunterPlayerController::HostAim(const PaintHideAndSeekHunterInputData& inpu
                         glm::angleAxis(glm::radians(pitch), glm::vec3(1, 0, 0)) *
                         glm::vec3(0, 0, 1);
   engine::RaycastHit hit;
-  endPoint = engine::PhysicsWorld::Of(GetApp()).Raycast(origin, dir, hit, fireDistance, fireMask,
-                                                        engine::QueryTriggerInteraction::Ignore)
-                 ? hit.point
-                 : origin + dir * fireDistance;
+  endPoint = CastShot(origin, dir, fireDistance, hit) ? hit.point : origin + dir * fireDistance;
+}
+
+bool HunterPlayerController::CastShot(const glm::vec3& origin, const glm::vec3& direction,
+                                      float distance, engine::RaycastHit& hit) const {
+  auto& physics = engine::PhysicsWorld::Of(GetApp());
+  const net::PlayerRef me = Object() ? Object()->InputAuthority() : net::PlayerRef();
+  for (const engine::RaycastHit& h : physics.RaycastAll(origin, direction, distance, fireMask,
+                                                        engine::QueryTriggerInteraction::Ignore)) {
+    HiderPlayerController* hider = nullptr;
+    for (engine::SceneObject* o = h.collider ? &h.collider->GetObject() : nullptr; o && !hider;
+         o = o->Parent())
+      hider = o->GetComponent<HiderPlayerController>();
+    if (hider && hider->Object() && hider->Object()->InputAuthority() == me) continue;
+    hit = h;
+    return true;
+  }
+  return false;
 }
 
 void HunterPlayerController::HostFire(const PaintHideAndSeekHunterInputData& input) {
@@ -185,9 +199,7 @@ int HunterPlayerController::HostResolveShooting(const glm::vec3& origin, glm::ve
   if (len < 0.001f) return 0;
   engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(GetApp());
   engine::RaycastHit hit;
-  if (physics.Raycast(origin, d / len, hit, len + 0.1f, fireMask,
-                      engine::QueryTriggerInteraction::Ignore))
-    endPoint = hit.point;
+  if (CastShot(origin, d / len, len + 0.1f, hit)) endPoint = hit.point;
   GameLogic* logic = gameLogic ? gameLogic : GameLogic::I();
   if (!logic) return 0;
   std::vector<HiderPlayerController*> victims;

@@ -72,6 +72,10 @@ class HunterPlayerController : public BasePaintPlayerController {
   int HostResolveShooting(const glm::vec3& origin, const glm::vec3& endPoint);
   void SetLocalVisualVisible(bool visible);
   int ShotsFired() const { return shotsFired_; }
+  // The nearest hit of a shot's ray. The shooter's own hider is never hit, so it does not stop
+  // the shot either (every hunter starts on the spawn point, where its hider may still stand).
+  bool CastShot(const glm::vec3& origin, const glm::vec3& direction, float distance,
+                engine::RaycastHit& hit) const;
 
  protected:
   void OnPaintPlayerSpawned() override;

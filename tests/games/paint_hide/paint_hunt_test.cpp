@@ -112,6 +112,24 @@ TEST_F(PaintHunt, ShotsAreDecidedOnTheHost) {
   });
   Frames(3);
   EXPECT_FALSE(HiderOf(host, c2.Me())->isDead);
+
+  // The shooter's own hider in the line of fire neither dies nor stops the shot.
+  HunterPlayerController* own = HunterOf(host, host.Me());
+  const glm::vec3 feet = own->GetTransform().Position();
+  host.In([&] {
+    for (auto [hider, at] : {std::pair{HiderOf(host, host.Me()), feet + glm::vec3(0, 0, -1)},
+                             std::pair{HiderOf(host, c2.Me()), feet + glm::vec3(0, 0, -4)}}) {
+      hider->LockedPosition = at;
+      Place(hider, at);
+    }
+  });
+  Frames(3);
+  host.In([&] {
+    EXPECT_EQ(own->HostResolveShooting(feet + own->headOffset, feet + glm::vec3(0, 1, -4)), 1);
+  });
+  Frames(3);
+  EXPECT_TRUE(HiderOf(host, c2.Me())->isDead);
+  EXPECT_FALSE(HiderOf(host, host.Me())->isDead);
 }
 
 TEST_F(PaintHunt, WhistlesGoRoundTheLivingHidersOnTheClock) {
