@@ -1,11 +1,10 @@
 #include "engine/asset_path.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "engine/assets.h"
 
 namespace engine {
 
@@ -14,17 +13,14 @@ namespace {
 constexpr std::uintmax_t kMaxAssetBytes = 16u << 20;
 
 std::vector<std::filesystem::path> Roots() {
-  std::vector<std::filesystem::path> roots;
-  if (const char* env = std::getenv("PARTY_ASSETS_DIR"); env && *env) roots.emplace_back(env);
+  // The assets folder (engine/assets.h), then one next to the program.
+  std::vector<std::filesystem::path> roots{AssetsDir()};
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     roots.push_back(exe.parent_path() / "assets");
     roots.push_back(exe.parent_path().parent_path() / "assets");
   }
-#ifdef PARTY_SOURCE_DIR
-  roots.push_back(std::filesystem::path(PARTY_SOURCE_DIR) / "assets");
-#endif
   return roots;
 }
 
