@@ -24,19 +24,11 @@ void HiderInputCollector::Awake() {
 }
 
 void HiderInputCollector::Attach() {
-  if (runner_) return;
-  // The room's runner: the one the game runs on (an app may hold others, such as a prober).
-  GameLogic* logic = GameLogic::I();
-  runner_ = logic && logic->IsValid() ? logic->Runner() : nullptr;
-  if (runner_) runner_->AddCallbacks(this);
+  link_.Join(*this);
 }
 
 void HiderInputCollector::OnDisable() {
-  // Only a runner that still exists is told.
-  if (runner_)
-    for (net::NetworkRunner* r : GetApp().FindObjectsOfType<net::NetworkRunner>(true))
-      if (r == runner_) r->RemoveCallbacks(this);
-  runner_ = nullptr;
+  link_.Leave(GetApp(), *this);
 }
 
 void HiderInputCollector::OnDestroy() {

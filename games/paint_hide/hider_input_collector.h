@@ -4,6 +4,7 @@
 
 #include "engine/component.h"
 #include "games/paint_hide/paint_input_data.h"
+#include "games/paint_hide/round_runner_link.h"
 #include "games/paint_hide/touch_look_router.h"
 #include "net/runner_callbacks.h"
 
@@ -57,7 +58,7 @@ class HiderInputCollector : public engine::Component, public net::INetworkRunner
  private:
   void Attach();
   void ReadTouchLookInput();
-  net::NetworkRunner* runner_ = nullptr;
+  RoundRunnerLink link_;
   TouchLookRouter router_;
   glm::vec2 moveInput_{0};
   glm::vec2 lookDelta_{0};

@@ -6,6 +6,7 @@
 
 #include "engine/component.h"
 #include "games/paint_hide/paint_input_data.h"
+#include "games/paint_hide/round_runner_link.h"
 #include "net/runner_callbacks.h"
 
 namespace engine::ui {
@@ -58,7 +59,7 @@ class HunterInputCollector : public engine::Component, public net::INetworkRunne
  private:
   void Attach();
   bool InLookZone(glm::vec2 screen) const;
-  net::NetworkRunner* runner_ = nullptr;
+  RoundRunnerLink link_;
   glm::vec2 moveInput_{0};
   int jumpPolls_ = 0;
   int firePolls_ = 0;
