@@ -2,6 +2,7 @@
 
 #include "games/band/band_templates.h"
 #include "games/bomb_maze/bomb_maze_templates.h"
+#include "games/draw_it/draw_it_templates.h"
 #include "games/paint_hide/paint_templates.h"
 
 namespace game {
@@ -9,6 +10,7 @@ namespace game {
 void RegisterGames(engine::App& app) {
   OurBand::RegisterBandGame(app);
   PaintAndSeek::RegisterPaintGame(app);
+  DrawIt::RegisterDrawItGame(app);
   Vadiduriz::RegisterBombMazeGame(app);
 }
 
