@@ -36,6 +36,7 @@
 #include "engine/render/png.h"
 #include "engine/window.h"
 #include "games/games.h"
+#include "games/paint_hide/paint_commands.h"
 #include "games/trap_platformer/input_collector.h"
 #include "games/trap_platformer/platformer_commands.h"
 #include "net/cloud_settings.h"
@@ -332,7 +333,8 @@ int RunApp(const CommandLine& options, std::ostream& out) {
         if (line.find_first_not_of(" \t\r") != std::string::npos) typed.Push(line);
       typed.Run(app, dt, [&](const std::string& command) {
         if (!LobbyCommands::Execute(app, command, out) && !gameConsole->Execute(app, command) &&
-            !ZivuZazarave::ExecutePlatformerCommand(app, command, out))
+            !ZivuZazarave::ExecutePlatformerCommand(app, command, out) &&
+            !PaintAndSeek::ExecutePaintCommand(app, command))
           console->Execute(app, command);
       });
     }

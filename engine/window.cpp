@@ -11,6 +11,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/png.h"
 #include "engine/render/renderer.h"
+#include "engine/render/screen_capture.h"
 #include "engine/render/ttf_font.h"
 #include "engine/ui/ui_system.h"
 
@@ -303,6 +304,8 @@ void Window::Draw() {
     capture_ = renderer_->ReadPixels(d.x, d.y);
     captureRequested_ = false;
   }
+  if (ScreenCapture& screen = ScreenCapture::Of(app_); screen.Pending())
+    screen.Deliver(capture_ ? *capture_ : renderer_->ReadPixels(d.x, d.y));
   SDL_GL_SwapWindow(window_);
 }
 

@@ -223,6 +223,16 @@ void CharacterAnimator::Advance(float dt) {
       pose.rotations[i] = glm::slerp(pose.rotations[i], over.rotations[i], w);
     }
   }
+  const int heldIndex = heldPoses.empty() ? 0 : GetInteger(heldPoseParameter);
+  const bool holding = heldIndex >= 1 && heldIndex <= static_cast<int>(heldPoses.size());
+  if (holding) held_ = heldPoses[static_cast<size_t>(heldIndex - 1)];
+  const float step = crossFade > 0 ? dt / crossFade : 1.0f;
+  heldWeight_ = std::clamp(heldWeight_ + (holding ? step : -step), 0.0f, 1.0f);
+  if (heldWeight_ > 0) {
+    for (int i = 0; i < kHumanBoneCount; ++i)
+      pose.rotations[i] = glm::slerp(pose.rotations[i], held_.rotations[i], heldWeight_);
+    pose.hipsOffset = glm::mix(pose.hipsOffset, held_.hipsOffset, heldWeight_);
+  }
   for (int i = 0; i < kHumanBoneCount; ++i) {
     Transform& bone = skeleton->Bone(i);
     bone.localRotation = pose.rotations[i];

@@ -49,6 +49,13 @@ class CharacterAnimator : public Animator {
   // "Step" when a running foot lands, "Jump" when a jump starts.
   Event<const std::string&> onClipEvent;
 
+  // Still poses held over everything else while the integer parameter `heldPoseParameter` is
+  // 1..heldPoses.size() (value i holds heldPoses[i - 1]); they blend in and out over crossFade.
+  std::vector<HumanPose> heldPoses;
+  std::string heldPoseParameter = "Pose";
+  // How far the held pose is blended in (0..1).
+  float HeldPoseWeight() const { return heldWeight_; }
+
   // An integer parameter picks the clip: value i plays clips[i] (others: Idle).
   void UseIntegerStates(const std::string& parameter, std::vector<AnimationClip> clips);
 
@@ -78,6 +85,8 @@ class CharacterAnimator : public Animator {
   std::optional<AnimationClip> oneShot_;
   float oneShotTime_ = 0;
   float stridePhase_ = 0;
+  float heldWeight_ = 0;
+  HumanPose held_;
 };
 
 }  // namespace engine
