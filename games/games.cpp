@@ -1,0 +1,7 @@
+#include "games/games.h"
+
+namespace game {
+
+void RegisterGames(engine::App&) {}
+
+}  // namespace game
