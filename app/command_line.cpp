@@ -213,7 +213,9 @@ std::string HelpText() {
          "  theme T, level L  host: answer the game-settings popup\n"
          "  continue          the end screen's Continue (one line per game event: game: ...)\n"
          "  lobby             host: return everyone to the lobby\n"
-         "  finish            host: end a game that has no end of its own\n";
+         "  finish            host: end a game that has no end of its own\n"
+         "  answer X          the quiz: type the number X on the keypad and send it\n"
+         "  next              the quiz: ask for the next question\n";
 }
 
 }  // namespace game

@@ -15,6 +15,10 @@
 #include "engine/app.h"
 #include "engine/text.h"
 #include "games/band/gc_our_band.h"
+#include "games/closest_answer/game_logic.h"
+#include "games/closest_answer/gc_closest_answer.h"
+#include "games/closest_answer/numpad_ui.h"
+#include "games/closest_answer/ui_gameplay.h"
 #include "net/network_runner.h"
 #include "ui/hud/ui_end_game.h"
 
@@ -54,7 +58,16 @@ std::optional<GameCommand> GameConsole::Parse(std::string_view line, std::string
   static const struct {
     const char* word;
     K kind;
-  } kNames[] = {{"continue", K::Continue}, {"lobby", K::Lobby}, {"finish", K::Finish}};
+  } kNames[] = {{"continue", K::Continue},
+                {"lobby", K::Lobby},
+                {"finish", K::Finish},
+                {"next", K::Next}};
+  if (w[0] == "answer") {
+    if (w.size() != 2 || w[1].empty() || w[1].size() > 10 ||
+        w[1].find_first_not_of("0123456789.") != std::string::npos)
+      error = "answer needs a number of digits and one point";
+    return GameCommand{K::Answer, w.size() == 2 ? w[1] : ""};
+  }
   for (const auto& n : kNames) {
     if (w[0] != n.word) continue;
     if (w.size() != 1) error = std::string(n.word) + " takes no value";
@@ -127,6 +140,27 @@ void GameConsole::Run(engine::App& app, const GameCommand& c) {
   engine::App::Scope scope(app);
   LobbyInfo* lobby = LobbyInfo::I();
   using K = GameCommand::Kind;
+  if (c.kind == K::Answer || c.kind == K::Next) {
+    GameLoader* loader = GameLoader::Instance();
+    auto* quiz = loader ? dynamic_cast<ClosestAnswer::GC_ClosestAnswer*>(
+                              loader->currentGameController)
+                        : nullptr;
+    ClosestAnswer::GameLogic* logic = quiz ? quiz->gameLogic : nullptr;
+    if (!logic) {
+      Say("no quiz is running");
+    } else if (c.kind == K::Answer) {
+      if (!logic->numpadUI || logic->currentInLevelState != ClosestAnswer::InLevelState::Answering ||
+          !logic->numpadUI->TypeAndSubmit(c.value))
+        Say("no answer can be sent now");
+    } else if (ClosestAnswer::UI_Gameplay* panel = quiz->GetObject().GetComponentInChildren<
+                   ClosestAnswer::UI_Gameplay>();
+               !panel || !panel->IsNextButtonShown()) {
+      Say("no next question to ask for now");
+    } else {
+      panel->OnClick_ShowNextQuestionButton();
+    }
+    return;
+  }
   if (c.kind == K::Continue) {
     if (Phase() != GamePhase::End || !Ui_EndGame::I())
       Say("not on the end screen");

@@ -23,8 +23,12 @@ struct GameCommand {
     Continue,  // continue (the end screen's Continue)
     Lobby,     // lobby (host: everyone back to the lobby)
     Finish,    // finish (host: ends a game that has no end of its own)
+    Answer,    // answer X (the quiz: types X on the keypad and sends it)
+    Next,      // next (the quiz: the next-question button)
   };
   Kind kind = Kind::Continue;
+  // The typed answer of Answer.
+  std::string value;
 };
 
 class GameConsole {

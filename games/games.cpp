@@ -1,11 +1,13 @@
 #include "games/games.h"
 
 #include "games/band/band_templates.h"
+#include "games/closest_answer/quiz_templates.h"
 
 namespace game {
 
 void RegisterGames(engine::App& app) {
   OurBand::RegisterBandGame(app);
+  ClosestAnswer::RegisterClosestAnswerGame(app);
 }
 
 }  // namespace game

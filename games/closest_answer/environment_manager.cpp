@@ -3,8 +3,10 @@
 #include "core/app/audio_service.h"
 #include "engine/app.h"
 #include "engine/scene_object.h"
+#include "games/closest_answer/cam_controller.h"
 #include "games/closest_answer/game_logic.h"
 #include "games/closest_answer/ground_manager.h"
+#include "games/closest_answer/stage_math.h"
 #include "games/closest_answer/table_manager.h"
 #include "games/closest_answer/table_player_part.h"
 #include "games/closest_answer/trophy.h"
@@ -47,6 +49,12 @@ void EnvironmentManager::InitializeEnvironment(const std::vector<net::PlayerRef>
 void EnvironmentManager::AssignSeat(int seat, net::PlayerRef owner) {
   if (TablePlayerPart* part = TablePart(seat)) part->Init(owner, gameLogic);
   if (groundManager) groundManager->SetSliceColor(seat, owner);
+}
+
+void EnvironmentManager::FaceSeat(int seat) {
+  if (!cameraRig || !tableManager) return;
+  // The camera stands on the rig's back side: half a turn puts it behind the seat.
+  cameraRig->GetTransform().localRotation = Yaw(tableManager->SeatYaw(seat) + 180);
 }
 
 engine::Transform* EnvironmentManager::GetPlayerSpawnPosition(int playerIndex) const {

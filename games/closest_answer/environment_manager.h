@@ -12,6 +12,7 @@ class Transform;
 
 namespace game::ClosestAnswer {
 
+class CamController;
 class GameLogic;
 class GroundManager;
 class TableManager;
@@ -26,6 +27,7 @@ class EnvironmentManager : public engine::Component {
 
   GroundManager* groundManager = nullptr;
   TableManager* tableManager = nullptr;
+  CamController* cameraRig = nullptr;
   // Every trophy made since the level started.
   std::vector<Trophy*> spawnedTrophies;
   bool playedSplatSoundThisRound = false;
@@ -34,6 +36,8 @@ class EnvironmentManager : public engine::Component {
   void InitializeEnvironment(const std::vector<net::PlayerRef>& players, GameLogic* logic);
   // The seat with the host's index `seat` belongs to `owner`: its table part and its slice.
   void AssignSeat(int seat, net::PlayerRef owner);
+  // Turns the camera rig so that it looks over seat `seat` at the table.
+  void FaceSeat(int seat);
   engine::Transform* GetPlayerSpawnPosition(int playerIndex) const;
   TablePlayerPart* TablePart(int seat) const;
   void PlaySplatSound();

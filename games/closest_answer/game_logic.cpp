@@ -116,8 +116,10 @@ void GameLogic::OnPlayerControllerSpawned(PlayerController* pc) {
   spawnedPlayers.push_back(pc);
   if (pc->HasInputAuthority() && numpadUI) numpadUI->Initialize(pc);
   // The host's seat index, not this peer's player order, names the seat's place on the stage.
-  if (environmentManager && pc->IsValid())
+  if (environmentManager && pc->IsValid()) {
     environmentManager->AssignSeat(seat, pc->Object()->InputAuthority());
+    if (pc->HasInputAuthority()) environmentManager->FaceSeat(seat);
+  }
 }
 
 void GameLogic::OnConfigDone() {
@@ -357,6 +359,10 @@ void GameLogic::StateChanged(InLevelState state, int32_t index) {
   if (!LocalPlayerInGame()) return;
   currentInLevelState = state;
   currentQuestionIndex = index;
+  const bool aboutAQuestion = state != InLevelState::LevelStart && state != InLevelState::LevelEnd;
+  ReportGameEvent(GetApp(), aboutAQuestion ? engine::text::Format("quiz question {0} {1}", index + 1,
+                                                                  InLevelStateName(state))
+                                           : engine::text::Format("quiz {0}", InLevelStateName(state)));
   OnInLevelStateChanged.Invoke(state);
   switch (state) {
     case InLevelState::LevelStart:
@@ -375,8 +381,6 @@ void GameLogic::StateChanged(InLevelState state, int32_t index) {
     case InLevelState::NextQuestion:
       break;
   }
-  ReportGameEvent(GetApp(), engine::text::Format("quiz question {0} {1}", index + 1,
-                                                 InLevelStateName(state)));
 }
 
 void GameLogic::OnLevelStartState() {

@@ -21,6 +21,7 @@
 #include "games/closest_answer/player_name_indicator.h"
 #include "games/closest_answer/ragdoll_controller.h"
 #include "games/closest_answer/stage_math.h"
+#include "games/closest_answer/table_player_part.h"
 #include "net/network_runner.h"
 
 namespace game::ClosestAnswer {

@@ -10,6 +10,7 @@
 #include "games/closest_answer/in_level_state.h"
 #include "games/closest_answer/peer_refusals.h"
 #include "net/network_behaviour.h"
+#include "net/network_object.h"
 #include "net/rpc.h"
 
 namespace engine {

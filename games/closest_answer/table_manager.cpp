@@ -31,8 +31,13 @@ void TableManager::SpawnTable(const std::vector<net::PlayerRef>& players, GameLo
       [this](net::PlayerRef p, int rank) { OnPlayerRankReveal(p, rank); });
 }
 
+float TableManager::SeatYaw(int seat) const {
+  return seatCount > 0 ? 360.0f / static_cast<float>(seatCount) * static_cast<float>(seat) : 0;
+}
+
 void TableManager::ArrangeTable(int playerCount) {
   if (playerCount <= 0) return;
+  seatCount = playerCount;
   const float step = 360.0f / static_cast<float>(playerCount);
   for (int i = 0; i < playerCount && i < static_cast<int>(playerParts.size()); ++i)
     if (TablePlayerPart* part = playerParts[static_cast<size_t>(i)])

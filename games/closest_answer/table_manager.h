@@ -30,11 +30,15 @@ class TableManager : public engine::Component {
   engine::Transform* TrophyLandPoint = nullptr;
   Trophy* spawnedTrophy = nullptr;
   GameLogic* gameLogic = nullptr;
+  // Seats in use, as last arranged.
+  int seatCount = 0;
 
   void SpawnTable(const std::vector<net::PlayerRef>& players, GameLogic* logic);
   // Seat part i turned by 360 / n * i degrees.
   void ArrangeTable(int playerCount);
   engine::Transform* GetPlayerSpawnPosition(int playerIndex) const;
+  // Seat `seat`'s turn about the table's middle, in degrees.
+  float SeatYaw(int seat) const;
   TablePlayerPart* Part(int index) const;
   void SpawnTrophy();
   void MoveCurrentTrophyToPlayer(net::PlayerRef winnerRef);
