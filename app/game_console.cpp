@@ -58,10 +58,8 @@ std::optional<GameCommand> GameConsole::Parse(std::string_view line, std::string
   static const struct {
     const char* word;
     K kind;
-  } kNames[] = {{"continue", K::Continue},
-                {"lobby", K::Lobby},
-                {"finish", K::Finish},
-                {"next", K::Next}};
+  } kNames[] = {
+      {"continue", K::Continue}, {"lobby", K::Lobby}, {"finish", K::Finish}, {"next", K::Next}};
   if (w[0] == "answer") {
     if (w.size() != 2 || w[1].empty() || w[1].size() > 10 ||
         w[1].find_first_not_of("0123456789.") != std::string::npos)
@@ -142,18 +140,19 @@ void GameConsole::Run(engine::App& app, const GameCommand& c) {
   using K = GameCommand::Kind;
   if (c.kind == K::Answer || c.kind == K::Next) {
     GameLoader* loader = GameLoader::Instance();
-    auto* quiz = loader ? dynamic_cast<ClosestAnswer::GC_ClosestAnswer*>(
-                              loader->currentGameController)
-                        : nullptr;
+    auto* quiz = loader
+                     ? dynamic_cast<ClosestAnswer::GC_ClosestAnswer*>(loader->currentGameController)
+                     : nullptr;
     ClosestAnswer::GameLogic* logic = quiz ? quiz->gameLogic : nullptr;
     if (!logic) {
       Say("no quiz is running");
     } else if (c.kind == K::Answer) {
-      if (!logic->numpadUI || logic->currentInLevelState != ClosestAnswer::InLevelState::Answering ||
+      if (!logic->numpadUI ||
+          logic->currentInLevelState != ClosestAnswer::InLevelState::Answering ||
           !logic->numpadUI->TypeAndSubmit(c.value))
         Say("no answer can be sent now");
-    } else if (ClosestAnswer::UI_Gameplay* panel = quiz->GetObject().GetComponentInChildren<
-                   ClosestAnswer::UI_Gameplay>();
+    } else if (ClosestAnswer::UI_Gameplay* panel =
+                   quiz->GetObject().GetComponentInChildren<ClosestAnswer::UI_Gameplay>();
                !panel || !panel->IsNextButtonShown()) {
       Say("no next question to ask for now");
     } else {

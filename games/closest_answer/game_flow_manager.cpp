@@ -34,7 +34,8 @@ void GameFlowManager::Awake() {
 }
 
 void GameFlowManager::OnDestroy() {
-  if (GetApp().Singleton<GameFlowManager>() == this) GetApp().SetSingleton<GameFlowManager>(nullptr);
+  if (GetApp().Singleton<GameFlowManager>() == this)
+    GetApp().SetSingleton<GameFlowManager>(nullptr);
 }
 
 void GameFlowManager::Start() {
@@ -115,8 +116,8 @@ void GameFlowManager::GameLogicOnOnLevelEnded() {
     GetApp().GetPlatform().Analytics().AddProgressionEvent(
         engine::ProgressionStatus::Complete, engine::text::Format("CA_T{0}_L{1}", theme, level));
   }
-  ReportGameEvent(GetApp(), engine::text::Format("quiz level {0} of theme {1} done", level + 1,
-                                                 theme + 1));
+  ReportGameEvent(GetApp(),
+                  engine::text::Format("quiz level {0} of theme {1} done", level + 1, theme + 1));
 }
 
 void GameFlowManager::SaveLevelProgress(int levelIndex) {
@@ -191,9 +192,10 @@ void GameFlowManager::OnOnLevelSelectionEvent(LevelSelectionEvent event) {
     case LevelSelectionEvent::JustClosed:
       break;
     default:
-      engine::LogError(engine::text::Format("[ClosestAnswer] obj: level selection event {0} is "
-                                            "out of range",
-                                            static_cast<int32_t>(event)));
+      engine::LogError(
+          engine::text::Format("[ClosestAnswer] obj: level selection event {0} is "
+                               "out of range",
+                               static_cast<int32_t>(event)));
       break;
   }
 }

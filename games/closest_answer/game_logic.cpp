@@ -80,19 +80,18 @@ void GameLogic::HostSpawnAllPlayerControllers(const std::vector<net::PlayerRef>&
     engine::Transform* at =
         environmentManager ? environmentManager->GetPlayerSpawnPosition(seat) : nullptr;
     const glm::vec3 position = at ? at->Position() : glm::vec3(0);
-    const glm::quat rotation =
-        FlatLookRotation(centre - position).value_or(glm::quat(1, 0, 0, 0));
+    const glm::quat rotation = FlatLookRotation(centre - position).value_or(glm::quat(1, 0, 0, 0));
     const bool bot = seat > 0 && spawnAi;
-    net::NetworkObject* spawned = runner->Spawn(
-        playerController, position, rotation, players[i],
-        [seat, position, rotation, bot](net::NetworkRunner&, net::NetworkObject& o) {
-          if (auto* pc = o.GetBehaviour<PlayerController>()) {
-            pc->PlayerInGameIndex = seat;
-            pc->SpawnPos = position;
-            pc->SpawnRot = rotation;
-            pc->isAi = bot;
-          }
-        });
+    net::NetworkObject* spawned =
+        runner->Spawn(playerController, position, rotation, players[i],
+                      [seat, position, rotation, bot](net::NetworkRunner&, net::NetworkObject& o) {
+                        if (auto* pc = o.GetBehaviour<PlayerController>()) {
+                          pc->PlayerInGameIndex = seat;
+                          pc->SpawnPos = position;
+                          pc->SpawnRot = rotation;
+                          pc->isAi = bot;
+                        }
+                      });
     if (!spawned) engine::LogError("[ClosestAnswer] Could not spawn seat " + std::to_string(seat));
   }
 }
@@ -177,7 +176,8 @@ void GameLogic::OnPlayerControllerDespawned(NetworkPlayerController* controller)
       const net::PlayerRef player = seat->Object()->InputAuthority();
       SubmittedAnswers->Remove(player);
       _answerSubmissionOrder.erase(player);
-      if (readyPlayers_.erase(player) > 0) ReadyForNextCount = static_cast<int>(readyPlayers_.size());
+      if (readyPlayers_.erase(player) > 0)
+        ReadyForNextCount = static_cast<int>(readyPlayers_.size());
     }
     if (NetworkedState.Get() == InLevelState::Answering && AllAnswersReceived())
       SetPhaseTimer(answerCutTime);
@@ -259,8 +259,8 @@ void GameLogic::FixedUpdateNetwork() {
     case InLevelState::ResultDisplay: {
       currentQuestionIndex += 1;
       NetworkedQuestionIndex = currentQuestionIndex;
-      const int asked = std::min(static_cast<int>(currentLevelData->questions.size()),
-                                 questionsPerBundle);
+      const int asked =
+          std::min(static_cast<int>(currentLevelData->questions.size()), questionsPerBundle);
       if (currentQuestionIndex < asked) {
         ChangeInLevelState(InLevelState::NextQuestion);
         SetPhaseTimer(nextQuestionTime);
@@ -298,8 +298,8 @@ void GameLogic::CalculateAndSendResults() {
   std::vector<SubmittedAnswer> answers;
   for (const auto& [player, answer] : SubmittedAnswers.Get()) {
     auto arrival = _answerSubmissionOrder.find(player);
-    answers.push_back({player, answer,
-                       arrival == _answerSubmissionOrder.end() ? INT32_MAX : arrival->second});
+    answers.push_back(
+        {player, answer, arrival == _answerSubmissionOrder.end() ? INT32_MAX : arrival->second});
   }
   const float correct = question->correctAnswer;
   for (const AnswerResult& result : RankAnswers(answers, correct))
@@ -360,9 +360,10 @@ void GameLogic::StateChanged(InLevelState state, int32_t index) {
   currentInLevelState = state;
   currentQuestionIndex = index;
   const bool aboutAQuestion = state != InLevelState::LevelStart && state != InLevelState::LevelEnd;
-  ReportGameEvent(GetApp(), aboutAQuestion ? engine::text::Format("quiz question {0} {1}", index + 1,
-                                                                  InLevelStateName(state))
-                                           : engine::text::Format("quiz {0}", InLevelStateName(state)));
+  ReportGameEvent(GetApp(), aboutAQuestion
+                                ? engine::text::Format("quiz question {0} {1}", index + 1,
+                                                       InLevelStateName(state))
+                                : engine::text::Format("quiz {0}", InLevelStateName(state)));
   OnInLevelStateChanged.Invoke(state);
   switch (state) {
     case InLevelState::LevelStart:
@@ -429,9 +430,9 @@ void GameLogic::ResetScores() {
 
 void GameLogic::PlayerResult(net::PlayerRef player, float, float, int32_t points, int32_t rank) {
   if (points < 0 || points > PointsForRank(1) || rank == 0 || rank < -1 || rank > kMaxSeats) {
-    refusals_.Warn(GetApp(), net::PlayerRef(),
-                   engine::text::Format("RPC_SendPlayerResult ignored: points {0}, rank {1}",
-                                        points, rank));
+    refusals_.Warn(
+        GetApp(), net::PlayerRef(),
+        engine::text::Format("RPC_SendPlayerResult ignored: points {0}, rank {1}", points, rank));
     return;
   }
   if (!LocalPlayerInGame()) return;

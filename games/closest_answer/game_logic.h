@@ -122,7 +122,9 @@ class GameLogic : public net::NetworkBehaviour {
   // Any peer to all: the sender tapped the next-question button. Counted by sender.
   net::Rpc<net::PlayerRef> RPC_PlayerReadyForNext{
       this, "RPC_PlayerReadyForNext", S::All, T::All,
-      [this](net::PlayerRef player, const net::RpcInfo& info) { PlayerReadyForNext(player, info); }};
+      [this](net::PlayerRef player, const net::RpcInfo& info) {
+        PlayerReadyForNext(player, info);
+      }};
 
   // Every peer, once while the game has not started: seats, the host's spawns, the set-up.
   void InitGameLogic();

@@ -192,8 +192,8 @@ void GroundSlices::Rebuild() {
     mesh->positions.push_back({0, 0, 0});
     mesh->colors.push_back(color);
     for (int k = 0; k <= segmentsPerSlice; ++k) {
-      const float a = glm::radians(step * (static_cast<float>(s) +
-                                           static_cast<float>(k) / segmentsPerSlice));
+      const float a =
+          glm::radians(step * (static_cast<float>(s) + static_cast<float>(k) / segmentsPerSlice));
       // Slice edges a little darker, so neighbours of one colour still read apart.
       const float edge = k == 0 || k == segmentsPerSlice ? 0.8f : 1.0f;
       mesh->positions.push_back({radius * std::sin(a), 0, radius * std::cos(a)});

@@ -97,9 +97,8 @@ void JoystickPlayerController::FixedUpdateNetwork() {
 void JoystickPlayerController::Update() {
   if (!animator) return;
   const int32_t state = static_cast<int32_t>(CurrentPlayerState.Get());
-  animator->SetInteger("animationIndex", PhaseIs({GamePhase::Game}) && state >= 0 && state <= 2
-                                             ? state
-                                             : 0);
+  animator->SetInteger("animationIndex",
+                       PhaseIs({GamePhase::Game}) && state >= 0 && state <= 2 ? state : 0);
 }
 
 void JoystickPlayerController::PlayerDied() {
@@ -120,8 +119,7 @@ void JoystickPlayerController::PlayerDied() {
     mainCollider = nullptr;
   }
   if (ragdollController) ragdollController->SetRagdoll(true);
-  if (HasInputAuthority())
-    GetApp().GetPlatform().Haptics().Play(engine::HapticPreset::RigidImpact);
+  if (HasInputAuthority()) GetApp().GetPlatform().Haptics().Play(engine::HapticPreset::RigidImpact);
   if (auto* audio = Audio::AudioService::I())
     audio->PlaySound(Audio::SoundType::Vadiduriz_PlayerDie, 1, 1, 1);
   StartRoutine(DeathRoutine());

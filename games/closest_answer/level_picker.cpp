@@ -50,9 +50,9 @@ void Ui_LevelSelection::CloseLevelSelectionUI() {
 
 void Ui_LevelSelection::HostClickedLevel(int32_t level) {
   if (!panel || level < 0 || level >= panel->totalLevelAmount) {
-    refusals_.Warn(GetApp(), net::PlayerRef(),
-                   engine::text::Format("RPC_OnHostClickedLevelOnSelection ignored: level {0}",
-                                        level));
+    refusals_.Warn(
+        GetApp(), net::PlayerRef(),
+        engine::text::Format("RPC_OnHostClickedLevelOnSelection ignored: level {0}", level));
     return;
   }
   auto* phases = GameManager::I();

@@ -37,8 +37,7 @@ void NumpadUI::Subscribe() {
   if (!gameLogic || handles_[0]) return;
   handles_[0] = gameLogic->OnInLevelStateChanged.Add(
       [this](InLevelState state) { OnInLevelStateChanged(state); });
-  handles_[1] =
-      gameLogic->OnNewQuestion.Add([this](const Question& q) { currentUnit = q.unit; });
+  handles_[1] = gameLogic->OnNewQuestion.Add([this](const Question& q) { currentUnit = q.unit; });
   handles_[2] = gameLogic->OnTimerUpdated.Add([this](float left) {
     if (gameLogic->currentInLevelState == InLevelState::Answering) SetTimer(left);
   });
@@ -69,20 +68,23 @@ void NumpadUI::OnDigitPressed(int digit) {
   if (!input_.PressDigit(digit)) return;
   KeyFeedback();
   UpdateDisplay();
-  if (_playerController && _playerController->IsValid()) _playerController->RPC_NumpadButtonPressed();
+  if (_playerController && _playerController->IsValid())
+    _playerController->RPC_NumpadButtonPressed();
 }
 
 void NumpadUI::OnDotPressed() {
   if (!input_.PressDot()) return;
   UpdateDisplay();
-  if (_playerController && _playerController->IsValid()) _playerController->RPC_NumpadButtonPressed();
+  if (_playerController && _playerController->IsValid())
+    _playerController->RPC_NumpadButtonPressed();
   KeyFeedback();
 }
 
 void NumpadUI::OnBackspacePressed() {
   if (!input_.PressBackspace()) return;
   UpdateDisplay();
-  if (_playerController && _playerController->IsValid()) _playerController->RPC_NumpadButtonPressed();
+  if (_playerController && _playerController->IsValid())
+    _playerController->RPC_NumpadButtonPressed();
   KeyFeedback();
 }
 

@@ -253,8 +253,8 @@ void PlayerController::PlayAnvilAnimation() {
   tweens.KillTarget(anvilTransform);
   anvilTransform->SetPosition(GetTransform().Position() + glm::vec3(0, anvilDropHeight, 0));
   anvilTransform->Owner().SetActive(true);
-  const glm::vec3 land = anvilLandPosition ? anvilLandPosition->Position()
-                                           : GetTransform().Position();
+  const glm::vec3 land =
+      anvilLandPosition ? anvilLandPosition->Position() : GetTransform().Position();
   engine::TweenMove(*anvilTransform, land, 0.9f)
       .SetEase(engine::Ease::InQuad)
       .SetId("game")

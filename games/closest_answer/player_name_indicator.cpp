@@ -41,8 +41,8 @@ PlayerNameIndicator& PlayerNameIndicator::Create(engine::ui::RectTransform& canv
   engine::SceneObject& on = *tag.onScreenRoot;
 
   // The picture above the name plate, with the loser particles over it.
-  engine::ui::RectTransform& pictureRoot = P::Node(on, "PictureRoot", {0.5f, 0.5f},
-                                                   {kPictureSize, kPictureSize}, {0, 72});
+  engine::ui::RectTransform& pictureRoot =
+      P::Node(on, "PictureRoot", {0.5f, 0.5f}, {kPictureSize, kPictureSize}, {0, 72});
   label.pictureRoot = &pictureRoot;
   label.playerPicture = &CreatePlayerPicture(pictureRoot.GetObject(), "Picture", kPictureSize);
   engine::ui::RectTransform& burst =
@@ -54,8 +54,7 @@ PlayerNameIndicator& PlayerNameIndicator::Create(engine::ui::RectTransform& canv
   label.particleImages->gravity = -600;
 
   // The winner banner over the picture; it unrolls from nothing.
-  engine::ui::RectTransform& banner =
-      P::Node(on, "WinnerBanner", {0.5f, 0.5f}, {0, 58}, {0, 172});
+  engine::ui::RectTransform& banner = P::Node(on, "WinnerBanner", {0.5f, 0.5f}, {0, 58}, {0, 172});
   P::Panel(banner, kGold, 18).raycastTarget = false;
   label.winnerLabelRect = &banner;
   engine::ui::RectTransform& bannerText = P::FullNode(banner.GetObject(), "Text");
@@ -63,8 +62,7 @@ PlayerNameIndicator& PlayerNameIndicator::Create(engine::ui::RectTransform& canv
   label.winnerLabelText->bold = true;
   label.winnerLabelText->raycastTarget = false;
   bannerText.GetTransform().localScale = glm::vec3(0);
-  engine::ui::RectTransform& sparks =
-      P::Node(on, "WinParticles", {0.5f, 0.5f}, {10, 10}, {0, 172});
+  engine::ui::RectTransform& sparks = P::Node(on, "WinParticles", {0.5f, 0.5f}, {10, 10}, {0, 172});
   label.winParticleImage = &sparks.GetObject().AddComponent<engine::ui::UiParticles>();
   label.winParticleImage->color = kGold;
   label.winParticleImage->count = 16;
@@ -235,7 +233,8 @@ PlayerNameIndicator* PlayerNameIndicatorManager::AddOrUpdate(PlayerController& s
   label->seatIndex = seat.PlayerInGameIndex;
   glm::vec3 out(target->Position());
   out = glm::length(out) > 0.00001f ? glm::normalize(out) : glm::vec3(0);
-  label->SetTarget(target, defaultWorldOffset + out * centerOffsetMag, defaultEdgePadding, uiCamera);
+  label->SetTarget(target, defaultWorldOffset + out * centerOffsetMag, defaultEdgePadding,
+                   uiCamera);
   label->SetName(playerName, isUser, data);
   return label;
 }

@@ -63,7 +63,8 @@ class PlayerNameIndicator : public engine::Component {
 
   void SetTarget(engine::Transform* target, const glm::vec3& worldOffset, float edgePadding,
                  engine::Camera* camera);
-  void SetName(const std::string& playerName, bool isLocalUser, const InGameUserDataContainer& data);
+  void SetName(const std::string& playerName, bool isLocalUser,
+               const InGameUserDataContainer& data);
   void OnPlayerDead();
   void PlayWinLabelAnimation();
   void ClearEffects();

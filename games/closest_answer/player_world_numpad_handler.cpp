@@ -40,8 +40,8 @@ void PlayerWorldNumpadHandler::SetNumpadState(NumpadState state) {
       material = winMaterial;
       break;
     default:
-      engine::LogError(engine::text::Format(
-          "[ClosestAnswer] numpadState {0} is out of range", static_cast<int32_t>(state)));
+      engine::LogError(engine::text::Format("[ClosestAnswer] numpadState {0} is out of range",
+                                            static_cast<int32_t>(state)));
       return;
   }
   state_ = state;

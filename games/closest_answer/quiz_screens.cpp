@@ -96,14 +96,14 @@ void BuildQuestionPanel(engine::SceneObject& root, GameLogic& logic) {
   // Phase label, sliders and seconds along the panel's top.
   RectTransform& time = P::Node(panel.GetObject(), "TimeStuff", {0.5f, 1}, {1000, 110}, {0, -55});
   ui.timeStuffHolder = &time.GetObject();
-  ui.currentPhaseIndicatorText = &Line(time.GetObject(), "Phase", {0.5f, 0.5f}, {400, 50},
-                                       {-250, 18}, "Get ready!", 40, ui.questionDisplayPhaseColor,
-                                       true);
+  ui.currentPhaseIndicatorText =
+      &Line(time.GetObject(), "Phase", {0.5f, 0.5f}, {400, 50}, {-250, 18}, "Get ready!", 40,
+            ui.questionDisplayPhaseColor, true);
   ui.currentPhaseIndicatorText->alignment = engine::ui::TextAnchor::MiddleLeft;
   ui.timeText = &Line(time.GetObject(), "Seconds", {0.5f, 0.5f}, {160, 60}, {400, 18}, "", 48,
                       P::kWhite, true);
-  RectTransform& questionBar = P::Node(time.GetObject(), "QuestionSlider", {0.5f, 0.5f},
-                                       {760, 22}, {-60, -28});
+  RectTransform& questionBar =
+      P::Node(time.GetObject(), "QuestionSlider", {0.5f, 0.5f}, {760, 22}, {-60, -28});
   ui.questionSliderHolder = &questionBar.GetObject();
   ui.questionShowSlider = &Bar(questionBar.GetObject(), "Slider", {0, 0}, kGold);
   RectTransform& answerBar =
@@ -115,10 +115,9 @@ void BuildQuestionPanel(engine::SceneObject& root, GameLogic& logic) {
   // The correct answer, under the question.
   RectTransform& result = P::Node(root, "ResultPanel", {0.5f, 1}, {640, 150}, {0, -795});
   Box(result, kGold, 40);
-  Line(result.GetObject(), "Caption", {0.5f, 1}, {600, 40}, {0, -30}, "The answer is", 32,
-       P::kInk);
-  ui.answerText = &Line(result.GetObject(), "AnswerText", {0.5f, 0.5f}, {620, 80}, {0, -18}, "",
-                        62, P::kInk, true);
+  Line(result.GetObject(), "Caption", {0.5f, 1}, {600, 40}, {0, -30}, "The answer is", 32, P::kInk);
+  ui.answerText = &Line(result.GetObject(), "AnswerText", {0.5f, 0.5f}, {620, 80}, {0, -18}, "", 62,
+                        P::kInk, true);
   ui.answerText->wrap = false;
   ui.resultPanel = &result.GetObject();
   result.GetObject().SetActive(false);
@@ -153,15 +152,14 @@ void BuildGameplayPanel(engine::SceneObject& root, GameLogic& logic) {
                                 {0, UI_Gameplay::kFactHiddenY});
   fact.pivot = {0.5f, 1};
   Box(fact, kCard, 30);
-  engine::ui::Text& factText = Line(fact.GetObject(), "FactText", {0.5f, 0.5f}, {900, 150},
-                                    {0, 0}, "", 36, P::kInk);
+  engine::ui::Text& factText =
+      Line(fact.GetObject(), "FactText", {0.5f, 0.5f}, {900, 150}, {0, 0}, "", 36, P::kInk);
   gameplay.questionFactUIHolder = &fact;
   gameplay.factTypeWriter = &Writer(factText);
   fact.GetObject().SetActive(false);
 
-  engine::ui::Button& next =
-      P::LabelButton(root, "NextQuestionButton", "Next question", {0.5f, 0}, {620, 140},
-                     {0, 250}, P::kGreen, 50);
+  engine::ui::Button& next = P::LabelButton(root, "NextQuestionButton", "Next question", {0.5f, 0},
+                                            {620, 140}, {0, 250}, P::kGreen, 50);
   next.onClick.Add([&gameplay] { gameplay.OnClick_ShowNextQuestionButton(); });
   gameplay.nextQuestionButton = &next;
   gameplay.nextQuestionButtonUIHolder = &next.GetObject();
@@ -179,8 +177,8 @@ void BuildGameplayPanel(engine::SceneObject& root, GameLogic& logic) {
 }
 
 engine::ui::Button& Key(engine::SceneObject& parent, const std::string& name,
-                        const std::string& label, glm::vec2 offset, glm::vec2 size,
-                        glm::vec4 color, glm::vec4 labelColor = P::kInk) {
+                        const std::string& label, glm::vec2 offset, glm::vec2 size, glm::vec4 color,
+                        glm::vec4 labelColor = P::kInk) {
   engine::ui::Button& key = P::LabelButton(parent, name, label, {0.5f, 1}, size, offset, color, 64);
   if (auto* text = key.GetObject().FindChild("Label")->GetComponent<engine::ui::Text>())
     text->color = labelColor;
@@ -211,11 +209,11 @@ void BuildNumpad(engine::SceneObject& root, GameLogic& logic) {
   engine::ui::Text& hint = Line(display.GetObject(), "EmptyHint", {0.5f, 0.5f}, {760, 110},
                                 {-90, 0}, "Type your guess", 44, kMuted);
   numpad.emptyInputAnimation = &hint.GetObject();
-  numpad.emptyInputUnitIndicator = &Line(display.GetObject(), "Unit", {0.5f, 0.5f}, {200, 60},
-                                         {-90, -40}, "", 30, kMuted);
+  numpad.emptyInputUnitIndicator =
+      &Line(display.GetObject(), "Unit", {0.5f, 0.5f}, {200, 60}, {-90, -40}, "", 30, kMuted);
   numpad.emptyInputUnitIndicator->GetObject().SetActive(false);
-  numpad.timerText = &Line(display.GetObject(), "Timer", {1, 0.5f}, {130, 110}, {-80, 0}, "10",
-                           60, P::kInk, true);
+  numpad.timerText =
+      &Line(display.GetObject(), "Timer", {1, 0.5f}, {130, 110}, {-80, 0}, "10", 60, P::kInk, true);
   RectTransform& fill = P::Node(body.GetObject(), "TimerFill", {0.5f, 1}, {980, 14}, {0, -158});
   Box(fill, {1, 1, 1, 0.15f}, 7);
   RectTransform& fillBar = P::FullNode(fill.GetObject(), "Used");
@@ -231,9 +229,8 @@ void BuildNumpad(engine::SceneObject& root, GameLogic& logic) {
   for (int d = 1; d <= 9; ++d) {
     const int row = (d - 1) / 3;
     const int column = (d - 1) % 3;
-    engine::ui::Button& key =
-        Key(body.GetObject(), "Key" + std::to_string(d), std::to_string(d),
-            {left + column * 240.0f, -240.0f - row * 125.0f}, keySize, kKey);
+    engine::ui::Button& key = Key(body.GetObject(), "Key" + std::to_string(d), std::to_string(d),
+                                  {left + column * 240.0f, -240.0f - row * 125.0f}, keySize, kKey);
     key.onClick.Add([&numpad, d] { numpad.OnDigitPressed(d); });
   }
   Key(body.GetObject(), "KeyDot", ".", {left, -615}, keySize, kKey).onClick.Add([&numpad] {
@@ -244,14 +241,14 @@ void BuildNumpad(engine::SceneObject& root, GameLogic& logic) {
   });
   Key(body.GetObject(), "KeyDelete", "Del", {left + 480, -615}, keySize, {1, 0.86f, 0.86f, 1})
       .onClick.Add([&numpad] { numpad.OnBackspacePressed(); });
-  engine::ui::Button& submit =
-      Key(body.GetObject(), "SubmitButton", "Send", {360, -427.5f}, {220, 485}, P::kGreen, P::kWhite);
+  engine::ui::Button& submit = Key(body.GetObject(), "SubmitButton", "Send", {360, -427.5f},
+                                   {220, 485}, P::kGreen, P::kWhite);
   submit.onClick.Add([&numpad] { numpad.OnSubmitPressed(); });
   numpad.submitButton = &submit;
   submit.GetObject().SetActive(false);
 
-  RectTransform& sent = P::Node(body.GetObject(), "SubmittedIndicator", {0.5f, 1}, {980, 120},
-                                {0, -80});
+  RectTransform& sent =
+      P::Node(body.GetObject(), "SubmittedIndicator", {0.5f, 1}, {980, 120}, {0, -80});
   Box(sent, P::kGreen, 28);
   Line(sent.GetObject(), "Text", {0.5f, 0.5f}, {900, 110}, {0, 0}, "Answer sent!", 54, P::kWhite,
        true);
@@ -272,11 +269,12 @@ void BuildNextLevelBanner(engine::SceneObject& root, GameFlowManager& flow) {
   anim.onTrigger = [&banner, &holder](const std::string& trigger) {
     if (trigger != NextLevelAnimUI::Close) return;
     holder.GetTransform().localScale = glm::vec3(1);
-    engine::ui::TweenScale(holder, 0, 0.3f).SetEase(engine::Ease::InBack).OnComplete([&banner,
-                                                                                       &holder] {
-      banner.OnCloseEvent();
-      holder.GetTransform().localScale = glm::vec3(1);
-    });
+    engine::ui::TweenScale(holder, 0, 0.3f)
+        .SetEase(engine::Ease::InBack)
+        .OnComplete([&banner, &holder] {
+          banner.OnCloseEvent();
+          holder.GetTransform().localScale = glm::vec3(1);
+        });
   };
   banner.anim = &anim;
   flow.nextLevelAnimUI = &banner;
@@ -302,8 +300,8 @@ void BuildQuizScreens(engine::SceneObject& owner, GameLogic& logic, GameFlowMana
   manager.canvasRoot = &labels;
   manager.logic = &logic;
 
-  logic.levelText = &Line(canvasObject, "LevelText", {0.5f, 1}, {400, 56}, {0, -340}, "", 40,
-                          P::kWhite, true);
+  logic.levelText =
+      &Line(canvasObject, "LevelText", {0.5f, 1}, {400, 56}, {0, -340}, "", 40, P::kWhite, true);
   BuildQuestionPanel(canvasObject, logic);
   BuildGameplayPanel(canvasObject, logic);
   BuildNumpad(canvasObject, logic);

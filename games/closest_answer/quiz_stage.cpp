@@ -40,8 +40,8 @@ constexpr float kCharacterScale = 1.35f;
 constexpr float kTrophyScale = 1.8f;
 
 engine::MeshRenderer& Solid(engine::SceneObject& parent, const std::string& name,
-                            std::shared_ptr<engine::Mesh> mesh, glm::vec4 color,
-                            glm::vec3 position, bool shadows = true) {
+                            std::shared_ptr<engine::Mesh> mesh, glm::vec4 color, glm::vec3 position,
+                            bool shadows = true) {
   engine::SceneObject& o = parent.CreateChild(name);
   o.GetTransform().localPosition = position;
   auto& renderer = o.AddComponent<engine::MeshRenderer>();
@@ -141,7 +141,9 @@ void BuildTable(engine::SceneObject& stage, EnvironmentManager& environment, Gam
   land.GetTransform().localPosition = {0, L::kTableTop + 0.04f, 0};
   manager.TrophySpawnPoint = &rise.GetTransform();
   manager.TrophyLandPoint = &land.GetTransform();
-  manager.trophyTemplate = [](engine::SceneObject& parent) -> Trophy& { return MakeTrophy(parent); };
+  manager.trophyTemplate = [](engine::SceneObject& parent) -> Trophy& {
+    return MakeTrophy(parent);
+  };
 
   for (int i = 0; i < GameLogic::kMaxSeats; ++i) {
     engine::SceneObject& part = table.CreateChild("Seat" + std::to_string(i));
@@ -228,8 +230,7 @@ Trophy& MakeTrophy(engine::SceneObject& parent) {
   engine::SceneObject& o = root.CreateChild("Model");
   o.GetTransform().localScale = glm::vec3(kTrophyScale);
   const glm::vec4 gold{1, 0.78f, 0.18f, 1};
-  Solid(o, "Base", engine::Mesh::Box({0.34f, 0.1f, 0.34f}), {0.35f, 0.22f, 0.1f, 1},
-        {0, 0.05f, 0});
+  Solid(o, "Base", engine::Mesh::Box({0.34f, 0.1f, 0.34f}), {0.35f, 0.22f, 0.1f, 1}, {0, 0.05f, 0});
   Solid(o, "Stem", engine::Mesh::Cylinder(0.05f, 0.22f, 12), gold, {0, 0.21f, 0});
   Solid(o, "Cup", engine::Mesh::Cylinder(0.17f, 0.26f, 16), gold, {0, 0.45f, 0});
   Solid(o, "HandleL", engine::Mesh::Box({0.06f, 0.16f, 0.04f}), gold, {-0.21f, 0.47f, 0});

@@ -61,9 +61,9 @@ void BuildJoystickAvatar(engine::SceneObject& o) {
   avatar.characterModelConfig = &rig;
   auto& animator = rig.GetObject().AddComponent<engine::CharacterAnimator>();
   animator.skeleton = rig.GetObject().GetComponent<engine::HumanoidSkeleton>();
-  animator.UseIntegerStates("animationIndex", {engine::AnimationClip::Idle,
-                                               engine::AnimationClip::Run,
-                                               engine::AnimationClip::Idle});
+  animator.UseIntegerStates(
+      "animationIndex",
+      {engine::AnimationClip::Idle, engine::AnimationClip::Run, engine::AnimationClip::Idle});
   avatar.animator = &animator;
   if (animator.skeleton) {
     auto& ragdoll = engine::Ragdoll::Build(*animator.skeleton, 9);

@@ -83,7 +83,8 @@ void TableManager::SpawnTrophy() {
   spawnedTrophy = &trophy;
   if (EnvironmentManager* stage = EnvironmentManager::I())
     stage->spawnedTrophies.push_back(&trophy);
-  const glm::vec3 land = TrophyLandPoint ? TrophyLandPoint->Position() : TrophySpawnPoint->Position();
+  const glm::vec3 land =
+      TrophyLandPoint ? TrophyLandPoint->Position() : TrophySpawnPoint->Position();
   trophy.Rise(land, 1);
 }
 

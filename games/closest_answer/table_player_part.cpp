@@ -21,10 +21,9 @@ void TablePlayerPart::Init(net::PlayerRef playerRef, GameLogic* gameLogic) {
   Unsubscribe();
   _gameLogic = gameLogic;
   if (!_gameLogic) return;
-  handles_[0] = _gameLogic->OnResultsReady.Add(
-      [this](const std::map<net::PlayerRef, float>& answers, float correct) {
-        OnResultsReady(answers, correct);
-      });
+  handles_[0] =
+      _gameLogic->OnResultsReady.Add([this](const std::map<net::PlayerRef, float>& answers,
+                                            float correct) { OnResultsReady(answers, correct); });
   handles_[1] = _gameLogic->OnInLevelStateChanged.Add(
       [this](InLevelState state) { OnInLevelStateChanged(state); });
   handles_[2] =

@@ -109,7 +109,8 @@ void UI_Gameplay::UpdatePlayerReadyPicture(net::PlayerRef playerRef) {
   PlayerObject* player = PlayerRegistry::GetPlayer(playerRef);
   if (!player) return;
   const int i = player->Index;
-  if (i < 0 || i >= static_cast<int>(playerAvatars.size()) || !playerAvatars[static_cast<size_t>(i)])
+  if (i < 0 || i >= static_cast<int>(playerAvatars.size()) ||
+      !playerAvatars[static_cast<size_t>(i)])
     return;
   PlayerPictureUI& picture = *playerAvatars[static_cast<size_t>(i)];
   SetActive(&picture.GetObject(), true);
