@@ -14,6 +14,7 @@
 #include "core/room/player_registry.h"
 #include "engine/app.h"
 #include "engine/text.h"
+#include "engine/ui/selectable.h"
 #include "games/band/gc_our_band.h"
 #include "games/closest_answer/game_logic.h"
 #include "games/closest_answer/gc_closest_answer.h"
@@ -161,10 +162,13 @@ void GameConsole::Run(engine::App& app, const GameCommand& c) {
     return;
   }
   if (c.kind == K::Continue) {
-    if (Phase() != GamePhase::End || !Ui_EndGame::I())
+    Ui_EndGame* screen = Ui_EndGame::I();
+    if (Phase() != GamePhase::End || !screen)
       Say("not on the end screen");
+    else if (screen->continueButton && !screen->continueButton->GetObject().ActiveSelf())
+      Say("waiting for the host to go on");
     else
-      Ui_EndGame::I()->OnClickContinue();
+      screen->OnClickContinue();
     return;
   }
   if (!lobby || !lobby->IsValid()) {

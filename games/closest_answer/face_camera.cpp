@@ -10,9 +10,10 @@ namespace game::ClosestAnswer {
 void FaceCamera::LateUpdate() {
   engine::Camera* camera = engine::Camera::Main(GetApp());
   if (!camera) return;
-  // A world-space canvas reads from the side its forward points to.
-  const glm::vec3 toCamera = camera->GetTransform().Position() - GetTransform().Position();
-  if (auto look = FlatLookRotation(toCamera)) GetTransform().SetRotation(*look);
+  // A world-space canvas reads right way round from behind: its forward points away from the
+  // camera.
+  const glm::vec3 fromCamera = GetTransform().Position() - camera->GetTransform().Position();
+  if (auto look = FlatLookRotation(fromCamera)) GetTransform().SetRotation(*look);
 }
 
 }  // namespace game::ClosestAnswer
