@@ -1,5 +1,7 @@
 #include "app/game_console.h"
 
+#include <algorithm>
+
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -63,7 +65,8 @@ std::optional<GameCommand> GameConsole::Parse(std::string_view line, std::string
       {"continue", K::Continue}, {"lobby", K::Lobby}, {"finish", K::Finish}, {"next", K::Next}};
   if (w[0] == "answer") {
     if (w.size() != 2 || w[1].empty() || w[1].size() > 10 ||
-        w[1].find_first_not_of("0123456789.") != std::string::npos)
+        w[1].find_first_not_of("0123456789.") != std::string::npos ||
+        std::count(w[1].begin(), w[1].end(), '.') > 1)
       error = "answer needs a number of digits and one point";
     return GameCommand{K::Answer, w.size() == 2 ? w[1] : ""};
   }
@@ -152,12 +155,15 @@ void GameConsole::Run(engine::App& app, const GameCommand& c) {
           logic->currentInLevelState != ClosestAnswer::InLevelState::Answering ||
           !logic->numpadUI->TypeAndSubmit(c.value))
         Say("no answer can be sent now");
+      else
+        Say("answer " + c.value + " sent");
     } else if (ClosestAnswer::UI_Gameplay* panel =
                    quiz->GetObject().GetComponentInChildren<ClosestAnswer::UI_Gameplay>();
                !panel || !panel->IsNextButtonShown()) {
       Say("no next question to ask for now");
     } else {
       panel->OnClick_ShowNextQuestionButton();
+      Say("next question asked for");
     }
     return;
   }

@@ -16,11 +16,23 @@ TEST(GameConsoleTest, ParsesItsCommandsAndLeavesOtherLinesAlone) {
     bool taken;
     K kind;
     const char* error;
+    const char* value = "";
   } cases[] = {
       {"continue", true, K::Continue, ""},
       {"  lobby ", true, K::Lobby, ""},
       {"finish", true, K::Finish, ""},
       {"finish \x1b[2Jnow", true, K::Finish, "finish takes no value"},
+      {"next", true, K::Next, ""},
+      {"answer 1250.5", true, K::Answer, "", "1250.5"},
+      {"answer 007", true, K::Answer, "", "007"},
+      {"answer", true, K::Answer, "answer needs a number of digits and one point"},
+      {"answer -5", true, K::Answer, "answer needs a number of digits and one point", "-5"},
+      {"answer 1,000", true, K::Answer, "answer needs a number of digits and one point", "1,000"},
+      {"answer 1.2.3", true, K::Answer, "answer needs a number of digits and one point", "1.2.3"},
+      {"answer 1e3", true, K::Answer, "answer needs a number of digits and one point", "1e3"},
+      {"answer 12345678901", true, K::Answer, "answer needs a number of digits and one point",
+       "12345678901"},
+      {"answer 1 2", true, K::Answer, "answer needs a number of digits and one point"},
       // Lines for the lobby and session commands.
       {"ready on", false, K::Continue, ""},
       {"game 12", false, K::Continue, ""},
@@ -37,6 +49,7 @@ TEST(GameConsoleTest, ParsesItsCommandsAndLeavesOtherLinesAlone) {
     EXPECT_EQ(error, c.error);
     if (command) {
       EXPECT_EQ(command->kind, c.kind);
+      EXPECT_EQ(command->value, c.value);
     }
   }
 }

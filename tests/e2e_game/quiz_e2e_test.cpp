@@ -22,6 +22,15 @@ using testsupport::ChildProcess;
 constexpr int kQuizIndex = 3;
 constexpr int kQuestionsPerLevel = 10;
 
+// Waits until `n` lines start with `prefix`.
+bool WaitForCount(ChildProcess& p, const std::string& prefix, size_t n, double seconds = 30) {
+  for (int i = 0; i < static_cast<int>(seconds * 10); ++i) {
+    if (p.LinesStartingWith(prefix).size() >= n) return true;
+    p.WaitFor("partygame: never printed", 0.1);
+  }
+  return false;
+}
+
 class QuizEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,7 +84,16 @@ class QuizEndToEnd : public ::testing::Test {
       for (ChildProcess* p : players) {
         EXPECT_TRUE(p->WaitForLast(at.substr(0, at.size() - 1), at + "ResultDisplay", 20))
             << p->Output();
-        p->Send("next");
+        // The next-question button comes up a moment after the answer: ask until it is there.
+        const size_t asked = p->LinesStartingWith("game: next question asked for").size();
+        for (int tries = 0; tries < 30; ++tries) {
+          const size_t refused = p->LinesStartingWith("game: no next question").size();
+          p->Send("next");
+          if (WaitForCount(*p, "game: next question asked for", asked + 1, 0.5)) break;
+          WaitForCount(*p, "game: no next question", refused + 1, 5);
+        }
+        EXPECT_EQ(p->LinesStartingWith("game: next question asked for").size(), asked + 1)
+            << p->Output();
       }
     }
     std::string end;
@@ -92,15 +110,6 @@ class QuizEndToEnd : public ::testing::Test {
   fs::path dir_;
   std::vector<std::unique_ptr<ChildProcess>> games_;
 };
-
-// Waits until `n` lines start with `prefix`.
-bool WaitForCount(ChildProcess& p, const std::string& prefix, size_t n, double seconds = 30) {
-  for (int i = 0; i < static_cast<int>(seconds * 10); ++i) {
-    if (p.LinesStartingWith(prefix).size() >= n) return true;
-    p.WaitFor("partygame: never printed", 0.1);
-  }
-  return false;
-}
 
 // The scores of an end line "game: end 1st A 6, 2nd B 4, ...".
 std::vector<int> Scores(const std::string& end) {
