@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,48 @@ TEST_F(QuizRoomTest, ALevelAsksAtMostTenQuestionsAndScoresTheClosestAnswerOnEver
     states_.clear();
     host_ = nullptr;
   }
+}
+
+TEST_F(QuizRoomTest, TheHostRefusesBadAnswersAndCountsReadyNoticesBySender) {
+  const std::vector<GameTheme> themes = {{{Bundle(2)}}};
+  StartQuiz(3, &themes);
+  roomtest::RoomPeer& host = HostPeer();
+  roomtest::RoomPeer& c1 = *peers_[1];
+  roomtest::RoomPeer& c2 = *peers_[2];
+  auto stored = [&](roomtest::RoomPeer& p) -> std::optional<float> {
+    for (const auto& [player, answer] : Logic(host)->SubmittedAnswers.Get())
+      if (player == p.Me()) return answer;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(StepUntilState(S::Answering));
+  // Values no keypad makes are refused on the host; only the first answer of a seat counts.
+  Answer(c1, std::numeric_limits<float>::quiet_NaN());
+  Answer(c2, -5);
+  Answer(host, 100);
+  Frames(10);
+  Answer(host, 300);
+  Frames(10);
+  EXPECT_FALSE(stored(c1));
+  EXPECT_FALSE(stored(c2));
+  EXPECT_EQ(stored(host), 100.0f);
+  // With two seats unanswered the phase runs its full time; they end without an answer.
+  Seconds(5);
+  EXPECT_EQ(HostState(), S::Answering);
+  ASSERT_TRUE(StepUntilState(S::ResultDisplay, 8));
+  EXPECT_EQ(stored(c1), -1.0f);
+  EXPECT_EQ(Scores(host), (std::vector<float>{1, 0, 0}));
+
+  // A notice counts once for the peer that sent it, whatever player it names.
+  for (int i = 0; i < 3; ++i) c1.In([&] { Logic(c1)->RPC_PlayerReadyForNext(host.Me()); });
+  Ready(c1);
+  Seconds(2);
+  EXPECT_EQ(HostState(), S::ResultDisplay);
+  EXPECT_EQ(Logic(host)->ReadyForNextCount.Get(), 1);
+  Ready(host);
+  Seconds(2);
+  EXPECT_EQ(HostState(), S::ResultDisplay);
+  Ready(c2);
+  EXPECT_TRUE(StepUntilState(S::NextQuestion, 2));
 }
 
 TEST_F(QuizRoomTest, APlayerAloneGetsThreeBotsThatAnswerEveryQuestionNearTheTruth) {
