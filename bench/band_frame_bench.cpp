@@ -41,11 +41,7 @@ void BM_BandSceneEightCharactersHeadless(benchmark::State& state) {
     state.SkipWithError("the band game did not start");
     return;
   }
-  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
-  int nodes = 0;
-  for (const auto& root : room.Host().Roots())
-    root->VisitObjects(true, [&](SceneObject&) { ++nodes; });
-  state.counters["objects"] = nodes;
+  room.TimeFrames(state);
 }
 BENCHMARK(BM_BandSceneEightCharactersHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -56,12 +52,7 @@ void BM_BandSceneEightCharactersSoftwareGl(benchmark::State& state) {
                                     : "no OpenGL window (no display)");
     return;
   }
-  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
-  const auto& stats = room.window->GetRenderer().LastStats();
-  state.counters["draw_calls"] = stats.drawCalls;
-  state.counters["triangles"] = static_cast<double>(stats.triangles);
-  glm::ivec2 size = room.window->DrawableSize();
-  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y));
+  room.TimeFrames(state);
 }
 BENCHMARK(BM_BandSceneEightCharactersSoftwareGl)
     ->UseManualTime()

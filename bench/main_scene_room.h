@@ -4,6 +4,8 @@
 // HUD, session manager), on a loopback cloud; the host may have a window. Only the host's frame
 // is timed.
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "core/room/player_registry.h"
 #include "core/session/match_maker.h"
 #include "engine/app.h"
+#include "engine/render/renderer.h"
 #include "engine/window.h"
 #include "net/network_runner.h"
 #include "relay/loopback_cloud.h"
@@ -107,6 +110,23 @@ struct MainSceneRoom {
     for (size_t i = 1; i < apps.size(); ++i) apps[i]->Step(kDt);
     cloud.Advance(kDt);
     return seconds;
+  }
+  // Times the host's frames, then counts what the frame holds: the scene's objects, and with a
+  // window its draw calls and triangles.
+  void TimeFrames(benchmark::State& state) {
+    for (auto _ : state) state.SetIterationTime(TimedFrame());
+    if (!window) {
+      int nodes = 0;
+      for (const auto& root : Host().Roots())
+        root->VisitObjects(true, [&](engine::SceneObject&) { ++nodes; });
+      state.counters["objects"] = nodes;
+      return;
+    }
+    const auto& stats = window->GetRenderer().LastStats();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["triangles"] = static_cast<double>(stats.triangles);
+    glm::ivec2 size = window->DrawableSize();
+    state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y));
   }
 };
 

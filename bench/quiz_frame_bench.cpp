@@ -55,11 +55,7 @@ void BM_QuizTableOfEightHeadless(benchmark::State& state) {
     state.SkipWithError("the quiz did not reach its first answers");
     return;
   }
-  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
-  int nodes = 0;
-  for (const auto& root : room.Host().Roots())
-    root->VisitObjects(true, [&](SceneObject&) { ++nodes; });
-  state.counters["objects"] = nodes;
+  room.TimeFrames(state);
 }
 BENCHMARK(BM_QuizTableOfEightHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -70,12 +66,7 @@ void BM_QuizTableOfEightSoftwareGl(benchmark::State& state) {
                                     : "no OpenGL window (no display)");
     return;
   }
-  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
-  const auto& stats = room.window->GetRenderer().LastStats();
-  state.counters["draw_calls"] = stats.drawCalls;
-  state.counters["triangles"] = static_cast<double>(stats.triangles);
-  glm::ivec2 size = room.window->DrawableSize();
-  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y));
+  room.TimeFrames(state);
 }
 BENCHMARK(BM_QuizTableOfEightSoftwareGl)
     ->UseManualTime()

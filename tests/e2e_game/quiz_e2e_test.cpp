@@ -4,19 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <filesystem>
-#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/e2e_game/game_processes.h"
 #include "tests/support/child_process.h"
 
 namespace e2equiz {
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::ChildProcess;
 
 constexpr int kQuizIndex = 3;
@@ -31,30 +28,10 @@ bool WaitForCount(ChildProcess& p, const std::string& prefix, size_t n, double s
   return false;
 }
 
-class QuizEndToEnd : public ::testing::Test {
+class QuizEndToEnd : public e2egame::GameProcesses {
  protected:
-  void SetUp() override {
-    if (!fs::exists(PARTYGAME_PATH)) GTEST_SKIP() << "missing " << PARTYGAME_PATH;
-    std::signal(SIGPIPE, SIG_IGN);
-    dir_ = fs::temp_directory_path() /
-           ("party_e2e_quiz_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    games_.clear();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  ChildProcess& Game(const std::string& name, std::vector<std::string> session) {
-    fs::path data = dir_ / name;
-    fs::create_directories(data);
-    std::vector<std::string> args = {"--headless", "--data-dir", data.string(), "--seconds", "220"};
-    args.insert(args.end(), session.begin(), session.end());
-    games_.push_back(std::make_unique<ChildProcess>(PARTYGAME_PATH, args));
-    EXPECT_TRUE(games_.back()->Started());
-    return *games_.back();
+  testsupport::ChildProcess& Game(const std::string& name, std::vector<std::string> session) {
+    return GameProcesses::Game(name, std::move(session), 220);
   }
 
   // The host picks the quiz and starts theme 0, level 0 once everyone is ready.
@@ -106,9 +83,6 @@ class QuizEndToEnd : public ::testing::Test {
     }
     return end;
   }
-
-  fs::path dir_;
-  std::vector<std::unique_ptr<ChildProcess>> games_;
 };
 
 // The scores of an end line "game: end 1st A 6, 2nd B 4, ...".
