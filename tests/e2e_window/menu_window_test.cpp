@@ -94,7 +94,7 @@ class MenuWindowTest : public ::testing::Test {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "not under AddressSanitizer";
 #endif
-    if (!testsupport::XServer::Get().Ok()) GTEST_SKIP() << "no X server could be started";
+    if (!testsupport::XServer::Get().Ok()) GTEST_SKIP() << testsupport::XServer::Get().Why();
   }
   void TearDown() override {
     Close();
