@@ -54,9 +54,16 @@ void JoystickPlayerController::OnPlayerCharDespawned(net::NetworkRunner*, bool) 
 
 bool JoystickPlayerController::TryGetEffectiveInput(PopularAnswersInputData& input) {
   PopularAnswersInputData now;
-  if (GetInput(now)) _lastValidHumanInput = now;
+  // An owner's stick is a finite vector on the ground; anything else keeps the last input.
+  if (GetInput(now) && IsUsableInput(now)) _lastValidHumanInput = now;
   input = _lastValidHumanInput;
   return true;
+}
+
+bool JoystickPlayerController::IsUsableInput(const PopularAnswersInputData& input) {
+  const glm::vec3 v = input.JoystickValue;
+  return std::isfinite(v.x) && std::isfinite(v.z) && std::abs(v.x) <= kMaxStick &&
+         std::abs(v.z) <= kMaxStick;
 }
 
 float JoystickPlayerController::SpeedFactor(float deflection) {

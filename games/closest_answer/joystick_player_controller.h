@@ -55,6 +55,8 @@ class JoystickPlayerController : public NetworkPlayerController {
   // The stick's dead zone and the deflection that gives full speed.
   static constexpr float kDeadZone = 0.15f;
   static constexpr float kFullSpeedDeflection = 0.5f;
+  // The largest stick component an owner may send (a deflection is at most 1).
+  static constexpr float kMaxStick = 1.5f;
 
   engine::Animator* animator = nullptr;
   engine::CharacterController* kcc = nullptr;
@@ -75,6 +77,8 @@ class JoystickPlayerController : public NetworkPlayerController {
   void OnPlayerCharDespawned(net::NetworkRunner* runner, bool hasState) override;
   // The tick's input when there is one (remembered), else the last one remembered.
   bool TryGetEffectiveInput(PopularAnswersInputData& input);
+  // Whether an owner's input is a stick vector this avatar can walk by.
+  static bool IsUsableInput(const PopularAnswersInputData& input);
   // The speed factor and state for a stick vector (x, z).
   static float SpeedFactor(float deflection);
   // One tick of the avatar with `input`.

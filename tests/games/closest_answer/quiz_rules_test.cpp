@@ -1,5 +1,5 @@
 // The quiz's rules that need no room: ranking and points, the keypad's key rules, the bots'
-// near answers and what the host's Continue does after a level.
+// near answers, what the host's Continue does after a level, and the joystick avatar's stick.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "engine/random.h"
 #include "games/closest_answer/answer_ranking.h"
+#include "games/closest_answer/joystick_player_controller.h"
 #include "games/closest_answer/near_answer.h"
 #include "games/closest_answer/next_level_plan.h"
 #include "games/closest_answer/numpad_input.h"
@@ -213,6 +214,42 @@ TEST(NextLevelPlan, BundlesAgainstTheCataloguesLevelCount) {
     const NextLevelPlan got = PlanNextLevel(c.selected, c.bundles, c.catalogue);
     EXPECT_EQ(got, c.plan) << "level " << c.selected << " of " << c.bundles << " bundles, "
                            << c.catalogue << " in the catalogue";
+  }
+}
+
+TEST(JoystickAvatar, StickSpeedDeadZoneCameraHeadingAndRefusedInput) {
+  // Full speed from half a stick; nothing below the dead zone.
+  const struct {
+    float deflection, factor;
+  } speeds[] = {{0, 0}, {0.1f, 0}, {0.149f, 0}, {0.15f, 0.3f}, {0.4f, 0.8f}, {0.5f, 1}, {1, 1}};
+  for (const auto& c : speeds)
+    EXPECT_FLOAT_EQ(JoystickPlayerController::SpeedFactor(c.deflection), c.factor) << c.deflection;
+  // The stick turns with the camera's heading; the vector stays on the ground.
+  const struct {
+    glm::vec2 stick;
+    float yaw;
+    glm::vec3 walk;
+  } headings[] = {{{0, 1}, 0, {0, 0, 1}},
+                  {{0, 1}, 90, {1, 0, 0}},
+                  {{1, 0}, 90, {0, 0, -1}},
+                  {{0, 0.5f}, 180, {0, 0, -0.5f}}};
+  for (const auto& c : headings) {
+    const glm::vec3 v = InputCollector::InputFor(c.stick, c.yaw).JoystickValue;
+    EXPECT_NEAR(glm::distance(v, c.walk), 0, 1e-5f) << c.yaw;
+  }
+  // What an owner may send.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    glm::vec3 value;
+    bool usable;
+  } inputs[] = {{{0, 0, 0}, true},    {{0.7f, 0, -0.7f}, true}, {{1, 0, 1}, true},
+                {{nan, 0, 0}, false}, {{0, 0, inf}, false},     {{1e6f, 0, 0}, false}};
+  for (const auto& c : inputs) {
+    PopularAnswersInputData input;
+    input.JoystickValue = c.value;
+    EXPECT_EQ(JoystickPlayerController::IsUsableInput(input), c.usable)
+        << c.value.x << "," << c.value.z;
   }
 }
 
