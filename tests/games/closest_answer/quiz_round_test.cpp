@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "core/room/in_game_user_data_container.h"
+#include "core/room/room_templates.h"
 #include "engine/render/render_material.h"
 #include "engine/ui/text.h"
 #include "games/closest_answer/environment_manager.h"
 #include "games/closest_answer/ground_manager.h"
+#include "games/closest_answer/level_picker.h"
 #include "games/closest_answer/player_name_indicator.h"
 #include "games/closest_answer/table_player_part.h"
 #include "tests/games/closest_answer/quiz_room.h"
@@ -315,6 +317,49 @@ TEST_F(QuizRoomTest, APlayerWhoLeavesInAnyPhaseTakesOnlyTheirSeat) {
     peers_.clear();
     states_.clear();
     host_ = nullptr;
+  }
+}
+
+}  // namespace
+}  // namespace quiztest
+
+namespace quiztest {
+namespace {
+
+TEST_F(QuizRoomTest, TheLevelPickerTakesTheHostsTapsOnEveryPeerAndNoClients) {
+  StartQuiz(2);
+  roomtest::RoomPeer& host = HostPeer();
+  roomtest::RoomPeer& guest = *peers_[1];
+  host.In([&] {
+    host.runner->Spawn(game::TemplateIdOfName(game::ClosestAnswer::kLevelPickerTemplate));
+  });
+  using Picker = game::ClosestAnswer::Ui_LevelSelection;
+  auto picker = [](roomtest::RoomPeer& p) { return p.app->FindObjectOfType<Picker>(); };
+  ASSERT_TRUE(StepUntil([&] { return picker(host) && picker(guest); }));
+  // Five levels done: the sixth is selected, and the host may pick up to it.
+  host.In([&] { picker(host)->OpenLevelSelectionUI(5, 5, game::ViewerType::Host); });
+  guest.In([&] { picker(guest)->OpenLevelSelectionUI(5, 5, game::ViewerType::Client); });
+  auto selected = [&](roomtest::RoomPeer& p) { return picker(p)->panel->currentSelectedLevel; };
+  const struct {
+    roomtest::RoomPeer* by;
+    int level;
+    int expected;
+  } taps[] = {{&guest, 2, 5}, {&host, 3, 3}, {&host, 9, 3}, {&host, 5, 5}};
+  for (const auto& t : taps) {
+    SCOPED_TRACE(t.level);
+    t.by->In([&] { picker(*t.by)->OnClickLevel(t.level); });
+    Frames(10);
+    EXPECT_EQ(selected(host), t.expected);
+    EXPECT_EQ(selected(guest), t.expected);
+  }
+  // Back in the lobby the picker is closed everywhere.
+  host.In([&] { host.Loader()->RPC_ReturnAllToLobby(); });
+  ASSERT_TRUE(StepUntil([&] { return guest.Phase() == GamePhase::Lobby; }));
+  Frames(5);
+  for (roomtest::RoomPeer* p : {&host, &guest}) {
+    if (Picker* left = picker(*p)) {
+      EXPECT_FALSE(left->panel->isOpen);
+    }
   }
 }
 
