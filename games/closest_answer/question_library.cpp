@@ -9,6 +9,7 @@
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "engine/text.h"
+#include "games/closest_answer/question_text.h"
 
 namespace game::ClosestAnswer {
 
@@ -77,7 +78,10 @@ std::vector<GameTheme> LoadQuestionThemes(const std::filesystem::path& questions
       }
       QuestionBundle bundle;
       bundle.questionData = std::move(text);
-      bundle.LoadQuestions();
+      // The bundle's parser without the authoring tool's count line; bad records are named.
+      std::vector<std::string> errors;
+      bundle.questions = ParseQuestionText(bundle.questionData, &errors);
+      for (const std::string& error : errors) problems.push_back(file.string() + ": " + error);
       if (bundle.questions.empty()) {
         problems.push_back(file.string() + " holds no question");
         break;

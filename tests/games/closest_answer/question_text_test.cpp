@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/app.h"
 #include "games/closest_answer/number_formatter.h"
 #include "games/closest_answer/question.h"
+#include "games/closest_answer/question_library.h"
 #include "games/closest_answer/question_text.h"
+#include "tests/support/scratch_dir.h"
 
 namespace game::ClosestAnswer {
 namespace {
@@ -135,6 +139,39 @@ TEST(NumberFormatter, WritesFloatsPlainForTheGroupingStep) {
   for (const auto& c : cases) EXPECT_EQ(NumberFormatter::InvariantText(c.value), c.text);
   EXPECT_EQ(NumberFormatter::FormatNumberForDisplay(NumberFormatter::InvariantText(1500)) + " km",
             "1,500 km");
+}
+
+TEST(QuestionThemes, LoadEachThemesBundlesUntilOneIsMissingAndNameWhatWasRefused) {
+  const std::filesystem::path folder = testsupport::ScratchDir("quiz-bundles");
+  auto write = [&](const std::string& theme, int level, const std::string& text) {
+    const std::filesystem::path file = LevelFile(folder, theme, level);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  };
+  write("Big Numbers", 0, "Q1\n1\nm\n\nQ2\n1,000\nm\n\nQ3\n3\nm\n");
+  write("Big Numbers", 1, "Q\n2\nkg\n");
+  write("Big Numbers", 3, "never reached\n4\nm\n");
+  write("Short", 0, "Q\n5\ns\n");
+  write("Empty", 0, "\n\n  \n");
+  std::vector<std::string> problems;
+  const std::vector<GameTheme> themes =
+      LoadQuestionThemes(folder, {{"Big Numbers", 2}, {"Short", 3}, {"Empty", 1}}, problems);
+  ASSERT_EQ(themes.size(), 3u);
+  // The refused record is named with its file; the others still load.
+  ASSERT_EQ(themes[0].levels.size(), 2u);
+  EXPECT_EQ(themes[0].levels[0].questions.size(), 2u);
+  EXPECT_EQ(themes[0].levels[1].questions[0].unit, "kg");
+  // A theme stops at its first missing file, which is a problem only within the catalogue's
+  // level count; a bundle without a question is one too.
+  EXPECT_EQ(themes[1].levels.size(), 1u);
+  EXPECT_TRUE(themes[2].levels.empty());
+  ASSERT_EQ(problems.size(), 3u);
+  EXPECT_NE(problems[0].find("level_01.txt"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[0].find("\"1,000\""), std::string::npos) << problems[0];
+  EXPECT_NE(problems[1].find("level_02.txt"), std::string::npos) << problems[1];
+  EXPECT_NE(problems[2].find("holds no question"), std::string::npos) << problems[2];
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace
