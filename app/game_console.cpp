@@ -8,6 +8,7 @@
 
 #include "core/app/game_manager.h"
 #include "core/app/resources_manager.h"
+#include "core/room/autoplay.h"
 #include "core/room/event_manager.h"
 #include "core/room/game_loader.h"
 #include "core/room/game_report.h"
@@ -18,6 +19,7 @@
 #include "engine/text.h"
 #include "engine/ui/selectable.h"
 #include "games/band/gc_our_band.h"
+#include "games/bomb_maze/gc_vadiduriz.h"
 #include "games/closest_answer/game_logic.h"
 #include "games/closest_answer/gc_closest_answer.h"
 #include "games/closest_answer/numpad_ui.h"
@@ -63,12 +65,16 @@ std::optional<GameCommand> GameConsole::Parse(std::string_view line, std::string
     K kind;
   } kNames[] = {
       {"continue", K::Continue}, {"lobby", K::Lobby}, {"finish", K::Finish}, {"next", K::Next}};
+  if (w[0] == "autoplay") {
+    if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) error = "autoplay needs on or off";
+    return GameCommand{K::AutoPlay, w.size() == 2 && w[1] == "on"};
+  }
   if (w[0] == "answer") {
     if (w.size() != 2 || w[1].empty() || w[1].size() > 10 ||
         w[1].find_first_not_of("0123456789.") != std::string::npos ||
         std::count(w[1].begin(), w[1].end(), '.') > 1)
       error = "answer needs a number of digits and one point";
-    return GameCommand{K::Answer, w.size() == 2 ? w[1] : ""};
+    return GameCommand{K::Answer, false, w.size() == 2 ? w[1] : ""};
   }
   for (const auto& n : kNames) {
     if (w[0] != n.word) continue;
@@ -142,6 +148,11 @@ void GameConsole::Run(engine::App& app, const GameCommand& c) {
   engine::App::Scope scope(app);
   LobbyInfo* lobby = LobbyInfo::I();
   using K = GameCommand::Kind;
+  if (c.kind == K::AutoPlay) {
+    AutoPlay::Of(app).enabled = c.on;
+    Say(std::string("autoplay ") + (c.on ? "on" : "off"));
+    return;
+  }
   if (c.kind == K::Answer || c.kind == K::Next) {
     GameLoader* loader = GameLoader::Instance();
     auto* quiz = loader
@@ -193,8 +204,11 @@ void GameConsole::Run(engine::App& app, const GameCommand& c) {
       loader->RPC_ReturnAllToLobby();
     return;
   }
-  auto* band = loader ? dynamic_cast<OurBand::GC_OurBand*>(loader->currentGameController) : nullptr;
-  if (!band || !band->HostEndGame()) Say("the running game has no end to force");
+  GameController* running = loader ? loader->currentGameController : nullptr;
+  auto* band = dynamic_cast<OurBand::GC_OurBand*>(running);
+  auto* maze = dynamic_cast<Vadiduriz::GC_Vadiduriz*>(running);
+  if ((band && band->HostEndGame()) || (maze && maze->HostEndGame())) return;
+  Say("the running game has no end to force");
 }
 
 }  // namespace game

@@ -6,14 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "bench/main_scene_room.h"
+#include "bench/game_room.h"
 #include "engine/render/renderer.h"
-#include "engine/window.h"
 #include "games/band/band_stage.h"
-#include "tests/support/x_server.h"
 
 namespace {
 
@@ -21,15 +18,19 @@ using namespace engine;
 
 constexpr int kClients = 4;
 
-// The host and four clients in the band game; false when it did not get there.
-struct BandRoom : benchsupport::MainSceneRoom {
+// The host and its clients, in the band game with eight seats.
+struct BandRoom : benchroom::GameRoom {
   bool Start(bool withWindow) {
-    if (!MainSceneRoom::Start(kClients, withWindow, 12)) return false;
+    AddPeer("Host", withWindow);
+    if (withWindow && !window) return false;
+    for (int i = 0; i < kClients; ++i) AddPeer("Guest" + std::to_string(i), false);
+    if (!GameRoom::Start(12)) return false;
     auto seats = [this] {
       auto* stage = Host().FindObjectOfType<game::OurBand::BandStage>();
       return stage ? stage->characters.size() : 0u;
     };
-    if (!StepUntil([&] { return seats() == 8; }, 20)) return false;
+    if (!StepUntil([&] { return seats() == 8 && Phase(Host()) == game::GamePhase::Game; }, 20))
+      return false;
     StepAll(300);  // past the countdown
     return true;
   }
@@ -41,7 +42,11 @@ void BM_BandSceneEightCharactersHeadless(benchmark::State& state) {
     state.SkipWithError("the band game did not start");
     return;
   }
-  room.TimeFrames(state);
+  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
+  int nodes = 0;
+  for (const auto& root : room.Host().Roots())
+    root->VisitObjects(true, [&](SceneObject&) { ++nodes; });
+  state.counters["objects"] = nodes;
 }
 BENCHMARK(BM_BandSceneEightCharactersHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -52,7 +57,12 @@ void BM_BandSceneEightCharactersSoftwareGl(benchmark::State& state) {
                                     : "no OpenGL window (no display)");
     return;
   }
-  room.TimeFrames(state);
+  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
+  const auto& stats = room.window->GetRenderer().LastStats();
+  state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["triangles"] = static_cast<double>(stats.triangles);
+  glm::ivec2 size = room.window->DrawableSize();
+  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y));
 }
 BENCHMARK(BM_BandSceneEightCharactersSoftwareGl)
     ->UseManualTime()
@@ -60,12 +70,3 @@ BENCHMARK(BM_BandSceneEightCharactersSoftwareGl)
     ->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) testsupport::XServer::Get();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

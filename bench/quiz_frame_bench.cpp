@@ -6,16 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "bench/main_scene_room.h"
+#include "bench/game_room.h"
 #include "core/room/game_loader.h"
 #include "engine/render/renderer.h"
-#include "engine/window.h"
 #include "games/closest_answer/game_logic.h"
 #include "games/closest_answer/gc_closest_answer.h"
-#include "tests/support/x_server.h"
 
 namespace {
 
@@ -25,7 +22,7 @@ using game::ClosestAnswer::InLevelState;
 constexpr int kClients = 7;
 constexpr int kQuizIndex = 3;
 
-struct QuizRoom : benchsupport::MainSceneRoom {
+struct QuizRoom : benchroom::GameRoom {
   game::ClosestAnswer::GameLogic* Logic() {
     return In(Host(), []() -> game::ClosestAnswer::GameLogic* {
       game::GameLoader* loader = game::GameLoader::Instance();
@@ -36,9 +33,12 @@ struct QuizRoom : benchsupport::MainSceneRoom {
       return quiz ? quiz->gameLogic : nullptr;
     });
   }
-  // Eight seats, and the first question open for answers.
+  // Eight seats, and the first question (theme 0, level 0) open for answers.
   bool Start(bool withWindow) {
-    if (!MainSceneRoom::Start(kClients, withWindow, kQuizIndex)) return false;
+    AddPeer("Host", withWindow);
+    if (withWindow && !window) return false;
+    for (int i = 0; i < kClients; ++i) AddPeer("Guest" + std::to_string(i), false);
+    if (!GameRoom::Start(kQuizIndex)) return false;
     return StepUntil(
         [&] {
           auto* logic = Logic();
@@ -55,7 +55,11 @@ void BM_QuizTableOfEightHeadless(benchmark::State& state) {
     state.SkipWithError("the quiz did not reach its first answers");
     return;
   }
-  room.TimeFrames(state);
+  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
+  int nodes = 0;
+  for (const auto& root : room.Host().Roots())
+    root->VisitObjects(true, [&](SceneObject&) { ++nodes; });
+  state.counters["objects"] = nodes;
 }
 BENCHMARK(BM_QuizTableOfEightHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -66,7 +70,12 @@ void BM_QuizTableOfEightSoftwareGl(benchmark::State& state) {
                                     : "no OpenGL window (no display)");
     return;
   }
-  room.TimeFrames(state);
+  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
+  const auto& stats = room.window->GetRenderer().LastStats();
+  state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["triangles"] = static_cast<double>(stats.triangles);
+  glm::ivec2 size = room.window->DrawableSize();
+  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y));
 }
 BENCHMARK(BM_QuizTableOfEightSoftwareGl)
     ->UseManualTime()
@@ -74,12 +83,3 @@ BENCHMARK(BM_QuizTableOfEightSoftwareGl)
     ->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) testsupport::XServer::Get();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -1,6 +1,7 @@
 #include "games/games.h"
 
 #include "games/band/band_templates.h"
+#include "games/bomb_maze/bomb_maze_templates.h"
 #include "games/closest_answer/quiz_templates.h"
 
 namespace game {
@@ -8,6 +9,7 @@ namespace game {
 void RegisterGames(engine::App& app) {
   OurBand::RegisterBandGame(app);
   ClosestAnswer::RegisterClosestAnswerGame(app);
+  Vadiduriz::RegisterBombMazeGame(app);
 }
 
 }  // namespace game
