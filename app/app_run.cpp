@@ -16,6 +16,7 @@
 #include "app/command_queue.h"
 #include "app/demo_run.h"
 #include "app/game_console.h"
+#include "app/judge_setup.h"
 #include "app/menu_scene.h"
 #include "call/call_setup.h"
 #include "core/app/app_scenes.h"
@@ -206,6 +207,12 @@ int RunApp(const CommandLine& options, std::ostream& out) {
 
   RegisterAppScenes(app);
   RegisterGames(app);
+  JudgeSetup judge;
+  if (!judge.Configure(app, options, *settings, windowed || options.session != SessionAction::None,
+                       error)) {
+    out << "partygame: " << error << std::endl;
+    return 2;
+  }
   if (!SetUpAppServices(app, options, windowed, error)) {
     out << "partygame: " << error << std::endl;
     return 2;

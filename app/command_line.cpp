@@ -157,6 +157,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       (a == "--remote-config" ? o.remoteConfigFile : o.advertSettingsFile) = v;
+    } else if (a == "--judge-url") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = "--judge-url needs the judge service's address";
+        return r;
+      }
+      o.judgeUrl = v;
+    } else if (a == "--bot-draw") {
+      o.botDraw = true;
     } else if (a == "--nickname") {
       if (!value(v)) return r;
       o.nickname = v;
@@ -230,7 +239,12 @@ std::string HelpText() {
          "  finish            host: end a game that has no end of its own\n"
          "  autoplay on|off   a bot plays your seat in a game that has bots (before its start)\n"
          "  answer X          the quiz: type the number X on the keypad and send it\n"
-         "  next              the quiz: ask for the next question\n";
+         "  next              the quiz: ask for the next question\n"
+         "Drawing game:\n"
+         "  --judge-url URL   the AI judge service (https, or http on this machine); also the\n"
+         "                    session settings' \"drawItJudgeUrl\"; unset: a local judge in this\n"
+         "                    process scores the drawings from their pixels\n"
+         "  --bot-draw        a script plays this player: draws, submits and presses Next\n";
 }
 
 }  // namespace game

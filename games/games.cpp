@@ -3,12 +3,14 @@
 #include "games/band/band_templates.h"
 #include "games/bomb_maze/bomb_maze_templates.h"
 #include "games/closest_answer/quiz_templates.h"
+#include "games/draw_it/draw_it_templates.h"
 
 namespace game {
 
 void RegisterGames(engine::App& app) {
   OurBand::RegisterBandGame(app);
   ClosestAnswer::RegisterClosestAnswerGame(app);
+  DrawIt::RegisterDrawItGame(app);
   Vadiduriz::RegisterBombMazeGame(app);
 }
 
