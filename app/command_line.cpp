@@ -251,6 +251,8 @@ std::string HelpText() {
          "                    the platformer: play tracks, record the next level, the level\n"
          "                    designer's drawings (debug builds)\n"
          "  autoplay on|off   a bot plays your seat in a game that has bots (before its start)\n"
+         "  answer X          the quiz: type the number X on the keypad and send it\n"
+         "  next              the quiz: ask for the next question\n"
          "Drawing game:\n"
          "  --judge-url URL   the AI judge service (https, or http on this machine); also the\n"
          "                    session settings' \"drawItJudgeUrl\"; unset: a local judge in this\n"

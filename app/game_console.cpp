@@ -1,5 +1,7 @@
 #include "app/game_console.h"
 
+#include <algorithm>
+
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -15,8 +17,13 @@
 #include "core/room/player_registry.h"
 #include "engine/app.h"
 #include "engine/text.h"
+#include "engine/ui/selectable.h"
 #include "games/band/gc_our_band.h"
 #include "games/bomb_maze/gc_vadiduriz.h"
+#include "games/closest_answer/game_logic.h"
+#include "games/closest_answer/gc_closest_answer.h"
+#include "games/closest_answer/numpad_ui.h"
+#include "games/closest_answer/ui_gameplay.h"
 #include "net/network_runner.h"
 #include "ui/hud/ui_end_game.h"
 
@@ -56,10 +63,18 @@ std::optional<GameCommand> GameConsole::Parse(std::string_view line, std::string
   static const struct {
     const char* word;
     K kind;
-  } kNames[] = {{"continue", K::Continue}, {"lobby", K::Lobby}, {"finish", K::Finish}};
+  } kNames[] = {
+      {"continue", K::Continue}, {"lobby", K::Lobby}, {"finish", K::Finish}, {"next", K::Next}};
   if (w[0] == "autoplay") {
     if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) error = "autoplay needs on or off";
     return GameCommand{K::AutoPlay, w.size() == 2 && w[1] == "on"};
+  }
+  if (w[0] == "answer") {
+    if (w.size() != 2 || w[1].empty() || w[1].size() > 10 ||
+        w[1].find_first_not_of("0123456789.") != std::string::npos ||
+        std::count(w[1].begin(), w[1].end(), '.') > 1)
+      error = "answer needs a number of digits and one point";
+    return GameCommand{K::Answer, false, w.size() == 2 ? w[1] : ""};
   }
   for (const auto& n : kNames) {
     if (w[0] != n.word) continue;
@@ -138,11 +153,39 @@ void GameConsole::Run(engine::App& app, const GameCommand& c) {
     Say(std::string("autoplay ") + (c.on ? "on" : "off"));
     return;
   }
+  if (c.kind == K::Answer || c.kind == K::Next) {
+    GameLoader* loader = GameLoader::Instance();
+    auto* quiz = loader
+                     ? dynamic_cast<ClosestAnswer::GC_ClosestAnswer*>(loader->currentGameController)
+                     : nullptr;
+    ClosestAnswer::GameLogic* logic = quiz ? quiz->gameLogic : nullptr;
+    if (!logic) {
+      Say("no quiz is running");
+    } else if (c.kind == K::Answer) {
+      if (!logic->numpadUI ||
+          logic->currentInLevelState != ClosestAnswer::InLevelState::Answering ||
+          !logic->numpadUI->TypeAndSubmit(c.value))
+        Say("no answer can be sent now");
+      else
+        Say("answer " + c.value + " sent");
+    } else if (ClosestAnswer::UI_Gameplay* panel =
+                   quiz->GetObject().GetComponentInChildren<ClosestAnswer::UI_Gameplay>();
+               !panel || !panel->IsNextButtonShown()) {
+      Say("no next question to ask for now");
+    } else {
+      panel->OnClick_ShowNextQuestionButton();
+      Say("next question asked for");
+    }
+    return;
+  }
   if (c.kind == K::Continue) {
-    if (Phase() != GamePhase::End || !Ui_EndGame::I())
+    Ui_EndGame* screen = Ui_EndGame::I();
+    if (Phase() != GamePhase::End || !screen)
       Say("not on the end screen");
+    else if (screen->continueButton && !screen->continueButton->GetObject().ActiveSelf())
+      Say("waiting for the host to go on");
     else
-      Ui_EndGame::I()->OnClickContinue();
+      screen->OnClickContinue();
     return;
   }
   if (!lobby || !lobby->IsValid()) {

@@ -24,9 +24,13 @@ struct GameCommand {
     Lobby,     // lobby (host: everyone back to the lobby)
     Finish,    // finish (host: ends a game that has no end of its own)
     AutoPlay,  // autoplay on|off (a bot plays the local seat of the next game)
+    Answer,    // answer X (the quiz: types X on the keypad and sends it)
+    Next,      // next (the quiz: the next-question button)
   };
   Kind kind = Kind::Continue;
   bool on = false;
+  // The typed answer of Answer.
+  std::string value;
 };
 
 class GameConsole {

@@ -2,6 +2,7 @@
 
 #include "games/band/band_templates.h"
 #include "games/bomb_maze/bomb_maze_templates.h"
+#include "games/closest_answer/quiz_templates.h"
 #include "games/draw_it/draw_it_templates.h"
 #include "games/paint_hide/paint_templates.h"
 #include "games/trap_platformer/platformer_templates.h"
@@ -11,6 +12,7 @@ namespace game {
 void RegisterGames(engine::App& app) {
   OurBand::RegisterBandGame(app);
   PaintAndSeek::RegisterPaintGame(app);
+  ClosestAnswer::RegisterClosestAnswerGame(app);
   DrawIt::RegisterDrawItGame(app);
   ZivuZazarave::RegisterTrapPlatformer(app);
   Vadiduriz::RegisterBombMazeGame(app);

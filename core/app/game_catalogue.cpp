@@ -74,7 +74,7 @@ std::vector<Entry> Entries() {
        "CA",
        Rgb(80, 220, 140),
        Rgb(40, 120, 255),
-       {{"General", 10}, {"Science", 10}, {"World", 10}}},
+       {{"General", 5}, {"Science", 5}, {"World", 5}}},
       {"trap_platformer",
        "Trap Platformer",
        1,

@@ -17,6 +17,7 @@ TEST(GameConsoleTest, ParsesItsCommandsAndLeavesOtherLinesAlone) {
     K kind;
     const char* error;
     bool on = false;
+    const char* value = "";
   } cases[] = {
       {"continue", true, K::Continue, ""},
       {"  lobby ", true, K::Lobby, ""},
@@ -27,6 +28,20 @@ TEST(GameConsoleTest, ParsesItsCommandsAndLeavesOtherLinesAlone) {
       {"autoplay", true, K::AutoPlay, "autoplay needs on or off"},
       {"autoplay yes", true, K::AutoPlay, "autoplay needs on or off"},
       {"autoplay on off", true, K::AutoPlay, "autoplay needs on or off"},
+      {"next", true, K::Next, ""},
+      {"answer 1250.5", true, K::Answer, "", false, "1250.5"},
+      {"answer 007", true, K::Answer, "", false, "007"},
+      {"answer", true, K::Answer, "answer needs a number of digits and one point"},
+      {"answer -5", true, K::Answer, "answer needs a number of digits and one point", false, "-5"},
+      {"answer 1,000", true, K::Answer, "answer needs a number of digits and one point", false,
+       "1,000"},
+      {"answer 1.2.3", true, K::Answer, "answer needs a number of digits and one point", false,
+       "1.2.3"},
+      {"answer 1e3", true, K::Answer, "answer needs a number of digits and one point", false,
+       "1e3"},
+      {"answer 12345678901", true, K::Answer, "answer needs a number of digits and one point",
+       false, "12345678901"},
+      {"answer 1 2", true, K::Answer, "answer needs a number of digits and one point"},
       // Lines for the lobby and session commands.
       {"ready on", false, K::Continue, ""},
       {"game 12", false, K::Continue, ""},
@@ -43,6 +58,7 @@ TEST(GameConsoleTest, ParsesItsCommandsAndLeavesOtherLinesAlone) {
     EXPECT_EQ(error, c.error);
     if (command) {
       EXPECT_EQ(command->kind, c.kind);
+      EXPECT_EQ(command->value, c.value);
       if (error.empty()) {
         EXPECT_EQ(command->on, c.on);
       }

@@ -5,50 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <filesystem>
-#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/e2e_game/game_processes.h"
 #include "tests/support/child_process.h"
 
 namespace e2egame {
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::ChildProcess;
 
-class GameEndToEnd : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!fs::exists(PARTYGAME_PATH)) GTEST_SKIP() << "missing " << PARTYGAME_PATH;
-    std::signal(SIGPIPE, SIG_IGN);
-    dir_ = fs::temp_directory_path() /
-           ("party_e2e_game_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    games_.clear();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  ChildProcess& Game(const std::string& name, std::vector<std::string> session) {
-    fs::path data = dir_ / name;
-    fs::create_directories(data);
-    std::vector<std::string> args = {"--headless", "--data-dir", data.string(), "--seconds", "150"};
-    args.insert(args.end(), session.begin(), session.end());
-    games_.push_back(std::make_unique<ChildProcess>(PARTYGAME_PATH, args));
-    EXPECT_TRUE(games_.back()->Started());
-    return *games_.back();
-  }
-
-  fs::path dir_;
-  std::vector<std::unique_ptr<ChildProcess>> games_;
-};
+using GameEndToEnd = GameProcesses;
 
 TEST_F(GameEndToEnd, HostAndClientPlayTheBandGameFromStandardInput) {
   ChildProcess& host = Game("host", {"--host"});

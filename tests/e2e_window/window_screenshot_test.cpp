@@ -110,6 +110,24 @@ class WindowScreenshotTest : public ::testing::Test {
                           !game.WaitFor("game: started", 30).empty() && then(game);
                  });
   }
+  // Hosts a room in a window and starts the quiz's first level alone with three bots; `then`
+  // goes on once the first question opens for answers. The frame shown at `quit`.
+  std::optional<engine::Image> ShootQuiz(
+      const std::string& name, const std::function<bool(testsupport::ChildProcess&)>& then) {
+    return Shoot(name, {"--nickname", "Tester", "--frames", "100000", "--host"},
+                 [&](testsupport::ChildProcess& game) {
+                   if (game.WaitFor("session: phase Lobby", 60).empty()) return false;
+                   game.WaitFor("partygame: never printed", 1.0);
+                   game.Send("game 3");
+                   game.Send("start");
+                   game.WaitFor("partygame: never printed", 1.0);
+                   game.Send("theme 0");
+                   game.Send("level 0");
+                   return !game.WaitFor("game: quiz ready with 4 seats", 30).empty() &&
+                          !game.WaitFor("game: quiz question 1 Answering", 30).empty() &&
+                          then(game);
+                 });
+  }
   fs::path dataDir;
   std::string output;
 };
@@ -389,4 +407,54 @@ TEST_F(WindowScreenshotTest, AFirstLaunchWithHostWalksTheOnboardingBeforeTheRoom
   // The welcome card alone: no invite popup over the flow's dark backdrop.
   EXPECT_LT(Luma(Stats(*image, 0.15f, 0.35f, 0.85f, 0.60f).mean), 0.5f);
   EXPECT_GT(Luma(Stats(*image, 0.12f, 0.80f, 0.88f, 0.98f).mean), 0.8f);
+}
+
+TEST_F(WindowScreenshotTest, QuizQuestionWithTheKeypadUp) {
+  auto image = ShootQuiz("quiz_question.png", [](testsupport::ChildProcess& game) {
+    // The keypad's slide in takes half a second.
+    game.WaitFor("partygame: never printed", 1.0);
+    return true;
+  });
+  ASSERT_TRUE(image);
+  // The question panel at the top: dark, with the question's text and the green time bar.
+  RegionStats panel = Stats(*image, 0.05f, 0.27f, 0.95f, 0.35f);
+  EXPECT_LT(Luma(Stats(*image, 0.05f, 0.22f, 0.10f, 0.35f).mean), 0.2f);
+  EXPECT_GT(panel.lumaSpread, 0.15f) << "no question text";
+  RegionStats bar = Stats(*image, 0.10f, 0.245f, 0.70f, 0.26f);
+  EXPECT_GT(bar.mean.g, bar.mean.r + 0.3f) << "no time bar";
+  // The keypad: light keys with digits in three columns; the submit key stays away while
+  // nothing is typed.
+  RegionStats key = Stats(*image, 0.05f, 0.735f, 0.25f, 0.785f);
+  EXPECT_GT(Luma(key.mean), 0.7f);
+  EXPECT_GT(key.lumaSpread, 0.1f) << "no digit on the key";
+  EXPECT_LT(Luma(Stats(*image, 0.72f, 0.73f, 0.95f, 0.98f).mean), 0.3f) << "a submit key";
+  // The seats' name labels around the table.
+  EXPECT_GT(Stats(*image, 0.0f, 0.38f, 0.25f, 0.46f).lumaSpread, 0.1f) << "no bot label";
+}
+
+TEST_F(WindowScreenshotTest, QuizResultWithTheAnswerTheFactAndNext) {
+  auto image = ShootQuiz("quiz_result.png", [](testsupport::ChildProcess& game) {
+    // The first question of the first level: a piano's keys.
+    game.Send("answer 88");
+    if (game.WaitFor("game: quiz question 1 ResultDisplay", 20).empty()) return false;
+    // The fact, the trophy's hop and the next-question button come up over three seconds.
+    game.WaitFor("partygame: never printed", 3.5);
+    return true;
+  });
+  ASSERT_TRUE(image);
+  // The correct answer on a yellow card, "Winner!" on a yellow tag under it.
+  RegionStats answer = Stats(*image, 0.25f, 0.39f, 0.75f, 0.45f);
+  EXPECT_GT(answer.mean.r, 0.8f);
+  EXPECT_GT(answer.mean.g, 0.6f);
+  EXPECT_LT(answer.mean.b, 0.45f);
+  EXPECT_GT(answer.lumaSpread, 0.15f) << "no answer text";
+  RegionStats winner = Stats(*image, 0.38f, 0.55f, 0.62f, 0.57f);
+  EXPECT_GT(winner.mean.r, winner.mean.b + 0.3f) << "no winner tag";
+  // The fact on a white card and the green next-question button.
+  RegionStats fact = Stats(*image, 0.08f, 0.68f, 0.92f, 0.76f);
+  EXPECT_GT(Luma(fact.mean), 0.8f);
+  EXPECT_GT(fact.lumaSpread, 0.1f) << "no fact text";
+  RegionStats next = Stats(*image, 0.25f, 0.84f, 0.75f, 0.90f);
+  EXPECT_GT(next.mean.g, next.mean.r + 0.2f);
+  EXPECT_GT(next.lumaSpread, 0.08f) << "no label on the next button";
 }

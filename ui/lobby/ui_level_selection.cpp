@@ -115,6 +115,7 @@ void Ui_LevelSelection::OnClickLevel(int globalIndex) {
   // A tap's page routine runs beside one already running.
   pageRoutine_ = StartRoutine(
       OpenPage(currentSelectedLevel / std::max(1, levelAmountInOnePage), MoveDirection::noMove));
+  onLevelClicked.Invoke(currentSelectedLevel);
 }
 
 void Ui_LevelSelection::OnClickNextPage() {

@@ -4,6 +4,7 @@
 
 #include "core/app/phase_subscription.h"
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/routine.h"
 #include "engine/tween.h"
 #include "engine/tween_ease.h"
@@ -86,6 +87,8 @@ class Ui_LevelSelection : public engine::Component {
   engine::SceneObject* playButton = nullptr;
   engine::SceneObject* chooseALevelText = nullptr;
   engine::SceneObject* hostIsChoosingLevelText = nullptr;
+  // Raised with the level a host's tap selected (after the panel took it).
+  engine::Event<int> onLevelClicked;
 
   // Only in the Game phase.
   void OpenLevelSelectionUI(int lobbyProgressIndex, int selectedLevelIndex, ViewerType viewerType);

@@ -1,0 +1,186 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/event.h"
+#include "engine/routine.h"
+#include "games/closest_answer/in_level_state.h"
+#include "games/closest_answer/peer_refusals.h"
+#include "games/closest_answer/question.h"
+#include "net/network_behaviour.h"
+#include "net/network_collections.h"
+#include "net/network_object.h"
+#include "net/rpc.h"
+#include "net/tick_timer.h"
+
+namespace engine {
+class SceneObject;
+class Transform;
+}  // namespace engine
+namespace engine::ui {
+class Text;
+}
+
+namespace game {
+class InGameUserDataContainer;
+class NetworkPlayerController;
+}  // namespace game
+
+namespace game::ClosestAnswer {
+
+class EnvironmentManager;
+class GC_ClosestAnswer;
+class GameFlowManager;
+class NumpadUI;
+class PlayerController;
+class QuestionUI;
+
+// One level of the quiz: the host seats the players (and three bots for a player alone), asks
+// the level's questions one after another on its tick, keeps one answer per seat, ranks them
+// and tells every peer each seat's result; every peer follows the phases through the state RPC
+// and raises the events the seats, stage and screens follow.
+class GameLogic : public net::NetworkBehaviour {
+  using S = net::RpcSources;
+  using T = net::RpcTargets;
+
+ public:
+  static GameLogic* I();
+
+  // Bot seats: players 100, 101 and 102.
+  static constexpr int kFirstBotId = 100;
+  static constexpr int kSoloBots = 3;
+  static constexpr int kMaxSeats = 8;
+  // A question index from the network past this is refused.
+  static constexpr int kMaxQuestionIndex = 1000;
+
+  // Settings.
+  float levelStartDelay = 3;
+  float questionDisplayTime = 3;
+  float answeringTime = 10;
+  int questionsPerBundle = 10;
+  // Seconds between the last answer (or ready notice) and the next phase.
+  float answerCutTime = 0.5f;
+  float nextQuestionTime = 2;
+
+  // Scene references.
+  GC_ClosestAnswer* gameController = nullptr;
+  GameFlowManager* gameFlowManager = nullptr;
+  QuestionUI* questionUI = nullptr;
+  NumpadUI* numpadUI = nullptr;
+  EnvironmentManager* environmentManager = nullptr;
+  engine::ui::Text* levelText = nullptr;
+  engine::Transform* spawnPoint = nullptr;
+  net::NetworkPrefabId playerController = 0;
+  std::function<InGameUserDataContainer&(engine::SceneObject& parent)> dataContainerPrefab;
+
+  // Networked state, written by the host.
+  net::Networked<InLevelState> NetworkedState{this};
+  net::Networked<int32_t> NetworkedQuestionIndex{this};
+  net::Networked<net::TickTimer> PhaseTimer{this};
+  net::Networked<bool> IsPaused{this};
+  net::Networked<int32_t> ReadyForNextCount{this};
+  net::Networked<net::NetworkDictionary<net::PlayerRef, float, kMaxSeats>> SubmittedAnswers{this};
+
+  // Local state.
+  InLevelState currentInLevelState = InLevelState::LevelStart;
+  int currentQuestionIndex = 0;
+  const QuestionBundle* currentLevelData = nullptr;
+  // The seats registered here; sorted by their seat index when the set-up is done.
+  std::vector<PlayerController*> spawnedPlayers;
+  PlayerController* localPlayerController = nullptr;
+  // One record per registered seat, in the same order.
+  std::vector<InGameUserDataContainer*> allPlayerInGameData;
+  bool isConfigDone = false;
+
+  // Events.
+  engine::Event<InLevelState> OnInLevelStateChanged;
+  engine::Event<const Question&> OnNewQuestion;
+  engine::Event<const std::map<net::PlayerRef, float>&, float> OnResultsReady;
+  engine::Event<net::PlayerRef, int> OnPlayerRankReveal;
+  engine::Event<net::PlayerRef> OnAnswerSubmittedBy;
+  engine::Event<float> OnTimerUpdated;
+  engine::Event<net::PlayerRef> OnPlayerClickedContinueToNextQuestion;
+  engine::Event<> OnConfigDoneAndPlayersSpawned;
+  engine::Event<int> OnPlayerLeft;
+  engine::Event<> OnLevelEnded;
+
+  // Host to all: the phase and the question it is about.
+  net::Rpc<InLevelState, int32_t> RPC_OnStateChanged{
+      this, "RPC_OnStateChanged", S::StateAuthority, T::All,
+      [this](InLevelState state, int32_t index) { StateChanged(state, index); }};
+  net::Rpc<> RPC_ResetScores{this, "RPC_ResetScores", S::StateAuthority, T::All,
+                             [this] { ResetScores(); }};
+  net::Rpc<net::PlayerRef, float, float, int32_t, int32_t> RPC_SendPlayerResult{
+      this, "RPC_SendPlayerResult", S::StateAuthority, T::All,
+      [this](net::PlayerRef player, float answer, float correct, int32_t points, int32_t rank) {
+        PlayerResult(player, answer, correct, points, rank);
+      }};
+  // Any peer to all: the sender tapped the next-question button. Counted by sender.
+  net::Rpc<net::PlayerRef> RPC_PlayerReadyForNext{
+      this, "RPC_PlayerReadyForNext", S::All, T::All,
+      [this](net::PlayerRef player, const net::RpcInfo& info) {
+        PlayerReadyForNext(player, info);
+      }};
+
+  // Every peer, once while the game has not started: seats, the host's spawns, the set-up.
+  void InitGameLogic();
+  void StartLevel(const QuestionBundle& level);
+  void LoadNextLevel(const QuestionBundle& newLevel, float startDelay);
+  void OnPlayerControllerSpawned(PlayerController* pc);
+  void OnPlayerControllerDespawned(NetworkPlayerController* controller);
+  // The seats' answer RPCs on every peer.
+  void OnPlayerSubmittedAnswer(net::PlayerRef player, float answer);
+  // The question being played, or null.
+  const Question* GetCurrentQuestion() const;
+  PlayerController* GetPlayerController(net::PlayerRef player) const;
+  // The seat list of the set-up: the room's players in the registry's order, and the bots
+  // when one player is alone.
+  static std::vector<net::PlayerRef> SeatList();
+  // The host's ChangeInLevelState.
+  void ChangeInLevelState(InLevelState newState);
+  // The seats a ready notice must come from: the registered human ones.
+  int HumanSeatCount() const;
+  bool IsBotRef(net::PlayerRef player) const;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+  void Update() override;
+  void FixedUpdateNetwork() override;
+  void Despawned(net::NetworkRunner* runner, bool hasState) override;
+
+ private:
+  void HostSpawnAllPlayerControllers(const std::vector<net::PlayerRef>& players, bool spawnAi);
+  engine::Routine ConfigSequence();
+  void OnConfigDone();
+  InGameUserDataContainer* MakeRecord(size_t position);
+  void StartQuestionFlow();
+  void FillMissingAnswers();
+  void CalculateAndSendResults();
+  bool AllAnswersReceived() const;
+  void HostCheckAllReadyForNextQuestion();
+  void SetPhaseTimer(float seconds);
+
+  void StateChanged(InLevelState state, int32_t index);
+  void ResetScores();
+  void PlayerResult(net::PlayerRef player, float answer, float correct, int32_t points,
+                    int32_t rank);
+  void PlayerReadyForNext(net::PlayerRef player, const net::RpcInfo& info);
+  void OnLevelStartState();
+  void OnQuestionDisplayState();
+  void OnResultDisplayState();
+  void OnLevelEndState();
+  bool LocalPlayerInGame() const;
+
+  std::map<net::PlayerRef, int> _answerSubmissionOrder;
+  int _submissionCounter = 0;
+  // Host: the players whose ready notice this result phase counted.
+  std::set<net::PlayerRef> readyPlayers_;
+  PeerRefusals refusals_;
+};
+
+}  // namespace game::ClosestAnswer
