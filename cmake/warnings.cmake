@@ -1,7 +1,10 @@
-# Warnings as errors for our own targets only.
+# Warnings for our own targets only; errors where PARTY_WERROR is on (the presets and CI).
 function(party_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
     -Wno-missing-field-initializers)
+  if(PARTY_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A static library made of every .cpp under the current folder.

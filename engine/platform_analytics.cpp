@@ -125,7 +125,9 @@ void Analytics::Initialize() {
 }
 
 void Analytics::AddDesignEvent(std::string name, std::optional<float> value) {
-  Record("Design " + name + (value ? " " + Num(*value) : ""));
+  std::string call = "Design " + name;
+  if (value) call.append(1, ' ').append(Num(*value));
+  Record(std::move(call));
   Keep(design_, DesignEvent{std::move(name), value});
 }
 
@@ -149,7 +151,7 @@ void Analytics::AddAdEvent(AdAction action, AdType type, std::string network, st
                            std::optional<AdErrorCategory> error) {
   std::string call = "Ad " + std::string(AdActionName(action)) + " " +
                      std::string(AdTypeName(type)) + " " + network + " " + placement;
-  if (error) call += " " + std::string(AdErrorCategoryName(*error));
+  if (error) call.append(1, ' ').append(AdErrorCategoryName(*error));
   Record(std::move(call));
   Keep(ads_, AdEvent{action, type, std::move(network), std::move(placement), error});
 }
@@ -217,7 +219,7 @@ void SocialEvents::ActivateApp() {
 void SocialEvents::LogAppEvent(std::string name, std::optional<float> value,
                                std::map<std::string, std::string> parameters) {
   std::string call = "AppEvent " + name;
-  if (value) call += " " + Num(*value);
+  if (value) call.append(1, ' ').append(Num(*value));
   for (auto& [k, v] : parameters) call += " " + k + "=" + v;
   Record(std::move(call));
   Keep(events_, AppEvent{std::move(name), value, std::move(parameters)});
