@@ -15,12 +15,17 @@ namespace engine {
 
 namespace {
 thread_local App* g_current = nullptr;
+
+void MakeCurrent(App* app) {
+  g_current = app;
+  SetCurrentLog(app ? &app->GetLog() : nullptr);
 }
+}  // namespace
 
 App::App(AppOptions options) : options_(std::move(options)) {
   // The first App made becomes current; later ones only inside their frames and scopes.
   App* previous = g_current;
-  g_current = this;
+  MakeCurrent(this);
   log_.SetEcho(options_.echoLog);
   prefs_ = std::make_unique<Preferences>(
       options_.dataDir.empty() ? std::filesystem::path() : options_.dataDir / "prefs.json");
@@ -30,7 +35,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
   tweens_ = std::make_unique<TweenManager>();
   random_ = std::make_unique<Random>(options_.seed ? *options_.seed : Random::OsSeed());
   platform_ = std::make_unique<Platform>();
-  if (previous) g_current = previous;
+  if (previous) MakeCurrent(previous);
 }
 
 App::~App() {
@@ -43,7 +48,7 @@ App::~App() {
     http_.reset();
     audio_.reset();
   }
-  if (g_current == this) g_current = nullptr;
+  if (g_current == this) MakeCurrent(nullptr);
 }
 
 App& App::Current() {
@@ -56,10 +61,10 @@ App* App::CurrentOrNull() {
 }
 
 App::Scope::Scope(App& app) : previous_(g_current) {
-  g_current = &app;
+  MakeCurrent(&app);
 }
 App::Scope::~Scope() {
-  g_current = previous_;
+  MakeCurrent(previous_);
 }
 
 void App::StepFor(double seconds, double dt) {
