@@ -69,6 +69,10 @@ using OnBeforeSpawned = std::function<void(NetworkRunner& runner, NetworkObject&
 class NetworkRunner : public engine::Component {
  public:
   static constexpr int kTickRate = 60;
+  // An idle host sends the first empty tick of a run and then one every kHeartbeatTicks; the
+  // clients count the empty ticks between, up to kCountAheadTicks past the newest they got.
+  static constexpr int32_t kHeartbeatTicks = 6;
+  static constexpr int32_t kCountAheadTicks = kHeartbeatTicks + 4;
 
   NetworkRunner();
   ~NetworkRunner() override;
