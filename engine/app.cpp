@@ -147,12 +147,27 @@ void App::RemoveSystem(int id) {
   std::erase_if(systems_, [id](auto& s) { return s.id == id; });
 }
 
+std::shared_ptr<const std::vector<Component*>> App::LiveComponents(bool includeInactive) const {
+  ComponentList& cached = lists_[includeInactive ? 1 : 0];
+  if (cached.version != sceneVersion_ || !cached.list) {
+    auto list = std::make_shared<std::vector<Component*>>();
+    list->reserve(cached.list ? cached.list->size() : 64);
+    for (auto& r : roots_) r->CollectLiveComponents(*list, includeInactive);
+    cached.list = std::move(list);
+    cached.version = sceneVersion_;
+    cached.activityVersion = activityVersion_;
+  }
+  return cached.list;
+}
+
 void App::ForEachLiveComponent(const std::function<void(Component&)>& fn, bool requireEnabled) {
-  std::vector<Component*> list;
-  for (auto& r : roots_) r->VisitComponents(false, [&](Component& c) { list.push_back(&c); });
-  for (Component* c : list) {
+  // The list as it is now: what the hooks add or activate waits for the next pass.
+  std::shared_ptr<const std::vector<Component*>> list = LiveComponents();
+  const uint64_t collectedAt = lists_[0].activityVersion;
+  for (Component* c : *list) {
     if (c->destroyed_ || !c->awoken_) continue;
-    if (!c->object_->ActiveInHierarchy()) continue;
+    // Everything listed was active when collected; a hook may have deactivated some since.
+    if (activityVersion_ != collectedAt && !c->object_->ActiveInHierarchy()) continue;
     if (requireEnabled && !c->enabled_) continue;
     fn(*c);
   }
@@ -173,6 +188,7 @@ void App::AdvanceRoutines(WaitPhase phase) {
 
 SceneObject& App::CreateObject(std::string name) {
   roots_.push_back(std::make_unique<SceneObject>(*this, std::move(name), nullptr));
+  SceneChanged();
   return *roots_.back();
 }
 
@@ -198,6 +214,7 @@ void App::Destroy(Component& component) {
   if (component.destroyed_) return;
   pendingComponentDestroys_.push_back(&component);
   component.destroyed_ = true;
+  component.object_->ComponentsChanged();
   component.StopAllRoutines();
   if (!inFrame_ && hookDepth_ == 0) ProcessDestroys();
 }
@@ -209,6 +226,7 @@ void App::ComponentDestroyed(Component& c) {
   }
   if (c.awoken_) c.OnDestroy();
   c.destroyed_ = true;
+  c.object_->ComponentsChanged();
   c.routines_.clear();
   tweens_->KillTarget(&c);
   ForgetSingleton(dynamic_cast<const void*>(&c));
@@ -224,6 +242,7 @@ void App::ProcessDestroys() {
         if (it->get() != c) continue;
         std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
+        c->object_->ComponentsChanged();
         ComponentDestroyed(*owned);
         break;
       }
@@ -250,6 +269,7 @@ void App::DestroyNow(SceneObject& object) {
     if (it->get() == &object) {
       std::unique_ptr<SceneObject> owned = std::move(*it);
       list.erase(it);
+      SceneChanged();
       return;  // freed here, with its children
     }
   }

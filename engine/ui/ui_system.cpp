@@ -155,7 +155,7 @@ void UiSystem::Walk(RectTransform& rt, const Rect* parentRect, const glm::mat4& 
   glm::vec2 size = rt.SizeIn(parentRect);
   rt.PassSync(parentRect);
   glm::mat4 m(1);
-  if (!isRoot) m = parentMatrix * rt.LocalMatrix();
+  if (!isRoot) m = parentMatrix * rt.SyncedLocalMatrix();
   Rect own =
       isRoot ? rt.GetRect() : Rect{-rt.pivot.x * size.x, -rt.pivot.y * size.y, size.x, size.y};
   const auto& parts = rt.GetParts();
