@@ -101,8 +101,9 @@ struct RelayBenchRoom {
   bool Join(const std::function<void()>& poll) {
     if (bare) {
       for (auto& p : peers) {
-        std::vector<uint8_t> room(1, p == peers[0] ? 'H' : 'C');
-        room.insert(room.end(), name.begin(), name.end());
+        std::string first = name;
+        first.insert(first.begin(), p == peers[0] ? 'H' : 'C');
+        std::vector<uint8_t> room(first.begin(), first.end());
         p->link->Send(net::Channel::Reliable, room);
       }
       return true;

@@ -117,9 +117,9 @@ class SceneCacheTest : public ::testing::Test {
     switch (rng() % 9) {
       case 0:
         if (o)
-          o->CreateChild("c" + std::to_string(next++)).AddComponent<Probe>().onUpdate = &during;
+          o->CreateChild('c' + std::to_string(next++)).AddComponent<Probe>().onUpdate = &during;
         else
-          app.CreateObject("r" + std::to_string(next++)).AddComponent<Probe>();
+          app.CreateObject('r' + std::to_string(next++)).AddComponent<Probe>();
         break;
       case 1:
       case 2:
