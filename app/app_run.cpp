@@ -12,16 +12,21 @@
 #include <ostream>
 #include <thread>
 
+#include "app/app_services_setup.h"
 #include "app/menu_scene.h"
+#include "call/call_setup.h"
 #include "core/app/app_scenes.h"
 #include "core/app/game_manager.h"
+#include "core/session/cloud_regions.h"
 #include "core/session/match_maker.h"
 #include "core/session/match_maker_settings.h"
 #include "core/session/session_console.h"
 #include "core/session/session_setup.h"
 #include "engine/app.h"
+#include "engine/audio_file_output.h"
 #include "engine/desktop_launcher.h"
 #include "engine/log.h"
+#include "engine/microphone.h"
 #include "engine/platform.h"
 #include "engine/platform_os.h"
 #include "engine/render/png.h"
@@ -130,6 +135,25 @@ int WriteScreenshot(engine::Window& window, const std::string& file, std::ostrea
   return 0;
 }
 
+// The microphone file and the permissions stand-in's answer.
+bool ApplyVoiceOptions(engine::App& app, const CommandLine& o, std::ostream& out) {
+  std::string error;
+  if (!o.voiceInFile.empty() && !engine::UseMicrophoneFile(app, o.voiceInFile, &error)) {
+    out << "partygame: " << error << std::endl;
+    return false;
+  }
+  if (!o.permissionAnswer.empty()) {
+    auto& permissions = app.GetPlatform().Permissions();
+    permissions.SetGranted(engine::Permission::Camera, false);
+    permissions.SetGranted(engine::Permission::Microphone, false);
+    permissions.SetDialogAnswer(o.permissionAnswer == "granted" ? engine::PermissionAnswer::Granted
+                                : o.permissionAnswer == "denied"
+                                    ? engine::PermissionAnswer::Denied
+                                    : engine::PermissionAnswer::DeniedAndDontAskAgain);
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunApp(const CommandLine& options, std::ostream& out) {
@@ -141,7 +165,7 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   appOptions.name = "partygame";
   appOptions.dataDir =
       options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
-  appOptions.nullAudio = !windowed;
+  appOptions.nullAudio = !windowed || !options.voiceOutFile.empty();
   appOptions.echoLog = true;
   std::string error;
   std::optional<MatchMakerSettings> settings = SessionSettings(options, error);
@@ -156,6 +180,11 @@ int RunApp(const CommandLine& options, std::ostream& out) {
       out << "partygame: " << loaded.error << std::endl;
       return 2;
     }
+    if (std::string unknown = CheckCloudRegions(*loaded.settings, options.cloudFile);
+        !unknown.empty()) {
+      out << "partygame: " << unknown << std::endl;
+      return 2;
+    }
     cloud = *loaded.settings;
   }
 
@@ -163,9 +192,23 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   engine::App::Scope scope(app);
 
   RegisterAppScenes(app);
+  if (!SetUpAppServices(app, options, windowed, error)) {
+    out << "partygame: " << error << std::endl;
+    return 2;
+  }
   AddMainSceneBuilder(
       app, [s = *settings](engine::App& a) { CreateSessionManager(a, s, PARTY_VERSION); });
-  AddMainSceneBuilder(app, BuildMenuScreens);
+  AddMainSceneBuilder(app, CreateCallManagers);
+  AddScreens(app);
+  if (!ApplyVoiceOptions(app, options, out)) return 2;
+  std::unique_ptr<engine::AudioFileOutput> voiceOut;
+  if (!options.voiceOutFile.empty()) {
+    voiceOut = engine::AudioFileOutput::Open(app, options.voiceOutFile, &error);
+    if (!voiceOut) {
+      out << "partygame: " << error << std::endl;
+      return 2;
+    }
+  }
   // The cloud: the configured relays, or (for a session without one) the embedded relay.
   auto& network = net::NetworkConfig::Of(app);
   std::unique_ptr<relay::EmbeddedRelay> embedded;
@@ -242,6 +285,7 @@ int RunApp(const CommandLine& options, std::ostream& out) {
     }
   }
   console.reset();
+  voiceOut.reset();
   if (embedded) embedded->Detach();
   int exitCode = 0;
   if (window && !options.screenshotFile.empty())

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/session/match_maker_settings.h"
+#include "engine/text.h"
+
 namespace game {
 
 namespace {
@@ -119,8 +122,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--token-timeout") {
       if (!value(v)) return r;
       double s = 0;
-      if (!ParseSeconds(v, s) || s <= 0) {
-        r.error = "--token-timeout needs a number of seconds above 0, not '" + v + "'";
+      if (!ParseSeconds(v, s) || !IsTokenRequestTimeout(s)) {
+        r.error = std::string("--token-timeout needs ") + TokenRequestTimeoutRule + ", not '" +
+                  engine::text::StripControlChars(v.substr(0, 32)) + "'";
         return r;
       }
       o.tokenTimeout = static_cast<float>(s);
@@ -135,6 +139,30 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.pingLimit = ms;
+    } else if (a == "--remote-config" || a == "--advert-settings") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = a + " needs a JSON file";
+        return r;
+      }
+      (a == "--remote-config" ? o.remoteConfigFile : o.advertSettingsFile) = v;
+    } else if (a == "--nickname") {
+      if (!value(v)) return r;
+      o.nickname = v;
+    } else if (a == "--voice-in" || a == "--voice-out") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = a + " needs a WAV file";
+        return r;
+      }
+      (a == "--voice-in" ? o.voiceInFile : o.voiceOutFile) = v;
+    } else if (a == "--permission-answer") {
+      if (!value(v)) return r;
+      if (v != "granted" && v != "denied" && v != "denied-for-good") {
+        r.error = "--permission-answer needs granted, denied or denied-for-good, not '" + v + "'";
+        return r;
+      }
+      o.permissionAnswer = v;
     } else {
       r.error = "unknown option '" + a + "' (see --help)";
       return r;
@@ -165,7 +193,18 @@ std::string HelpText() {
          "  --token-endpoint URL     the token service (https, or http on loopback)\n"
          "  --token-timeout S the token request's time-out\n"
          "  --test-session NAME      the room name of single-player rooms\n"
-         "  --ping-limit MS   the highest median ping matchmaking searches\n";
+         "  --ping-limit MS   the highest median ping matchmaking searches\n"
+         "App services (events go to analytics.jsonl in the data folder):\n"
+         "  --nickname NAME   store this nickname first (skips the onboarding)\n"
+         "  --remote-config FILE     the remote configuration values (JSON object)\n"
+         "  --advert-settings FILE   the advert stand-in: {\"loadSeconds\", \"countdownSeconds\",\n"
+         "                    \"loadFailures\": [codes], \"showFailures\": [codes]}\n"
+         "Voice call:\n"
+         "  --voice-in FILE   hear a WAV file as the microphone\n"
+         "  --voice-out FILE  write what is heard to a WAV file instead of the speakers\n"
+         "  --permission-answer granted|denied|denied-for-good\n"
+         "                    start without camera and microphone permission; the system\n"
+         "                    dialog gives this answer\n";
 }
 
 }  // namespace game

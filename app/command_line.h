@@ -30,6 +30,17 @@ struct CommandLine {
   std::optional<float> tokenTimeout;
   std::optional<std::string> testSessionName;
   std::optional<int> pingLimit;
+
+  // App services.
+  std::string remoteConfigFile;    // the analytics remote configuration (JSON); empty: defaults
+  std::string advertSettingsFile;  // how the advert stand-in loads and fails (JSON)
+  std::optional<std::string> nickname;  // stored before the menu opens, which skips onboarding
+  // Voice.
+  std::string voiceInFile;   // a WAV file heard as the microphone
+  std::string voiceOutFile;  // what is heard, written to a WAV file instead of the speakers
+  // The permissions stand-in: camera and microphone start refused and the system dialog gives
+  // this answer ("granted", "denied" or "denied-for-good"); unset, both are granted.
+  std::string permissionAnswer;
 };
 
 struct CommandLineResult {

@@ -1,14 +1,19 @@
 #include "app/menu_scene.h"
 
+#include "call/call_screens.h"
+#include "core/app/app_scenes.h"
 #include "engine/app.h"
 #include "engine/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "ui/hud/peer_notification_manager.h"
+#include "ui/menu/boot_screen_factory.h"
 #include "ui/menu/game_cards_factory.h"
 #include "ui/menu/main_menu_factory.h"
 #include "ui/menu/menu_background_factory.h"
+#include "ui/menu/on_boarding_factory.h"
 #include "ui/menu/placeholder_widgets.h"
+#include "ui/menu/settings_factory.h"
 #include "ui/menu/shell_factory.h"
 #include "ui/menu/ui_canvas_scale_by_orientation.h"
 #include "ui/menu/ui_menu.h"
@@ -16,12 +21,9 @@
 namespace game {
 
 void BuildMenuScreens(engine::App& app) {
-  engine::ui::Canvas& canvas = engine::ui::CreateCanvas(app, "Canvas");
+  engine::ui::Canvas& canvas = Placeholder::PortraitCanvas(app, "Canvas");
   engine::SceneObject& root = canvas.GetObject();
   auto& scaler = *root.GetComponent<engine::ui::CanvasScaler>();
-  scaler.uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
-  scaler.referenceResolution = {1080, 1920};
-  scaler.matchWidthOrHeight = 1;
   root.AddComponent<UI_CanvasScaleByOrientation>().canvasScaler = &scaler;
   CreateMenuBackground(root);
 
@@ -33,10 +35,28 @@ void BuildMenuScreens(engine::App& app) {
   CreateBackButton(root);
   // The lobby, game and end panels join the phase list as they land.
   CreateUiManager(root, {});
+  // The gold bar sits over the background and under the menu's popups.
+  if (engine::SceneObject* gold = root.FindChild("GoldBar"))
+    engine::ui::RectOf(*gold)->SetSiblingIndex(menuHolder.GetSiblingIndex());
+  UI_Settings& settings = CreateSettingsScreens(root);
+  CreateMenuSettingsButton(menuHolder.GetObject(), settings);
+  CreateOnBoarding(root, menuHolder.GetObject());
+  // Under the overlays and dialogs.
+  CreateCallControlPanel(root);
   PeerNotificationManager::Create(canvas);
   CreateConnectingOverlay(root);
   CreateDisconnectPanel(root);
   CreateConfirmDialog(root);
+  CreatePermissionPopup(root);
+}
+
+void BuildBootScreen(engine::App& app) {
+  CreateBootScreen(app, "partygame");
+}
+
+void AddScreens(engine::App& app) {
+  AddBootSceneBuilder(app, BuildBootScreen);
+  AddMainSceneBuilder(app, BuildMenuScreens);
 }
 
 }  // namespace game

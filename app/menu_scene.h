@@ -8,8 +8,16 @@ namespace game {
 
 // The screens of the main scene on one portrait canvas (1080 x 1920 reference, matching
 // height): the tiled background, the menu panel with the game-card carousel and the main
-// menu, the back button, the gold label, toasts, the connecting overlay, the disconnect
+// menu (with the settings button), the back button, the gold label, the in-game settings gear
+// and the settings panel, the onboarding flow, toasts, the connecting overlay, the disconnect
 // panel and the confirmation dialog, in drawing order.
 void BuildMenuScreens(engine::App& app);
+
+// What the boot scene shows: the app's name and a loading mark.
+void BuildBootScreen(engine::App& app);
+
+// The screens of both scenes, on an App whose scenes are registered (RegisterAppScenes) and
+// whose session manager is built first.
+void AddScreens(engine::App& app);
 
 }  // namespace game

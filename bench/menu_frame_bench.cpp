@@ -14,6 +14,7 @@
 #include "core/app/app_scenes.h"
 #include "engine/app.h"
 #include "engine/input.h"
+#include "engine/preferences.h"
 #include "engine/render/renderer.h"
 #include "engine/scene_object.h"
 #include "engine/window.h"
@@ -25,6 +26,7 @@ using namespace engine;
 
 // The main scene with its screens, past the boot scene's wait.
 int BuildMainMenu(App& app) {
+  app.Prefs().SetString("Nickname", "Bench");  // a returning player: no onboarding
   game::RegisterAppScenes(app);
   game::AddMainSceneBuilder(app, game::BuildMenuScreens);
   app.LoadScene(game::kBootSceneIndex);

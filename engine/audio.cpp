@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/audio_source.h"
+#include "engine/audio_stream_source.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -45,6 +46,8 @@ AudioSystem::AudioSystem(bool nullDevice) {
 AudioSystem::~AudioSystem() {
   for (AudioSource* s : sources_) s->system_ = nullptr;
   sources_.clear();
+  for (AudioStreamSource* s : streams_) s->system_ = nullptr;
+  streams_.clear();
   CloseDevice();
 }
 
@@ -104,6 +107,17 @@ void AudioSystem::Unregister(AudioSource* source) {
   source->system_ = nullptr;
 }
 
+void AudioSystem::RegisterStream(AudioStreamSource* stream) {
+  if (std::find(streams_.begin(), streams_.end(), stream) == streams_.end())
+    streams_.push_back(stream);
+  stream->system_ = this;
+}
+
+void AudioSystem::UnregisterStream(AudioStreamSource* stream) {
+  std::erase(streams_, stream);
+  stream->system_ = nullptr;
+}
+
 int AudioSystem::PlayingCount() const {
   int n = 0;
   for (const AudioSource* s : sources_)
@@ -126,12 +140,14 @@ void AudioSystem::Mix(std::span<float> out) {
   if (frames == 0) return;
   for (AudioSource* s : sources_)
     if (s->IsPlaying()) s->MixInto(out.data(), frames, s->Volume() * masterVolume_);
+  for (AudioStreamSource* s : std::vector(streams_)) s->MixInto(out.data(), frames, masterVolume_);
   for (float& v : out) v = std::clamp(v, -1.0f, 1.0f);
 }
 
 void AudioSystem::Advance(int frames) {
   for (AudioSource* s : sources_)
     if (s->IsPlaying()) s->AdvanceBy(frames);
+  for (AudioStreamSource* s : std::vector(streams_)) s->Skip(frames);
 }
 
 void AudioSystem::Update(float unscaledDt) {

@@ -9,6 +9,7 @@
 namespace engine {
 
 class AudioSource;
+class AudioStreamSource;
 
 // A sound held in memory: interleaved float samples in [-1, 1].
 class AudioClip {
@@ -75,16 +76,22 @@ class AudioSystem {
 
   int PlayingCount() const;
   const std::vector<AudioSource*>& Sources() const { return sources_; }
+  // Streamed sources (voices), mixed after the clip sources.
+  const std::vector<AudioStreamSource*>& Streams() const { return streams_; }
 
  private:
   friend class AudioSource;
+  friend class AudioStreamSource;
   void Register(AudioSource* source);
   void Unregister(AudioSource* source);
+  void RegisterStream(AudioStreamSource* stream);
+  void UnregisterStream(AudioStreamSource* stream);
   void Advance(int frames);
   bool OpenDevice();
   void CloseDevice();
 
   std::vector<AudioSource*> sources_;
+  std::vector<AudioStreamSource*> streams_;
   std::vector<float> scratch_;
   std::vector<int16_t> scratch16_;
   std::vector<float> captured_;

@@ -19,4 +19,9 @@ Platform::Platform()
 
 Platform::~Platform() = default;
 
+void Platform::SetEventFile(const std::shared_ptr<EventFile>& file) {
+  analytics_->SetEventFile(file);
+  social_->SetEventFile(file);
+}
+
 }  // namespace engine

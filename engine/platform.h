@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class EventFile;
+
 // Stand-ins for the phone SDKs (haptics, adverts, analytics, social events,
 // store review, share sheet, clipboard, permissions, OS bridge). Each logs
 // and records what it was asked.
@@ -29,6 +31,9 @@ class Platform {
   engine::Clipboard& Clipboard() { return *clipboard_; }
   engine::Permissions& Permissions() { return *permissions_; }
   engine::OsBridge& OsBridge() { return *os_; }
+
+  // The analytics and social stand-ins write their events to this file from now on.
+  void SetEventFile(const std::shared_ptr<EventFile>& file);
 
  private:
   std::unique_ptr<engine::Haptics> haptics_;

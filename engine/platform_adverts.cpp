@@ -34,7 +34,9 @@ bool Adverts::IsShowing(const std::string& adUnitId) const {
 void Adverts::LoadInterstitial(const std::string& adUnitId) {
   Record("LoadInterstitial " + adUnitId);
   Unit& u = units_[adUnitId];
-  if (!u.ready) u.loading = true;
+  if (u.ready || u.loading) return;
+  u.loading = true;
+  OnLoadRequested.Invoke(adUnitId);
 }
 
 void Adverts::ShowInterstitial(const std::string& adUnitId) {
@@ -46,6 +48,7 @@ void Adverts::ShowInterstitial(const std::string& adUnitId) {
   }
   u.ready = false;
   u.showing = true;
+  OnShowStarted.Invoke(adUnitId);
 }
 
 void Adverts::CompleteLoad(const std::string& adUnitId, bool ok, int errorCode) {

@@ -20,9 +20,9 @@ struct AdError {
   std::string message;
 };
 
-// Advert mediation stand-in: shows no adverts. Loads and shows stay pending
-// until a test (or a desktop debug tool) finishes them with the Complete*
-// calls, which raise the callbacks as the mediation SDK would.
+// Advert mediation stand-in. Loads and shows stay pending until a test, or the
+// desktop's AdvertStandInOverlay, finishes them with the Complete* calls, which
+// raise the callbacks as the mediation SDK would.
 class Adverts : public PlatformStandIn {
  public:
   Adverts() : PlatformStandIn("Adverts") {}
@@ -46,6 +46,11 @@ class Adverts : public PlatformStandIn {
   Event<const std::string&, const AdInfo&> OnRewardedRevenuePaid;
   // Impression-level revenue of any advert (what analytics collects).
   Event<const AdInfo&> OnImpressionRevenue;
+
+  // What a driver of the stand-in listens to: a load was asked for while none was pending
+  // or ready, and a show put an advert on screen.
+  Event<const std::string&> OnLoadRequested;
+  Event<const std::string&> OnShowStarted;
 
   // What a test inspects and finishes.
   bool IsLoadPending(const std::string& adUnitId) const;

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
+#include "engine/json_util.h"
 #include "engine/log.h"
 #include "engine/platform_adverts.h"
 
@@ -122,12 +124,64 @@ void Analytics::Initialize() {
   initialized_ = true;
   remoteReady_ = true;
   Record("Initialize");
+  Emit("analytics_initialize", {});
+  nlohmann::ordered_json values = nlohmann::ordered_json::object();
+  for (auto& [k, v] : remote_) values[k] = v;
+  Emit("remote_config", {{"ready", remoteReady_}, {"values", values}});
+}
+
+std::optional<std::map<std::string, std::string>> Analytics::ParseRemoteConfig(
+    std::string_view text, std::string& error) {
+  auto parsed = ParseJson(text, &error);
+  if (!parsed || !parsed->is_object()) {
+    if (parsed) error = "not a JSON object of keys and values";
+    return std::nullopt;
+  }
+  std::map<std::string, std::string> values;
+  for (auto it = parsed->begin(); it != parsed->end(); ++it) {
+    const nlohmann::json& v = it.value();
+    // The SDK hands every value over as text.
+    if (v.is_string())
+      values[it.key()] = v.get<std::string>();
+    else if (v.is_boolean())
+      values[it.key()] = v.get<bool>() ? "true" : "false";
+    else
+      values[it.key()] = DumpCompact(v);
+  }
+  return values;
+}
+
+bool Analytics::LoadRemoteConfig(const std::filesystem::path& file, std::string& error) {
+  constexpr size_t kMaxBytes = 1024 * 1024;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file.string() + ": cannot be read";
+    return false;
+  }
+  std::string text(kMaxBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxBytes) {
+    error = file.string() + ": too large for a remote configuration";
+    return false;
+  }
+  auto values = ParseRemoteConfig(text, error);
+  if (!values) {
+    error = file.string() + ": " + error;
+    return false;
+  }
+  remote_ = std::move(*values);
+  Record("LoadRemoteConfig " + std::to_string(remote_.size()) + " values");
+  return true;
 }
 
 void Analytics::AddDesignEvent(std::string name, std::optional<float> value) {
   std::string call = "Design " + name;
   if (value) call.append(1, ' ').append(Num(*value));
   Record(std::move(call));
+  nlohmann::ordered_json f = {{"name", name}};
+  if (value) f["value"] = *value;
+  Emit("design", f);
   Keep(design_, DesignEvent{std::move(name), value});
 }
 
@@ -138,12 +192,17 @@ void Analytics::AddProgressionEvent(ProgressionStatus status, std::string progre
   if (!progression02.empty()) call += " " + progression02;
   if (!progression03.empty()) call += " " + progression03;
   Record(std::move(call));
+  Emit("progression", {{"status", ProgressionStatusName(status)},
+                       {"progression01", progression01},
+                       {"progression02", progression02},
+                       {"progression03", progression03}});
   Keep(progression_, ProgressionEvent{status, std::move(progression01), std::move(progression02),
                                       std::move(progression03)});
 }
 
 void Analytics::AddErrorEvent(ErrorSeverity severity, std::string text) {
   Record("Error " + std::string(ErrorSeverityName(severity)) + " " + text, false);
+  Emit("error", {{"severity", ErrorSeverityName(severity)}, {"text", text}});
   Keep(errors_, ErrorEvent{severity, std::move(text)});
 }
 
@@ -153,11 +212,18 @@ void Analytics::AddAdEvent(AdAction action, AdType type, std::string network, st
                      std::string(AdTypeName(type)) + " " + network + " " + placement;
   if (error) call.append(1, ' ').append(AdErrorCategoryName(*error));
   Record(std::move(call));
+  nlohmann::ordered_json f = {{"action", AdActionName(action)},
+                              {"adType", AdTypeName(type)},
+                              {"network", network},
+                              {"placement", placement}};
+  if (error) f["error"] = AdErrorCategoryName(*error);
+  Emit("ad", f);
   Keep(ads_, AdEvent{action, type, std::move(network), std::move(placement), error});
 }
 
 void Analytics::SetCustomDimension01(std::string value) {
   Record("CustomDimension01 " + value);
+  Emit("custom_dimension01", {{"value", value}});
   dimension01_ = std::move(value);
 }
 
@@ -172,6 +238,8 @@ void Analytics::RecordImpression(const AdInfo& info) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.6f", info.revenue);
   Record("Impression " + info.adUnitId + " " + buf);
+  Emit("impression",
+       {{"adUnitId", info.adUnitId}, {"network", info.networkName}, {"revenue", info.revenue}});
 }
 
 std::string Analytics::GetRemoteValue(const std::string& key, std::string fallback) const {
@@ -205,6 +273,7 @@ bool Analytics::GetRemoteBool(const std::string& key, bool fallback) const {
 void SocialEvents::Initialize(std::function<void()> onComplete) {
   initialized_ = initSucceeds_;
   Record(std::string("Initialize ") + (initialized_ ? "ok" : "failed"));
+  Emit("social_initialize", {{"ok", initialized_}});
   if (onComplete) onComplete();
 }
 
@@ -214,6 +283,7 @@ void SocialEvents::ActivateApp() {
     return;
   }
   Record("ActivateApp");
+  Emit("social_activate_app", {});
 }
 
 void SocialEvents::LogAppEvent(std::string name, std::optional<float> value,
@@ -222,6 +292,10 @@ void SocialEvents::LogAppEvent(std::string name, std::optional<float> value,
   if (value) call.append(1, ' ').append(Num(*value));
   for (auto& [k, v] : parameters) call += " " + k + "=" + v;
   Record(std::move(call));
+  nlohmann::ordered_json f = {{"name", name}};
+  if (value) f["value"] = *value;
+  if (!parameters.empty()) f["parameters"] = parameters;
+  Emit("social_app_event", f);
   Keep(events_, AppEvent{std::move(name), value, std::move(parameters)});
 }
 

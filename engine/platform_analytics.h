@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -81,6 +82,12 @@ class Analytics : public PlatformStandIn {
     remote_[key] = std::move(value);
   }
   void ClearRemoteValues() { remote_.clear(); }
+  // Replaces the remote values with a JSON object's members (each value kept as text, as the
+  // SDK hands them over). False with `error` set, and the values unchanged, on a bad file.
+  bool LoadRemoteConfig(const std::filesystem::path& file, std::string& error);
+  // The remote values of such a file's text; none with `error` set when it is not an object.
+  static std::optional<std::map<std::string, std::string>> ParseRemoteConfig(std::string_view text,
+                                                                             std::string& error);
   // The value as text, or `fallback` when the key is absent.
   std::string GetRemoteValue(const std::string& key, std::string fallback = {}) const;
   // Typed reads: `fallback` when absent or when the whole text does not parse.

@@ -89,6 +89,7 @@ Task<ReviewFlow> StoreReview::RequestReviewFlow() {
 Task<ReviewError> StoreReview::LaunchReviewFlow(int reviewInfo) {
   ReviewError result = reviewInfo > 0 ? launchResult_ : ReviewError::InvalidRequest;
   Record("LaunchReviewFlow " + std::string(ReviewErrorName(result)));
+  if (result == ReviewError::NoError && desktopReview) desktopReview();
   return Task<ReviewError>::FromResult(result);
 }
 

@@ -21,6 +21,9 @@ class OsBridge : public PlatformStandIn {
   void SetPackageName(std::string name) { packageName_ = std::move(name); }
   int64_t VersionCode() const { return versionCode_; }
   void SetVersionCode(int64_t code) { versionCode_ = code; }
+  // The version shown to players ("0.1.0").
+  const std::string& VersionName() const { return versionName_; }
+  void SetVersionName(std::string name) { versionName_ = std::move(name); }
   const std::string& PlatformName() const { return platformName_; }
 
   // Records the link and hands it to the launcher, if one is set. With a target
@@ -37,6 +40,7 @@ class OsBridge : public PlatformStandIn {
  private:
   std::string packageName_ = "com.partygame.app";
   int64_t versionCode_ = 1;
+  std::string versionName_ = "0.0.0";
   std::string platformName_ = "Desktop";
   std::set<std::string> installed_;
   std::vector<std::string> opened_;
@@ -80,11 +84,13 @@ struct ReviewFlow {
   int reviewInfo = 0;  // handle passed to LaunchReviewFlow
 };
 
-// In-app store review stand-in. On the desktop it only logs; tests choose
-// each step's result.
+// In-app store review stand-in. It logs, and tests choose each step's result;
+// on a desktop a launched review runs `desktopReview` (the app opens the
+// store's web page there).
 class StoreReview : public PlatformStandIn {
  public:
   StoreReview() : PlatformStandIn("StoreReview") {}
+  std::function<void()> desktopReview;
   Task<ReviewFlow> RequestReviewFlow();
   Task<ReviewError> LaunchReviewFlow(int reviewInfo);
   void SetRequestResult(ReviewError error) { requestResult_ = error; }

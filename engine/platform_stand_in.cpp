@@ -1,6 +1,10 @@
 #include "engine/platform_stand_in.h"
 
+#include <chrono>
+
+#include "engine/app.h"
 #include "engine/log.h"
+#include "engine/platform_event_file.h"
 
 namespace engine {
 
@@ -15,6 +19,13 @@ void PlatformStandIn::Record(std::string call, bool log) {
   if (log) LogInfo("[" + tag_ + "] " + call);
   if (calls_.size() >= kMaxCalls) calls_.erase(calls_.begin(), calls_.begin() + kMaxCalls / 2);
   calls_.push_back(std::move(call));
+}
+
+void PlatformStandIn::Emit(std::string_view event, const nlohmann::ordered_json& fields) {
+  if (!eventFile_) return;
+  App* app = App::CurrentOrNull();
+  eventFile_->Write(event, fields,
+                    app ? app->GetTime().UtcNow() : std::chrono::system_clock::now());
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,12 @@ class NetworkConfig {
   std::string FixedRegion;
   // The last region pings measured (used to pick a region when none is fixed).
   std::vector<RegionInfo> CachedRegions;
+
+  // The region a runner starts in: the fixed region, else the lowest cached ping among the
+  // cloud's regions, else the cloud's first region; "" without a cloud.
+  std::string StartRegion() const;
+  // Whether the cloud lists the region; true while no cloud is set (the start decides then).
+  bool ServesRegion(std::string_view region) const;
 
   // The cloud connection of a running host was lost (runner, reason, reconnecting).
   engine::Event<NetworkRunner*, ShutdownReason, bool> CloudConnectionLost;

@@ -212,23 +212,6 @@ struct NetworkRunner::Impl {
 
   // --- Start
 
-  std::string PickRegion(Transport& t) {
-    auto regions = t.Regions();
-    const std::string& fixed = Config().FixedRegion;
-    if (!fixed.empty()) return fixed;
-    int best = -1;
-    std::string pick;
-    for (auto& r : Config().CachedRegions) {
-      if (std::find(regions.begin(), regions.end(), r.RegionCode) == regions.end()) continue;
-      if (best < 0 || r.RegionPing < best) {
-        best = r.RegionPing;
-        pick = r.RegionCode;
-      }
-    }
-    if (!pick.empty()) return pick;
-    return regions.empty() ? std::string() : regions.front();
-  }
-
   engine::Task<StartGameResult> Begin(Mode m, double timeout) {
     if (state != State::Idle) {
       return engine::Task<StartGameResult>::FromResult(
@@ -239,7 +222,7 @@ struct NetworkRunner::Impl {
     if (!t)
       return engine::Task<StartGameResult>::FromResult(
           {false, ShutdownReason::Error, "No transport is set for this peer"});
-    std::string region = PickRegion(*t);
+    std::string region = Config().StartRegion();
     if (region.empty())
       return engine::Task<StartGameResult>::FromResult(
           {false, ShutdownReason::Error, "The cloud has no region"});

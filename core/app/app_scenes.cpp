@@ -20,10 +20,16 @@ struct MainSceneBuilders {
   std::vector<std::function<void(engine::App&)>> builders;
 };
 
+struct BootSceneBuilders {
+  std::vector<std::function<void(engine::App&)>> builders;
+};
+
 }  // namespace
 
 void BuildBootScene(engine::App& app) {
   app.CreateObject("GlobalGameManager").AddComponent<GlobalGameManager>();
+  auto builders = app.State<BootSceneBuilders>().builders;
+  for (auto& build : builders) build(app);
 }
 
 void BuildMainScene(engine::App& app) {
@@ -47,6 +53,10 @@ void RegisterAppScenes(engine::App& app) {
 
 void AddMainSceneBuilder(engine::App& app, std::function<void(engine::App&)> builder) {
   if (builder) app.State<MainSceneBuilders>().builders.push_back(std::move(builder));
+}
+
+void AddBootSceneBuilder(engine::App& app, std::function<void(engine::App&)> builder) {
+  if (builder) app.State<BootSceneBuilders>().builders.push_back(std::move(builder));
 }
 
 }  // namespace game

@@ -22,5 +22,7 @@ void BuildMainScene(engine::App& app);
 // Adds a builder that also runs each time the main scene is built, after the
 // core managers (for parts that land later: the session manager, ...).
 void AddMainSceneBuilder(engine::App& app, std::function<void(engine::App&)> builder);
+// The same for the boot scene, after its boot object (what it shows while the app starts).
+void AddBootSceneBuilder(engine::App& app, std::function<void(engine::App&)> builder);
 
 }  // namespace game

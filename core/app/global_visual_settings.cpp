@@ -4,6 +4,7 @@
 #include "core/app/render_pipeline_utility.h"
 #include "core/room/game_controller.h"
 #include "core/room/game_loader.h"
+#include "core/room/player_nick_name_display.h"
 #include "engine/log.h"
 #include "engine/render/light.h"
 
@@ -15,7 +16,10 @@ GlobalVisualSettings* GlobalVisualSettings::I() {
 }
 
 void GlobalVisualSettings::Awake() {
-  if (!GetApp().Singleton<GlobalVisualSettings>()) GetApp().SetSingleton(this);
+  if (GetApp().Singleton<GlobalVisualSettings>()) return;
+  GetApp().SetSingleton(this);
+  PlayerNickNameDisplay::SetPlayerTextColorSource(GetApp(), [this] { return playerTextColor; });
+  colorSourceSet_ = true;
 }
 
 void GlobalVisualSettings::Start() {
@@ -30,6 +34,8 @@ void GlobalVisualSettings::Start() {
 }
 
 void GlobalVisualSettings::OnDestroy() {
+  if (colorSourceSet_) PlayerNickNameDisplay::SetPlayerTextColorSource(GetApp(), nullptr);
+  colorSourceSet_ = false;
   if (subscribedTo_ && subscribedTo_ == GameManager::I())
     subscribedTo_->OnGamePhaseChange.RemoveAll(this);
   subscribedTo_ = nullptr;

@@ -16,7 +16,8 @@ namespace game {
 class GameManager;
 
 // The shared look of the app: restores the menu's shadows, fog and portrait orientation when the
-// app returns to the menu or the lobby, and tells the screens when the orientation changes.
+// app returns to the menu or the lobby, tells the screens when the orientation changes, and
+// gives the name labels the local player's colour.
 class GlobalVisualSettings : public engine::Component {
  public:
   // The first one created in the App.
@@ -27,8 +28,8 @@ class GlobalVisualSettings : public engine::Component {
   // The render settings whose shadow distance it writes (the App's when not set).
   engine::RenderSettings* renderSettings = nullptr;
   float defaultShadowDistance = 10;
-  // Colour of the games' name labels.
-  glm::vec4 playerTextColor{1, 1, 1, 1};
+  // Colour of the local player's own name label in the games (the others keep the label's).
+  glm::vec4 playerTextColor{1.0f, 0.84f, 0.25f, 1};
   // The orientation seen last.
   engine::ScreenOrientation lastOrientation = engine::ScreenOrientation::Portrait;
 
@@ -52,6 +53,7 @@ class GlobalVisualSettings : public engine::Component {
   engine::RenderSettings& Settings();
 
   GameManager* subscribedTo_ = nullptr;
+  bool colorSourceSet_ = false;
 };
 
 }  // namespace game

@@ -101,4 +101,16 @@ void RenderPipelineUtility::SoftShadowsEnabled(bool value) {
   if (auto* s = Settings()) s->softShadows = value;
 }
 
+float RenderPipelineUtility::RenderScale() {
+  auto* s = Settings();
+  return s ? s->renderScale : Defaults().renderScale;
+}
+void RenderPipelineUtility::RenderScale(float value) {
+  if (!std::isfinite(value) || value < 0.1f || value > 2.0f) {
+    engine::LogWarning("RenderPipelineUtility: refused render scale " + std::to_string(value));
+    return;
+  }
+  if (auto* s = Settings()) s->renderScale = value;
+}
+
 }  // namespace game::Others

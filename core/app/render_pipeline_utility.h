@@ -8,10 +8,10 @@ struct RenderSettings;
 
 namespace game::Others {
 
-// Read and write access to the shadow settings of the current App's render pipeline. Each call
-// goes straight to the stored value, so a change lasts until it is set again. Without a current
-// App the getters return the pipeline defaults and the setters do nothing. Values the pipeline
-// cannot take are refused with a warning.
+// Read and write access to the shadow settings and the render scale of the current App's render
+// pipeline. Each call goes straight to the stored value, so a change lasts until it is set again.
+// Without a current App the getters return the pipeline defaults and the setters do nothing. Values
+// the pipeline cannot take are refused with a warning.
 class RenderPipelineUtility {
  public:
   RenderPipelineUtility() = delete;
@@ -31,6 +31,9 @@ class RenderPipelineUtility {
   static void Cascade4Split(glm::vec3 value);
   static bool SoftShadowsEnabled();
   static void SoftShadowsEnabled(bool value);
+  // Fraction of the screen's pixels the cameras draw at: 0.1 to 2.
+  static float RenderScale();
+  static void RenderScale(float value);
 
   // Shadow-map sizes the pipeline accepts.
   static bool IsValidShadowResolution(int value);

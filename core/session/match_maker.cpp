@@ -13,6 +13,7 @@
 #include "core/session/match_maker_settings.h"
 #include "core/session/matchmaking_connection_token.h"
 #include "core/session/matchmaking_session_policy.h"
+#include "core/session/room_code.h"
 #include "core/session/runner_liveness.h"
 #include "core/session/session_routines.h"
 #include "engine/app.h"
@@ -107,7 +108,16 @@ bool MatchMaker::IsLobbyMonitorRunning() const {
 }
 
 bool MatchMaker::IsMatchmakingRoutineRunning() const {
-  return matchmakingRoutine_ != 0 && IsRoutineRunning(matchmakingRoutine_);
+  return _isMatchmaking && operationRoutine_ != 0 && IsRoutineRunning(operationRoutine_);
+}
+
+std::string MatchMaker::ReJoinCode() const {
+  net::NetworkRunner* runner = Runner();
+  if (!runner || !runner->SessionInfo().IsValid()) return "";
+  const std::string& code = runner->SessionInfo().Name();
+  if (!RoomCode::IsThisRoomCodeValid(code)) return "";
+  if (RoomCode::ExtractRegion(code) != runner->SessionInfo().Region()) return "";
+  return code;
 }
 
 const net::NetworkRunnerTemplate* MatchMaker::Template() const {
@@ -139,7 +149,19 @@ void MatchMaker::ClearOperationFlags() {
   _isMatchmaking = false;
   _isWaitingForMatchmakingPlayer = false;
   _isCancellingMatchmaking = false;
-  matchmakingRoutine_ = 0;
+  operationRoutine_ = 0;
+  _activeSessionLobbyBrowser = nullptr;
+}
+
+void MatchMaker::TrackOperation(engine::RoutineHandle routine) {
+  // The routine may already have ended (and the operation with it).
+  if (_isBusy && IsRoutineRunning(routine)) operationRoutine_ = routine;
+}
+
+void MatchMaker::StopOperationRoutine() {
+  if (operationRoutine_) StopRoutine(operationRoutine_);
+  operationRoutine_ = 0;
+  // The browser lived in the stopped routine.
   _activeSessionLobbyBrowser = nullptr;
 }
 
@@ -165,7 +187,7 @@ void MatchMaker::TryHostSession(SuccessCallback onSuccess) {
   if (!Gate()) return;
   localPlayerLobbyConnectType = PlayerLobbyConnectType::Host;
   onTryHostSession.Invoke();
-  StartRoutine(HostPrivateRoomRoutine(std::move(onSuccess)));
+  TrackOperation(StartRoutine(HostPrivateRoomRoutine(std::move(onSuccess))));
 }
 
 void MatchMaker::TryFindMatchmakingSession(SuccessCallback onSuccess) {
@@ -174,9 +196,7 @@ void MatchMaker::TryFindMatchmakingSession(SuccessCallback onSuccess) {
   _isMatchmaking = true;
   localPlayerLobbyConnectType = PlayerLobbyConnectType::WithMatchmaking;
   onTryMatchmaking.Invoke();
-  engine::RoutineHandle handle = StartRoutine(MatchmakingRoutine(std::move(onSuccess)));
-  // The routine may already have ended (and forgotten its handle).
-  if (IsRoutineRunning(handle) && _isMatchmaking) matchmakingRoutine_ = handle;
+  TrackOperation(StartRoutine(MatchmakingRoutine(std::move(onSuccess))));
 }
 
 void MatchMaker::TryJoinSession(std::string_view roomCode, SuccessCallback onSuccess) {
@@ -184,7 +204,8 @@ void MatchMaker::TryJoinSession(std::string_view roomCode, SuccessCallback onSuc
   if (!Gate()) return;
   localPlayerLobbyConnectType = PlayerLobbyConnectType::WithCode;
   onTryJoinSession.Invoke();
-  StartRoutine(JoinRoomCodeRoutine(NormalizeRoomCode(roomCode), std::move(onSuccess), false));
+  TrackOperation(
+      StartRoutine(JoinRoomCodeRoutine(NormalizeRoomCode(roomCode), std::move(onSuccess), false)));
 }
 
 void MatchMaker::TryJoinLastSession(std::string_view roomCode, SuccessCallback onSuccess) {
@@ -192,14 +213,15 @@ void MatchMaker::TryJoinLastSession(std::string_view roomCode, SuccessCallback o
   if (!Gate()) return;
   localPlayerLobbyConnectType = PlayerLobbyConnectType::WithCode;
   onTryJoinSession.Invoke();
-  StartRoutine(JoinRoomCodeRoutine(NormalizeRoomCode(roomCode), std::move(onSuccess), true));
+  TrackOperation(
+      StartRoutine(JoinRoomCodeRoutine(NormalizeRoomCode(roomCode), std::move(onSuccess), true)));
 }
 
 void MatchMaker::TryPlaySinglePlayer(SuccessCallback onSuccess) {
   engine::App::Scope scope(GetApp());
   if (!Gate()) return;
   localPlayerLobbyConnectType = PlayerLobbyConnectType::Host;
-  StartRoutine(PlaySinglePlayerRoutine(std::move(onSuccess)));
+  TrackOperation(StartRoutine(PlaySinglePlayerRoutine(std::move(onSuccess))));
 }
 
 // --- Runner primitives
@@ -212,6 +234,7 @@ net::NetworkRunner* MatchMaker::CreateRunner(const std::string& runnerName, bool
     return nullptr;
   }
   net::NetworkRunner& runner = tmpl->Instantiate(GetApp(), runnerName);
+  roomShutdownReason_ = net::ShutdownReason::Error;
   runner.ProvideInput = true;
   runner.AddCallbacks(this);
   if (spawnManager) {
@@ -231,6 +254,11 @@ engine::Routine MatchMaker::ShutdownCurrentRunner() {
   net::NetworkRunner* runner = Runner();
   runner_ = nullptr;
   if (!runner) co_return;
+  // Cleared also when the routine is stopped while it waits.
+  struct ShuttingDown {
+    bool& flag;
+    ~ShuttingDown() { flag = false; }
+  } shuttingDown{_isShuttingDownRunner};
   _isShuttingDownRunner = true;
   runner->RemoveCallbacks(this);
   runner->OnPlayerJoinedEvent.RemoveAll(this);
@@ -240,7 +268,6 @@ engine::Routine MatchMaker::ShutdownCurrentRunner() {
     co_await wait;
   }
   if (IsLiveRunner(GetApp(), runner)) GetApp().Destroy(runner->GetObject());
-  _isShuttingDownRunner = false;
   _slotTracker.Reset();
 }
 
@@ -422,26 +449,53 @@ engine::Routine MatchMaker::JoinKnownSession(std::string sessionName, std::strin
   report(outcome.ok, outcome.reason);
 }
 
-engine::Routine MatchMaker::CompleteHostConnection(bool matchmakingHost,
-                                                   SuccessCallback onSuccess) {
+bool MatchMaker::RoomRuns() const {
+  net::NetworkRunner* runner = Runner();
+  return runner && runner->IsRunning();
+}
+
+engine::Routine MatchMaker::FailBecauseRoomEnded(net::ShutdownReason reason) {
+  {
+    engine::Routine shutdown = ShutdownCurrentRunner();
+    co_await shutdown;
+  }
+  FailOperation(reason);
+}
+
+engine::Routine MatchMaker::CompleteHostConnection(bool matchmakingHost, SuccessCallback onSuccess,
+                                                   bool& completed) {
+  completed = false;
   localPlayerLobbyConnectType =
       matchmakingHost ? PlayerLobbyConnectType::WithMatchmaking : PlayerLobbyConnectType::Host;
   {
     engine::WaitFor wait = engine::WaitSeconds(0.5);
     co_await wait;
   }
+  if (!RoomRuns()) {
+    engine::Routine fail = FailBecauseRoomEnded(roomShutdownReason_);
+    co_await fail;
+    co_return;
+  }
+  completed = true;
   UpdateRoomAdvertisement();
   onLobbyConnected.Invoke(true);
   if (GameManager* gm = GameManager::I()) gm->ChangeGameState(GamePhase::Lobby);
   if (onSuccess) onSuccess();
 }
 
-engine::Routine MatchMaker::CompleteClientConnection(SuccessCallback onSuccess) {
+engine::Routine MatchMaker::CompleteClientConnection(SuccessCallback onSuccess, bool& completed) {
+  completed = false;
   onLobbyConnected.Invoke(false);
   {
     engine::WaitFor wait = engine::WaitSeconds(0.5);
     co_await wait;
   }
+  if (!RoomRuns()) {
+    engine::Routine fail = FailBecauseRoomEnded(roomShutdownReason_);
+    co_await fail;
+    co_return;
+  }
+  completed = true;
   if (GameManager* gm = GameManager::I()) gm->ChangeGameState(GamePhase::Lobby);
   if (onSuccess) onSuccess();
 }

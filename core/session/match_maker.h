@@ -83,6 +83,9 @@ class MatchMaker : public engine::Component,
   }
   bool IsLobbyMonitorRunning() const;
   const MatchmakingSlotTracker& SlotTracker() const { return _slotTracker; }
+  // The code a re-join of the current room uses: its session name when that is a room code
+  // naming the region the room lives in, else "" (the room cannot be re-joined).
+  std::string ReJoinCode() const;
 
   // --- Events
   engine::Event<> onTryHostSession;
@@ -157,6 +160,11 @@ class MatchMaker : public engine::Component,
   };
 
   bool Gate();
+  // Remembers the routine of the operation the gate just accepted (when it is still running).
+  void TrackOperation(engine::RoutineHandle routine);
+  // The operation was ended from outside (the room shut down, a forced leave): its routine ends
+  // quietly, so it reports nothing more and cannot clear the gate of a later operation.
+  void StopOperationRoutine();
   void FinishOperation();
   void FailOperation(net::ShutdownReason reason);
   void ClearOperationFlags();
@@ -177,8 +185,15 @@ class MatchMaker : public engine::Component,
   engine::Routine JoinKnownSession(std::string sessionName, std::string region,
                                    RoomLobbyType lobbyType, LobbyJoinIntent intent,
                                    bool useCurrentConnectionProtocol, Completion completion);
-  engine::Routine CompleteHostConnection(bool matchmakingHost, SuccessCallback onSuccess);
-  engine::Routine CompleteClientConnection(SuccessCallback onSuccess);
+  // After the 0.5 s wait the room must still run; otherwise the operation fails with the reason
+  // the room's shutdown recorded and `completed` stays false.
+  engine::Routine CompleteHostConnection(bool matchmakingHost, SuccessCallback onSuccess,
+                                         bool& completed);
+  engine::Routine CompleteClientConnection(SuccessCallback onSuccess, bool& completed);
+  // The room's runner exists and runs.
+  bool RoomRuns() const;
+  // Ends an operation whose room stopped under it: the stopped runner goes, then the failure.
+  engine::Routine FailBecauseRoomEnded(net::ShutdownReason reason);
   engine::Routine CreateNimbraAuthenticationValues(AuthCompletion completion);
   // Logs in and keeps the outcome in `auth`.
   engine::Routine Login(AuthResult& auth);
@@ -226,10 +241,14 @@ class MatchMaker : public engine::Component,
   bool _isWaitingForMatchmakingPlayer = false;
   bool _isCancellingMatchmaking = false;
 
-  engine::RoutineHandle matchmakingRoutine_ = 0;
+  // The routine of the running operation (matchmaking included).
+  engine::RoutineHandle operationRoutine_ = 0;
   engine::RoutineHandle lobbyMonitorRoutine_ = 0;
   SessionLobbyBrowser* _activeSessionLobbyBrowser = nullptr;
   std::optional<NimbraAuthFailure> _lastTokenAuthFailure;
+
+  // The reason the room's runner last shut down with (error until it does).
+  net::ShutdownReason roomShutdownReason_ = net::ShutdownReason::Error;
 
   bool duplicate_ = false;
   int cloudLostHandle_ = 0;

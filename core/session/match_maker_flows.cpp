@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/text.h"
+#include "net/network_config.h"
 
 namespace game {
 
@@ -65,11 +66,12 @@ engine::Routine MatchMaker::ConcludePrivateHost(StepResult hosted, SuccessCallba
     FailOperation(hosted.reason);
     co_return;
   }
+  bool completed = false;
   {
-    engine::Routine complete = CompleteHostConnection(false, std::move(onSuccess));
+    engine::Routine complete = CompleteHostConnection(false, std::move(onSuccess), completed);
     co_await complete;
   }
-  FinishOperation();
+  if (completed) FinishOperation();
 }
 
 engine::Routine MatchMaker::HostGeneratedRoom(std::string region, RoomLobbyType lobbyType,
@@ -99,15 +101,20 @@ engine::Routine MatchMaker::HostGeneratedRoom(std::string region, RoomLobbyType 
 
 engine::Routine MatchMaker::JoinRoomCodeRoutine(std::string sessionCode, SuccessCallback onSuccess,
                                                 bool hostIfMissing) {
+  // A code that cannot lead anywhere is refused before the live room is left.
   if (!RoomCode::IsThisRoomCodeValid(sessionCode)) {
     FailOperation(net::ShutdownReason::InvalidArguments);
+    co_return;
+  }
+  std::string region = RoomCode::ExtractRegion(sessionCode);
+  if (!net::NetworkConfig::Of(GetApp()).ServesRegion(region)) {
+    FailOperation(net::ShutdownReason::InvalidRegion);
     co_return;
   }
   {
     engine::Routine shutdown = ShutdownCurrentRunner();
     co_await shutdown;
   }
-  std::string region = RoomCode::ExtractRegion(sessionCode);
 
   AuthResult auth;
   {
@@ -192,11 +199,12 @@ engine::Routine MatchMaker::JoinRoomCodeRoutine(std::string sessionCode, Success
     FailOperation(joined.reason);
     co_return;
   }
+  bool completed = false;
   {
-    engine::Routine complete = CompleteClientConnection(std::move(onSuccess));
+    engine::Routine complete = CompleteClientConnection(std::move(onSuccess), completed);
     co_await complete;
   }
-  FinishOperation();
+  if (completed) FinishOperation();
 }
 
 engine::Routine MatchMaker::PlaySinglePlayerRoutine(SuccessCallback onSuccess) {
@@ -210,10 +218,14 @@ engine::Routine MatchMaker::PlaySinglePlayerRoutine(SuccessCallback onSuccess) {
     engine::Routine shutdown = ShutdownCurrentRunner();
     co_await shutdown;
   }
-  std::string sessionName = testSessionName.empty() ? RoomCode::Create("") : testSessionName;
+  // The framework picks the region; a generated code names that region, so it can be re-joined.
+  net::NetworkConfig& network = net::NetworkConfig::Of(GetApp());
+  network.FixedRegion = "";
+  std::string region = network.StartRegion();
+  std::string sessionName = testSessionName.empty() ? RoomCode::Create(region) : testSessionName;
   StepResult hosted;
   {
-    engine::Routine host = HostRoom("", sessionName, RoomLobbyType::Private,
+    engine::Routine host = HostRoom(region, sessionName, RoomLobbyType::Private,
                                     [&hosted](bool ok, net::ShutdownReason reason) {
                                       hosted = {ok, reason};
                                     });
@@ -229,8 +241,9 @@ engine::Routine MatchMaker::PlaySinglePlayerRoutine(SuccessCallback onSuccess) {
         engine::WaitUntil([this] { return PlayerRegistry::IsFullyPopulated() || !IsActiveHost(); });
     co_await populated;
   }
-  if (!IsActiveHost()) {
-    FailOperation(net::ShutdownReason::Error);
+  if (!RoomRuns()) {
+    engine::Routine fail = FailBecauseRoomEnded(roomShutdownReason_);
+    co_await fail;
     co_return;
   }
   onLobbyConnected.Invoke(true);

@@ -135,11 +135,12 @@ engine::Routine MatchMaker::MatchmakingRoutine(SuccessCallback onSuccess) {
 
   if (joined) {
     onMatchmakingResult.Invoke(true);
+    bool completed = false;
     {
-      engine::Routine complete = CompleteClientConnection(std::move(onSuccess));
+      engine::Routine complete = CompleteClientConnection(std::move(onSuccess), completed);
       co_await complete;
     }
-    FinishOperation();
+    if (completed) FinishOperation();
     co_return;
   }
 
@@ -168,14 +169,17 @@ engine::Routine MatchMaker::MatchmakingRoutine(SuccessCallback onSuccess) {
     co_await next;
   }
   if (!IsActiveHost()) {
-    FailOperation(net::ShutdownReason::Error);
+    engine::Routine fail = FailBecauseRoomEnded(net::ShutdownReason::Error);
+    co_await fail;
     co_return;
   }
   EndMatchmakingPlayerWait();
+  bool completed = false;
   {
-    engine::Routine complete = CompleteHostConnection(true, std::move(onSuccess));
+    engine::Routine complete = CompleteHostConnection(true, std::move(onSuccess), completed);
     co_await complete;
   }
+  if (!completed) co_return;
   FinishOperation();
   StartMatchmakingLobbyMonitor();
 }

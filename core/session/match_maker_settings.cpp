@@ -20,6 +20,11 @@ MatchMakerSettingsResult Fail(std::string_view fileName, const std::string& why)
 
 }  // namespace
 
+bool IsTokenRequestTimeout(double seconds) {
+  return std::isfinite(seconds) && seconds > 0 &&
+         seconds <= MatchMakerSettings::MaxTokenRequestTimeoutSeconds;
+}
+
 MatchMakerSettingsResult ParseMatchMakerSettings(std::string_view json, std::string_view fileName,
                                                  const MatchMakerSettings& base) {
   std::string error;
@@ -41,8 +46,8 @@ MatchMakerSettingsResult ParseMatchMakerSettings(std::string_view json, std::str
   if (has("nimbraAuthRequestTimeoutSeconds") &&
       (!engine::ReadFloat(*j, "nimbraAuthRequestTimeoutSeconds",
                           s.nimbraAuthRequestTimeoutSeconds) ||
-       !std::isfinite(s.nimbraAuthRequestTimeoutSeconds) || s.nimbraAuthRequestTimeoutSeconds <= 0))
-    return wrong("nimbraAuthRequestTimeoutSeconds", "a number of seconds above 0");
+       !IsTokenRequestTimeout(s.nimbraAuthRequestTimeoutSeconds)))
+    return wrong("nimbraAuthRequestTimeoutSeconds", TokenRequestTimeoutRule);
   if (has("editorAndroidVersionCode") &&
       !engine::ReadInt(*j, "editorAndroidVersionCode", s.editorAndroidVersionCode))
     return wrong("editorAndroidVersionCode", "a whole number");

@@ -23,11 +23,13 @@ void MatchMaker::ResetAfterShutdown() {
   }
   runner_ = nullptr;
   _slotTracker.Reset();
+  StopOperationRoutine();
   ClearOperationFlags();
 }
 
 void MatchMaker::OnShutdown(net::NetworkRunner* runner, net::ShutdownReason reason) {
   if (!runner || runner != runner_) return;
+  roomShutdownReason_ = reason;
   if (_intentionalEndShutdown) {
     ResetAfterShutdown();
     return;
@@ -84,6 +86,8 @@ engine::Task<bool> MatchMaker::ForceLeaveLobby(net::ShutdownReason reason) {
 
 engine::Routine MatchMaker::ForceLeaveLobbyRoutine(net::ShutdownReason reason,
                                                    engine::TaskSource<bool> done) {
+  // The operation in progress, if any, ends here; its routine reports nothing more.
+  StopOperationRoutine();
   net::NetworkRunner* runner = Runner();
   runner_ = nullptr;
   if (runner) {

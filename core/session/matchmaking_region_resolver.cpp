@@ -81,7 +81,19 @@ engine::Routine MatchmakingRegionResolver::Resolve(
 engine::Routine MatchmakingRegionResolver::ResolveOnce(
     net::NetworkRunner& probe, std::function<void(std::vector<RegionPingResult>)> completion) {
   engine::App& app = probe.GetApp();
-  net::NetworkConfig::Of(app).FixedRegion = "";
+  net::NetworkConfig& network = net::NetworkConfig::Of(app);
+  network.FixedRegion = "";
+  // The measurement ends early once every region of the cloud has answered.
+  std::vector<std::string> cloudRegions;
+  if (net::Transport* transport = network.GetTransport()) cloudRegions = transport->Regions();
+  auto everyRegionAnswered = [&cloudRegions](const Samples& s) {
+    if (cloudRegions.empty()) return false;
+    return std::all_of(cloudRegions.begin(), cloudRegions.end(), [&s](const std::string& region) {
+      return std::any_of(s.begin(), s.end(), [&region](const auto& e) {
+        return e.first == region && !e.second.empty();
+      });
+    });
+  };
   Samples samples;
   double end = app.GetTime().realtimeSinceStartup + SampleDuration;
   while (app.GetTime().realtimeSinceStartup < end) {
@@ -108,6 +120,7 @@ engine::Routine MatchmakingRegionResolver::ResolveOnce(
         }
       }
     }
+    if (everyRegionAnswered(samples)) break;
     if (app.GetTime().realtimeSinceStartup < end) {
       engine::WaitFor pause = engine::WaitRealSeconds(SampleInterval);
       co_await pause;

@@ -25,7 +25,7 @@ struct RegionPingResult {
   bool operator==(const RegionPingResult&) const = default;
 };
 
-// Measures the cloud regions' pings for a few seconds and ranks them by median.
+// Measures the cloud regions' pings (for up to a few seconds) and ranks them by median.
 class MatchmakingRegionResolver {
  public:
   static constexpr double SampleDuration = 3.0;
@@ -48,7 +48,8 @@ class MatchmakingRegionResolver {
   engine::Routine Resolve(
       engine::App& app, const net::NetworkRunnerTemplate* runnerTemplate,
       std::function<void(std::optional<std::vector<RegionPingResult>>)> completion);
-  // One measurement of SampleDuration; the list may be empty.
+  // One measurement of at most SampleDuration, ended early once every region of the cloud has
+  // answered; the list may be empty.
   engine::Routine ResolveOnce(net::NetworkRunner& probe,
                               std::function<void(std::vector<RegionPingResult>)> completion);
   // Destroys the probe's object when the probe is still live.

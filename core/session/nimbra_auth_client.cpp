@@ -16,7 +16,6 @@ namespace game {
 
 namespace {
 
-constexpr size_t kMaxLoggedBody = 512;
 constexpr const char* kRedacted = "<redacted>";
 
 // Parser messages quote what they read last; cut that off so no answer text leaks into the log.
@@ -36,15 +35,6 @@ void RedactTokens(nlohmann::json& j) {
   } else if (j.is_array()) {
     for (auto& e : j) RedactTokens(e);
   }
-}
-
-// Outside text in a log line: no control characters, at most `max` bytes, whole characters.
-std::string LoggableText(std::string_view text, size_t max) {
-  std::string clean = engine::text::StripControlChars(text);
-  if (clean.size() <= max) return clean;
-  size_t cut = max;
-  while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) --cut;
-  return clean.substr(0, cut) + "...";
 }
 
 bool IsLoopbackIpv4(std::string_view host) {
@@ -201,12 +191,20 @@ bool NimbraAuthClient::IsAllowedEndpoint(std::string_view url) {
   return host == "localhost" || host == "::1" || host == "0:0:0:0:0:0:0:1" || IsLoopbackIpv4(host);
 }
 
+std::string NimbraAuthClient::LoggableText(std::string_view text) {
+  std::string clean = engine::text::StripControlChars(text);
+  if (clean.size() <= MaxLoggedText) return clean;
+  size_t cut = MaxLoggedText;
+  while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) --cut;
+  return clean.substr(0, cut) + "...";
+}
+
 std::string NimbraAuthClient::RedactForLog(std::string_view body) {
   if (auto j = engine::ParseJson(body); j && (j->is_object() || j->is_array())) {
     RedactTokens(*j);
-    return LoggableText(engine::DumpCompact(*j), kMaxLoggedBody);
+    return LoggableText(engine::DumpCompact(*j));
   }
-  return LoggableText(body, kMaxLoggedBody);
+  return LoggableText(body);
 }
 
 engine::Routine NimbraAuthClient::RequestAuthenticationValues(
@@ -226,9 +224,8 @@ engine::Routine NimbraAuthClient::RequestAuthenticationValues(
     co_return;
   }
   if (!IsAllowedEndpoint(tokenEndpoint)) {
-    engine::LogWarning(
-        "[NimbraAuth] Token endpoint refused: " + LoggableText(tokenEndpoint, kMaxLoggedBody) +
-        " (it must use https unless it is a loopback address)");
+    engine::LogWarning("[NimbraAuth] Token endpoint refused: " + LoggableText(tokenEndpoint) +
+                       " (it must use https unless it is a loopback address)");
     fail(NimbraAuthFailure::Generic());
     co_return;
   }
@@ -258,11 +255,11 @@ engine::Routine NimbraAuthClient::RequestAuthenticationValues(
   std::string text = http->Body();
   std::optional<TokenResponse> response = TryParseResponse(text);
   if (http->Result() != engine::HttpResult::Success) {
-    engine::LogWarning(
-        "[NimbraAuth] Token request failed. " +
-        engine::text::Format("Result: {0}, HTTP: {1}, ", engine::HttpResultName(http->Result()),
-                             static_cast<int64_t>(http->Status())) +
-        "error: " + LoggableText(http->Error(), kMaxLoggedBody) + ", body: " + RedactForLog(text));
+    engine::LogWarning("[NimbraAuth] Token request failed. " +
+                       engine::text::Format("Result: {0}, HTTP: {1}, ",
+                                            engine::HttpResultName(http->Result()),
+                                            static_cast<int64_t>(http->Status())) +
+                       "error: " + LoggableText(http->Error()) + ", body: " + RedactForLog(text));
     fail(BuildFailure(response));
     co_return;
   }
@@ -289,8 +286,8 @@ engine::Routine NimbraAuthClient::RequestAuthenticationValues(
   engine::LogWarning("[NimbraAuth] Token rejected. " +
                      engine::text::Format("HTTP: {0}, code: {1}, ",
                                           static_cast<int64_t>(http->Status()),
-                                          LoggableText(response->errorCode, kMaxLoggedBody)) +
-                     "message: " + LoggableText(response->message, kMaxLoggedBody));
+                                          LoggableText(response->errorCode)) +
+                     "message: " + LoggableText(response->message));
   fail(BuildFailure(response));
 }
 

@@ -53,6 +53,8 @@ struct NimbraAuthTokenResult {
 class NimbraAuthClient {
  public:
   static constexpr size_t MaxResponseBytes = 64 * 1024;
+  // Longest piece of the service's text that reaches a log line or the console.
+  static constexpr size_t MaxLoggedText = 512;
   static constexpr const char* RetryMessage = "Could not authenticate. Please try again.";
 
   struct TokenRequest {
@@ -94,6 +96,9 @@ class NimbraAuthClient {
   static int RequestTimeoutSeconds(float timeoutSeconds);
   // https anywhere; http only to a loopback host (127.0.0.0/8, ::1, localhost).
   static bool IsAllowedEndpoint(std::string_view url);
+  // The service's text as it may be shown: no control characters (so no line breaks), at most
+  // MaxLoggedText bytes, whole characters.
+  static std::string LoggableText(std::string_view text);
   // The answer as it may be logged: token values replaced, controls dropped, length capped.
   static std::string RedactForLog(std::string_view body);
 };

@@ -7,6 +7,8 @@
 #include "core/app/game_manager.h"
 #include "core/room/lobby_info.h"
 #include "core/session/match_maker.h"
+#include "core/session/nimbra_auth_client.h"
+#include "core/session/room_code.h"
 #include "core/session/session_failures.h"
 #include "engine/app.h"
 #include "engine/text.h"
@@ -124,14 +126,17 @@ void SessionConsole::Follow(engine::App& app, MatchMaker& mm) {
   });
   mm.onMatchmakingLobbyPlayerWait.Add(this, [this] { Say("matchmaking host is alone"); });
   mm.OnConnectionFailed.Add(this, [this](net::ShutdownReason reason) {
-    Say("failed " + DescribeShutdownReason(reason));
+    Say("failed " + DescribeShutdownReason(reason) + CommandFault(reason));
   });
   mm.OnVersionMismatch.Add(this, [this](VersionMismatchType type) {
     Say(std::string("version mismatch ") + VersionMismatchTypeName(type));
   });
+  // The service's texts are outside input: cleaned as the log cleans them, so they cannot
+  // break the line.
   mm.OnNimbraAuthenticationFailed.Add(this, [this](const NimbraAuthFailure& f) {
-    Say(std::string("login failed ") + NimbraAuthFailureCodeName(f.Code) + " " + f.ErrorCode +
-        ": " + f.Message);
+    Say(std::string("login failed ") + NimbraAuthFailureCodeName(f.Code) + " " +
+        NimbraAuthClient::LoggableText(f.ErrorCode) + ": " +
+        NimbraAuthClient::LoggableText(f.Message));
   });
 }
 
@@ -144,8 +149,8 @@ void SessionConsole::Update(engine::App& app) {
   int players = 0;
   net::NetworkRunner* runner = mm ? mm->Runner() : nullptr;
   if (runner && runner->IsRunning() && runner->SessionInfo().IsValid()) {
-    room = runner->SessionInfo().Name() + " in " + runner->SessionInfo().Region() +
-           (runner->IsServer() ? " as host" : " as client");
+    room = NimbraAuthClient::LoggableText(runner->SessionInfo().Name()) + " in " +
+           runner->SessionInfo().Region() + (runner->IsServer() ? " as host" : " as client");
     players = static_cast<int>(runner->ActivePlayers().size());
   }
   if (room != room_) {
@@ -175,8 +180,26 @@ bool SessionConsole::Execute(engine::App& app, std::string_view line) {
   return true;
 }
 
+std::string SessionConsole::CommandFault(net::ShutdownReason reason) const {
+  using K = SessionCommand::Kind;
+  if (!running_ || (running_->kind != K::Join && running_->kind != K::ReJoin)) return "";
+  std::string code = "the room code '" + NimbraAuthClient::LoggableText(running_->code) + "'";
+  if (reason == net::ShutdownReason::InvalidArguments) return ": " + code + " is not valid";
+  if (reason == net::ShutdownReason::InvalidRegion)
+    return ": " + code + " names the region " +
+           RoomCode::ExtractRegion(MatchMaker::NormalizeRoomCode(running_->code)) +
+           ", which this cloud does not serve";
+  return "";
+}
+
 void SessionConsole::Run(engine::App& app, const SessionCommand& c) {
   engine::App::Scope scope(app);
+  // Failures the command raises at once are explained with its arguments.
+  struct Running {
+    const SessionCommand*& slot;
+    ~Running() { slot = nullptr; }
+  } running{running_};
+  running_ = &c;
   MatchMaker* mm = app.Singleton<MatchMaker>();
   if (!mm && c.kind != SessionCommand::Kind::Quit) {
     Say("no session manager yet");

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "net/net_types.h"
+
 namespace engine {
 class App;
 }
@@ -57,10 +59,14 @@ class SessionConsole {
  private:
   void Say(const std::string& line);
   void Follow(engine::App& app, MatchMaker& mm);
+  // What a failure raised while a command runs says about the command's arguments, or "".
+  std::string CommandFault(net::ShutdownReason reason) const;
 
   std::ostream& out_;
   engine::App* app_ = nullptr;
   MatchMaker* followed_ = nullptr;
+  // The command being run, while it runs.
+  const SessionCommand* running_ = nullptr;
   std::string room_;
   int players_ = -1;
   int phase_ = -1;

@@ -63,8 +63,14 @@ engine::Routine SessionLobbyBrowser::Browse(const net::NetworkRunnerTemplate* ru
   _sessions.clear();
   _sessionListReceived = false;
   _wasShutdown = false;
-  _cancelRequested = false;
   _shutdownReason = net::ShutdownReason::Error;
+  // One browse per browser: a cancel that came before it (during its token login) ends it
+  // before it joins anything.
+  if (_cancelRequested) {
+    result.FailureReason = net::ShutdownReason::OperationCancelled;
+    complete();
+    co_return;
+  }
   if (!runnerTemplate) {
     engine::LogWarning("[Matchmaking] Could not browse region " + region +
                        ": the runner template is missing");
@@ -77,6 +83,8 @@ engine::Routine SessionLobbyBrowser::Browse(const net::NetworkRunnerTemplate* ru
   net::JoinLobbyArgs args;
   args.AuthValues = std::move(authValues);
   args.IncludeSession = std::move(includeSession);
+  // The lobby join completes with the first list, so the browse's time-out is the join's.
+  args.TimeoutSeconds = timeoutSeconds;
   engine::Task<net::StartGameResult> join =
       _runner->JoinSessionLobby(net::SessionLobby::ClientServer, args);
   if (!join.IsValid()) {

@@ -42,7 +42,8 @@ class SessionLobbyBrowser : public net::INetworkRunnerCallbacks {
   engine::Routine Browse(const net::NetworkRunnerTemplate* runnerTemplate, std::string region,
                          double timeoutSeconds, std::optional<net::AuthenticationValues> authValues,
                          std::string includeSession, Completion completion);
-  // The browse in progress ends with operation cancelled at its next frame.
+  // The browse in progress ends with operation cancelled at its next frame; a browse that has
+  // not started yet ends at once.
   void Cancel() { _cancelRequested = true; }
   engine::Routine ShutdownRunner();
 

@@ -45,6 +45,9 @@ struct RenderSettings {
   glm::vec3 cascade4Split{0.067f, 0.2f, 0.467f};
   bool additionalLightCastShadows = false;
   int additionalLightShadowResolution = 512;
+  // Cameras that draw to the screen draw into an off-screen target of this fraction of the
+  // screen's pixels (0.1 to 2), which is then scaled to the screen; overlay UI stays sharp.
+  float renderScale = 1;
 };
 
 RenderSettings& GetRenderSettings(App& app);

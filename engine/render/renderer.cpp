@@ -179,6 +179,9 @@ Renderer::~Renderer() {
   glDeleteTextures(1, &white_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+  if (scaledFbo_) glDeleteFramebuffers(1, &scaledFbo_);
+  if (scaledColor_) glDeleteTextures(1, &scaledColor_);
+  if (scaledDepth_) glDeleteRenderbuffers(1, &scaledDepth_);
   for (Program* p : {&mesh_, &depth_, &ui_})
     if (p->id) glDeleteProgram(p->id);
 }
@@ -582,7 +585,7 @@ void Renderer::DrawUi(const ui::CanvasDrawList& list, const glm::mat4& matrix) {
   glBindVertexArray(0);
 }
 
-void Renderer::RenderCamera(Camera& camera) {
+void Renderer::RenderCamera(Camera& camera, unsigned screenFbo, float scale) {
   ++stats_.cameras;
   const RenderSettings& rs = GetRenderSettings(app_);
   Light* light = Light::Main(app_);
@@ -591,16 +594,19 @@ void Renderer::RenderCamera(Camera& camera) {
       camera.renderShadows && !opaque_.empty())
     shadowReady_ = RenderShadowMap(camera, *light);
 
-  GLuint fbo = 0;
+  GLuint fbo = screenFbo;
   if (camera.targetTexture) {
     GpuTexture* g = UploadTexture(camera.targetTexture);
     if (!g || !g->fbo) return;
     fbo = g->fbo;
+    scale = 1;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glm::vec2 off = camera.PixelOffset(), size = camera.PixelSize();
-  GLint x = static_cast<GLint>(off.x), y = static_cast<GLint>(off.y);
-  GLsizei w = static_cast<GLsizei>(size.x), h = static_cast<GLsizei>(size.y);
+  GLint x = static_cast<GLint>(std::lround(off.x * scale));
+  GLint y = static_cast<GLint>(std::lround(off.y * scale));
+  GLsizei w = std::max(1, static_cast<GLsizei>(std::lround(size.x * scale)));
+  GLsizei h = std::max(1, static_cast<GLsizei>(std::lround(size.y * scale)));
   glViewport(x, y, w, h);
   glEnable(GL_SCISSOR_TEST);
   glScissor(x, y, w, h);
@@ -674,6 +680,41 @@ void Renderer::RenderCamera(Camera& camera) {
   glDisable(GL_BLEND);
 }
 
+bool Renderer::PrepareScaledTarget(int width, int height) {
+  if (scaledFbo_ && width == scaledWidth_ && height == scaledHeight_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo_);
+  } else {
+    if (!scaledFbo_) glGenFramebuffers(1, &scaledFbo_);
+    if (!scaledColor_) glGenTextures(1, &scaledColor_);
+    if (!scaledDepth_) glGenRenderbuffers(1, &scaledDepth_);
+    glBindTexture(GL_TEXTURE_2D, scaledColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, scaledDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaledFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaledColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledDepth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      if (!reportedError_) LogError("Renderer: the render-scale target is not complete");
+      reportedError_ = true;
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      scaledWidth_ = scaledHeight_ = 0;
+      return false;
+    }
+    scaledWidth_ = width;
+    scaledHeight_ = height;
+  }
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  return true;
+}
+
 void Renderer::Purge() {
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (it->second.owner.expired()) {
@@ -714,7 +755,27 @@ void Renderer::RenderFrame(int width, int height) {
   ui::BuildDrawLists(uis, uiLists_);
   Collect();
 
-  for (Camera* cam : Camera::AllCameras(app_)) RenderCamera(*cam);
+  // The render scale: screen cameras draw into a target of scaled size, blitted up (or down)
+  // to the screen before the overlay canvases.
+  std::vector<Camera*> cameras = Camera::AllCameras(app_);
+  float scale = GetRenderSettings(app_).renderScale;
+  scale = std::isfinite(scale) ? std::clamp(scale, 0.1f, 2.0f) : 1.0f;
+  bool toScreen = std::any_of(cameras.begin(), cameras.end(),
+                              [](const Camera* c) { return !c->targetTexture; });
+  bool scaled = toScreen && std::abs(scale - 1.0f) > 1e-3f;
+  if (scaled) {
+    scaled = PrepareScaledTarget(std::max(1, static_cast<int>(std::lround(width * scale))),
+                                 std::max(1, static_cast<int>(std::lround(height * scale))));
+  }
+  stats_.sceneWidth = scaled ? scaledWidth_ : width;
+  stats_.sceneHeight = scaled ? scaledHeight_ : height;
+  for (Camera* cam : cameras) RenderCamera(*cam, scaled ? scaledFbo_ : 0, scaled ? scale : 1.0f);
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, scaledWidth_, scaledHeight_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+  }
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);

@@ -48,6 +48,9 @@ class Renderer {
     int drawCalls = 0;
     int uiBatches = 0;
     int64_t triangles = 0;
+    // Pixels the screen's cameras drew into (the screen, or the scaled target).
+    int sceneWidth = 0;
+    int sceneHeight = 0;
   };
   const Stats& LastStats() const { return stats_; }
 
@@ -92,7 +95,10 @@ class Renderer {
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   GpuTexture* UploadTexture(const std::shared_ptr<Texture>& texture);
   unsigned TextureId(const std::shared_ptr<Texture>& texture);
-  void RenderCamera(Camera& camera);
+  // Screen cameras draw into `screenFbo` with their viewport times `scale`.
+  void RenderCamera(Camera& camera, unsigned screenFbo, float scale);
+  // The off-screen target of the render scale, sized for this frame; false when incomplete.
+  bool PrepareScaledTarget(int width, int height);
   bool RenderShadowMap(Camera& camera, Light& light);
   void DrawItem(Program& p, const Item& item, bool depthOnly);
   void SetMaterial(const RenderMaterial& m, bool receiveShadows);
@@ -115,6 +121,8 @@ class Renderer {
   int shadowSize_ = 0;
   glm::mat4 lightViewProj_{1};
   bool shadowReady_ = false;
+  unsigned scaledFbo_ = 0, scaledColor_ = 0, scaledDepth_ = 0;
+  int scaledWidth_ = 0, scaledHeight_ = 0;
   std::vector<Item> opaque_, transparent_;
   std::vector<const SpriteRenderer*> sprites_;
   std::vector<const LineRenderer*> lines_;

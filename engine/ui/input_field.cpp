@@ -323,6 +323,20 @@ void InputField::UpdateCaret() {
   };
   float top, height;
   float cx = xAt(caret_, top, height);
+  // An empty field shows its placeholder: the caret waits just before the placeholder's first
+  // line rather than over its middle.
+  auto* hint = dynamic_cast<Text*>(placeholder);
+  RectTransform* hintRect = hint && !hint->IsDestroyed() ? hint->GetRectTransform() : nullptr;
+  if (chars_.empty() && hintRect && hint->IsEnabled() && !hint->Layout().lines.empty()) {
+    const TextLine& line = hint->Layout().lines[0];
+    glm::vec3 from = textRect->InverseTransformPoint(
+        hintRect->TransformPoint(glm::vec3(line.left, line.top, 0)));
+    glm::vec3 to = textRect->InverseTransformPoint(
+        hintRect->TransformPoint(glm::vec3(line.left, line.top - line.height, 0)));
+    cx = from.x - 2 * caretWidth;
+    top = from.y;
+    height = from.y - to.y;
+  }
   bool blinkOn =
       std::fmod(GetApp().GetTime().unscaledTime - blinkStart_,
                 1.0 / std::max(caretBlinkRate, 0.01f)) < 0.5 / std::max(caretBlinkRate, 0.01f);

@@ -50,7 +50,10 @@ TEST(SessionOptionsTest, RefusesBadSessionOptions) {
       {{"--cloud", ""}, "--cloud needs a cloud settings file"},
       {{"--session-settings", ""}, "--session-settings needs a settings file"},
       {{"--login", "yes"}, "--login needs on or off, not 'yes'"},
-      {{"--token-timeout", "0"}, "--token-timeout needs a number of seconds above 0, not '0'"},
+      {{"--token-timeout", "0"},
+       "--token-timeout needs a number of seconds above 0, at most 300, not '0'"},
+      {{"--token-timeout", "1e12"},
+       "--token-timeout needs a number of seconds above 0, at most 300, not '1e12'"},
       {{"--ping-limit", "-5"}, "--ping-limit needs a whole number of milliseconds, not '-5'"},
       {{"--ping-limit", "7.5"}, "--ping-limit needs a whole number of milliseconds, not '7.5'"},
   };

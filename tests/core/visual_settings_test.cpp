@@ -13,9 +13,11 @@
 #include "core/app/render_pipeline_utility.h"
 #include "core/room/game_controller.h"
 #include "core/room/game_loader.h"
+#include "core/room/player_nick_name_display.h"
 #include "engine/app.h"
 #include "engine/render/light.h"
 #include "engine/scene_object.h"
+#include "engine/text_label.h"
 
 namespace {
 
@@ -57,6 +59,30 @@ TEST_F(VisualsFixture, MainSceneCarriesTheVisualSettings) {
   game::BuildMainScene(other);
   ASSERT_NE(GlobalVisualSettings::I(), nullptr);
   EXPECT_EQ(GlobalVisualSettings::I()->defaultShadowDistance, 10);
+}
+
+TEST_F(VisualsFixture, TheMainSceneColoursTheLocalPlayersOwnName) {
+  engine::App other;
+  engine::App::Scope inOther(other);
+  game::BuildMainScene(other);
+  ASSERT_NE(GlobalVisualSettings::I(), nullptr);
+  const glm::vec4 own = GlobalVisualSettings::I()->playerTextColor;
+  auto label = [&](bool isUser) {
+    engine::SceneObject& object = other.CreateObject("NameLabel");
+    auto& text = object.AddComponent<engine::TextLabel>();
+    auto& display = object.AddComponent<game::PlayerNickNameDisplay>();
+    display.nickText = &text;
+    const glm::vec4 before = text.color;
+    display.ConfigNickNameDisplay("me", nullptr, false, nullptr, {}, {1, 1, 1}, isUser);
+    EXPECT_NE(before, own) << "the own colour cannot be told from a plain label";
+    return text.color;
+  };
+  EXPECT_EQ(label(true), own);
+  EXPECT_NE(label(false), own);
+  // Gone with its scene object, the settings colour no label any more.
+  other.Destroy(GlobalVisualSettings::I()->GetObject());
+  other.Step(1.0 / 60);
+  EXPECT_NE(label(true), own);
 }
 
 TEST_F(VisualsFixture, LandscapeGameBackToLobbyRequestsPortraitOnce) {

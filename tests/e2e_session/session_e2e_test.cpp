@@ -160,5 +160,20 @@ TEST_F(SessionEndToEnd, TheRelayRefusesAStartWithoutAToken) {
   ASSERT_NE(lost.WaitFor("session: failed 6 (RoomNotFound)", 30), "") << lost.Output();
 }
 
+TEST_F(SessionEndToEnd, ACloudNamingARegionOutsideTheTableIsRefused) {
+  cloud_ = (dir_ / "cloud.json").string();
+  std::ofstream(cloud_) << R"({"regions": {"eu": "127.0.0.1:27015", "mars": "127.0.0.1:27016"}})";
+  ChildProcess game(PARTYGAME_PATH, {"--headless", "--cloud", cloud_, "--host", "--data-dir",
+                                     (dir_ / "game").string()});
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.Wait(10)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 2);
+  EXPECT_TRUE(game.Saw("partygame: cloud settings " + cloud_ +
+                       ": region \"mars\" is not a region room codes can name (known regions: "
+                       "asia, au, "))
+      << game.Output();
+  EXPECT_FALSE(game.Saw("session: "));
+}
+
 }  // namespace
 }  // namespace e2esession

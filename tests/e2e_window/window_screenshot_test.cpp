@@ -4,70 +4,33 @@
 // against golden images, which differ between drivers). The PNGs stay in the
 // build folder's screenshots/ as artefacts.
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <glm/glm.hpp>
 
 #include "engine/image.h"
 #include "engine/render/png.h"
+#include "tests/e2e_window/screen_probes.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/x_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Mean colour and luminance spread of a region given in fractions of the image (y from the top).
-struct RegionStats {
-  glm::vec3 mean{0};
-  float lumaSpread = 0;  // standard deviation of luminance: text and edges raise it
-};
-
-RegionStats Stats(const engine::Image& image, float x0, float y0, float x1, float y1) {
-  int ax = static_cast<int>(x0 * image.width), bx = static_cast<int>(x1 * image.width);
-  int ay = static_cast<int>(y0 * image.height), by = static_cast<int>(y1 * image.height);
-  glm::dvec3 sum{0};
-  double l = 0, l2 = 0;
-  int n = 0;
-  for (int y = ay; y < by; ++y)
-    for (int x = ax; x < bx; ++x) {
-      const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-      glm::dvec3 c{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
-      double luma = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
-      sum += c;
-      l += luma;
-      l2 += luma * luma;
-      ++n;
-    }
-  RegionStats s;
-  if (n == 0) return s;
-  s.mean = glm::vec3(sum / static_cast<double>(n));
-  double mean = l / n;
-  s.lumaSpread = static_cast<float>(std::sqrt(std::max(0.0, l2 / n - mean * mean)));
-  return s;
-}
-
-float Luma(glm::vec3 c) {
-  return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
-}
+using testsupport::Luma;
+using testsupport::RegionStats;
+using testsupport::Stats;
 
 class WindowScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "not under AddressSanitizer";
-#endif
-    if (!testsupport::XServer::Get().Ok()) GTEST_SKIP() << "no X server could be started";
-    dataDir = fs::temp_directory_path() /
-              ("partygame-window-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dataDir);
+    if (auto why = testsupport::WhyNoWindow()) GTEST_SKIP() << *why;
+    dataDir = testsupport::ScratchDir("partygame-window");
     fs::create_directories(dataDir);
   }
   void TearDown() override {
@@ -94,7 +57,7 @@ class WindowScreenshotTest : public ::testing::Test {
 };
 
 TEST_F(WindowScreenshotTest, MainMenu) {
-  auto image = Shoot("main_menu.png", {"--frames", "180"});
+  auto image = Shoot("main_menu.png", {"--nickname", "Tester", "--frames", "180"});
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 540);
   EXPECT_EQ(image->height, 960);
@@ -117,9 +80,19 @@ TEST_F(WindowScreenshotTest, MainMenu) {
   EXPECT_GT(solo.mean.r, solo.mean.b + 0.4f);
 }
 
+TEST_F(WindowScreenshotTest, TheFirstFramesShowTheNameOverTheMenuBackground) {
+  auto image = Shoot("boot_program.png", {"--frames", "10"});
+  ASSERT_TRUE(image);
+  EXPECT_NE(output.find("scene Boot"), std::string::npos) << output;
+  RegionStats background = Stats(*image, 0.0f, 0.0f, 0.2f, 0.2f);
+  EXPECT_GT(background.mean.b, 0.5f) << "a black start";
+  EXPECT_GT(Stats(*image, 0.15f, 0.40f, 0.85f, 0.47f).lumaSpread, 0.2f) << "no name";
+}
+
 TEST_F(WindowScreenshotTest, DisconnectPanelAfterJoiningAMissingRoom) {
   // A well-formed code of the eu region that no room has, through the embedded relay.
-  auto image = Shoot("disconnect_panel.png", {"--join", "ABCD5", "--frames", "300"});
+  auto image =
+      Shoot("disconnect_panel.png", {"--nickname", "Tester", "--join", "ABCD5", "--frames", "300"});
   ASSERT_TRUE(image);
   EXPECT_NE(output.find("session: failed 6"), std::string::npos) << output;
   // The panel: a light card in the middle, the message as text, the blue OK button.
@@ -131,6 +104,21 @@ TEST_F(WindowScreenshotTest, DisconnectPanelAfterJoiningAMissingRoom) {
   EXPECT_GT(ok.mean.b, ok.mean.r + 0.3f);
   // Around it the menu is dimmed.
   EXPECT_LT(Luma(Stats(*image, 0.0f, 0.30f, 0.08f, 0.50f).mean), 0.2f);
+}
+
+TEST_F(WindowScreenshotTest, AnEmptyDataFolderOpensOnboardingOnTheWelcomeCard) {
+  auto image = Shoot("onboarding_welcome.png", {"--frames", "200"});
+  ASSERT_TRUE(image);
+  // The flow's violet backdrop over the menu, the app's name as text, the light card below.
+  RegionStats backdrop = Stats(*image, 0.0f, 0.40f, 0.10f, 0.50f);
+  EXPECT_GT(backdrop.mean.b, backdrop.mean.g + 0.2f);
+  EXPECT_GT(Stats(*image, 0.15f, 0.12f, 0.85f, 0.20f).lumaSpread, 0.15f) << "no title";
+  RegionStats card = Stats(*image, 0.12f, 0.80f, 0.88f, 0.98f);
+  EXPECT_GT(Luma(card.mean), 0.8f);
+  EXPECT_GT(Stats(*image, 0.20f, 0.86f, 0.80f, 0.92f).lumaSpread, 0.12f) << "no slide hint";
+  // The menu's blue matchmaking button is hidden under it.
+  RegionStats find = Stats(*image, 0.35f, 0.82f, 0.78f, 0.88f);
+  EXPECT_LT(find.mean.b - find.mean.r, 0.3f);
 }
 
 }  // namespace

@@ -145,6 +145,57 @@ TEST_F(RenderWindowTest, FogSpritesAndLines) {
   EXPECT_TRUE(Near(probe({5, 5, 30}), {255, 255, 255, 255})) << "wall without fog";
 }
 
+// The render scale: screen cameras draw into a smaller target that is scaled up, so the
+// scene's edges soften while the overlay UI stays sharp; render targets keep their size.
+TEST_F(RenderWindowTest, RenderScaleDrawsTheSceneSmallerAndScalesItUp) {
+  SceneObject& camObj = app.CreateObject("Camera");
+  auto& cam = camObj.AddComponent<Camera>();
+  cam.backgroundColor = {0, 0, 0, 1};
+  // A white square whose left edge runs down the screen at a fraction of a pixel.
+  SceneObject& square = app.CreateObject("Square");
+  square.GetTransform().localPosition = {0.0137f, 0, 5};
+  auto& sr = square.AddComponent<MeshRenderer>();
+  sr.sharedMesh = Mesh::Quad({2, 2});
+  sr.SetMaterial(RenderMaterial::Unlit({1, 1, 1, 1}));
+  ui::Canvas& canvas = ui::CreateCanvas(app, "Canvas");
+  Box(canvas.GetObject(), "Bar", 0, 0, 540, 101, {1, 0, 0, 1});
+
+  // Grey pixels along one row across the square's left and right edges.
+  auto softPixels = [&](const Image& img, int yUp) {
+    int n = 0;
+    for (int x = 0; x < img.width; ++x) {
+      glm::ivec4 p = At(img, x, yUp);
+      if (p.r > 24 && p.r < 231) ++n;
+    }
+    return n;
+  };
+  auto frame = [&](float scale) {
+    GetRenderSettings(app).renderScale = scale;
+    window->RequestCapture();
+    app.Step(1.0 / 60);
+    return window->TakeCapture();
+  };
+  auto sharp = frame(1.0f);
+  ASSERT_TRUE(sharp);
+  EXPECT_EQ(window->GetRenderer().LastStats().sceneWidth, 540);
+  auto soft = frame(0.5f);
+  ASSERT_TRUE(soft);
+  EXPECT_EQ(window->GetRenderer().LastStats().sceneWidth, 270);
+  EXPECT_EQ(window->GetRenderer().LastStats().sceneHeight, 480);
+  SaveScreenshot(*window, (ArtefactDir() / "render_scale_half.png").string(), 1);
+
+  glm::vec3 centre = cam.WorldToScreenPoint({0, 0, 5});
+  int row = static_cast<int>(centre.y);
+  EXPECT_TRUE(Near(At(*soft, static_cast<int>(centre.x), row), {255, 255, 255, 255}))
+      << "the square fills the middle at either scale";
+  EXPECT_LE(softPixels(*sharp, row), 2);
+  EXPECT_GE(softPixels(*soft, row), 2) << "half the pixels, scaled up: the edges blur";
+  // The overlay bar is drawn at full size over the scaled scene: its top edge stays sharp.
+  EXPECT_TRUE(Near(At(*soft, 270, 100), {255, 0, 0, 255}));
+  EXPECT_TRUE(Near(At(*soft, 270, 101), {0, 0, 0, 255}));
+  GetRenderSettings(app).renderScale = 1;
+}
+
 void ScreenshotProbes(App& app, Window& window, const char* name) {
   ASSERT_EQ(window.DrawableSize(), glm::ivec2(540, 960));
   // A scene: a lit red box over a grey floor, on a dark blue background.

@@ -148,15 +148,26 @@ TEST_F(FlowsTest, JoinByCodeFailures) {
   }
 }
 
-TEST_F(FlowsTest, AMalformedCodeLeavesTheLiveRoomAlone) {
+TEST_F(FlowsTest, ACodeThatCannotLeadAnywhereLeavesTheLiveRoomAlone) {
   SessionPeer& host = AddPeer("host");
   std::string code = HostRoom(host);
-  host.MM().TryJoinSession("K0PQ5");
-  EXPECT_EQ(host.events.back(), "failed 16");
-  EXPECT_FALSE(host.MM().IsBusy());
-  ASSERT_NE(host.Runner(), nullptr);
-  EXPECT_TRUE(host.Runner()->IsRunning());
-  EXPECT_EQ(host.RoomCode(), code);
+  struct Case {
+    const char* typed;
+    const char* failed;
+  };
+  // K7PQ4 names cn, which this cloud does not serve.
+  for (const Case& c :
+       {Case{"K0PQ5", "failed 16"}, Case{"ZZ", "failed 16"}, Case{"K7PQ4", "failed 8"}}) {
+    SCOPED_TRACE(c.typed);
+    host.MM().TryJoinSession(c.typed);
+    EXPECT_EQ(host.events.back(), c.failed);
+    EXPECT_FALSE(host.MM().IsBusy());
+    Frames(2);
+    ASSERT_NE(host.Runner(), nullptr);
+    EXPECT_TRUE(host.Runner()->IsRunning());
+    EXPECT_EQ(host.RoomCode(), code);
+    EXPECT_EQ(host.Phase(), game::GamePhase::Lobby);
+  }
 }
 
 TEST_F(FlowsTest, AVersionMismatchFreesTheManagerAtOnce) {
@@ -272,13 +283,104 @@ TEST_F(FlowsTest, SinglePlayerNeverShowsTheLobby) {
   EXPECT_TRUE(solo.Runner()->IsServer());
   EXPECT_EQ(solo.RoomPlayers(), 1);
   EXPECT_EQ(solo.MM().CurrentLobbyType(), RoomLobbyType::Private);
-  EXPECT_TRUE(game::RoomCode::IsThisRoomCodeValid(solo.RoomCode()));  // no name was set
+  // No name was set: a fresh code that names the region the room was made in, so it can be
+  // re-joined.
+  std::string code = solo.RoomCode();
+  EXPECT_TRUE(game::RoomCode::IsThisRoomCodeValid(code)) << code;
+  EXPECT_EQ(game::RoomCode::ExtractRegion(code), solo.Runner()->SessionInfo().Region());
+  EXPECT_EQ(solo.MM().ReJoinCode(), code);
 
+  // A set name is used as it is; such a room cannot be re-joined.
   SessionPeer& named = AddPeer("named");
   named.MM().testSessionName = "SOLOROOM";
   named.MM().TryPlaySinglePlayer();
   ASSERT_TRUE(Settle(named));
   EXPECT_EQ(named.RoomCode(), "SOLOROOM");
+  EXPECT_EQ(named.MM().ReJoinCode(), "");
+}
+
+TEST_F(FlowsTest, TheRoomMustStillRunWhenTheCompletionWaitEnds) {
+  // Each case ends the room during the 0.5 s between the start and the switch to the lobby.
+  struct Case {
+    const char* name;
+    bool hostWaits;  // else the guest, joining by code
+    std::function<void(SessionPeer& host, SessionPeer& guest)> end;
+    const char* failed;
+  };
+  auto leave = [](SessionPeer& p) { p.In([&] { p.Runner()->Shutdown(true, Reason::Ok); }); };
+  const Case cases[] = {
+      {"the host leaves its new room", true, [&](SessionPeer& h, SessionPeer&) { leave(h); },
+       "failed 0"},
+      {"the host loses the cloud", true,
+       [](SessionPeer& h, SessionPeer&) {
+         h.MM().OnCloudConnectionLost(h.Runner(), Reason::CloudConnectionLost, false);
+       },
+       "failed 14"},
+      {"the guest leaves", false, [&](SessionPeer&, SessionPeer& g) { leave(g); }, "failed 0"},
+      {"the host leaves the guest", false, [&](SessionPeer& h, SessionPeer&) { leave(h); },
+       "failed 4"},
+      {"the host kicks the guest", false,
+       [](SessionPeer& h, SessionPeer& g) {
+         h.In([&] { h.Runner()->Disconnect(g.Runner()->LocalPlayer()); });
+       },
+       "failed 19"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionPeer& host = AddPeer("host");
+    SessionPeer& guest = AddPeer("guest");
+    SessionPeer& waiting = c.hostWaits ? host : guest;
+    std::vector<std::string> expected;
+    if (c.hostWaits) {
+      host.MM().TryHostSession();
+      ASSERT_TRUE(StepUntil([&] { return host.Runner() && host.Runner()->IsRunning(); }));
+      expected = {"try host", c.failed};
+    } else {
+      std::string code = HostRoom(host);
+      guest.MM().TryJoinSession(code);
+      ASSERT_TRUE(StepUntil([&] { return guest.Has("connected"); }));
+      expected = {"try join", "connected", c.failed};
+    }
+    ASSERT_TRUE(waiting.MM().IsBusy());
+    c.end(host, guest);
+    ASSERT_TRUE(Settle(waiting)) << waiting.Log();
+    Seconds(1);
+    EXPECT_EQ(waiting.events, expected) << waiting.Log();
+    EXPECT_EQ(waiting.Phase(), game::GamePhase::Menu);
+    EXPECT_EQ(waiting.Runner(), nullptr);
+    for (SessionPeer* p : {&host, &guest})
+      if (p->Runner()) leave(*p);
+    Frames(2);
+  }
+}
+
+TEST_F(FlowsTest, ABrowseWhoseListNeverComesEndsAtItsOwnTimeOut) {
+  SessionPeer& guest = AddPeer("guest");
+  guest.transport->drop = true;
+  guest.MM().TryJoinSession("LATE5");
+  ASSERT_TRUE(StepUntil([&] { return guest.Objects("SessionBrowser_") > 0; }));
+  Seconds(2.3);
+  EXPECT_TRUE(guest.MM().IsBusy());
+  Seconds(0.5);
+  EXPECT_FALSE(guest.MM().IsBusy());
+  EXPECT_EQ(guest.events, (std::vector<std::string>{"try join", "failed 20"}));
+}
+
+TEST_F(FlowsTest, TheRegionPingEndsOnceEveryRegionHasAnswered) {
+  SessionPeer& host = AddPeer("host");
+  host.MM().TryHostSession();
+  Seconds(1);
+  EXPECT_TRUE(host.Logged("[Matchmaking] Regions by median ping: eu(20ms), us(80ms), asia(150ms)"))
+      << host.Log();
+  // A region that does not answer is waited for until the measurement's end.
+  cloud_.SetRegionDown("asia", true);
+  SessionPeer& other = AddPeer("other");
+  other.MM().TryHostSession();
+  Seconds(2.5);
+  EXPECT_FALSE(other.Logged("[Matchmaking] Regions by median ping"));
+  ASSERT_TRUE(Settle(other)) << other.Log();
+  EXPECT_TRUE(other.Logged("[Matchmaking] Regions by median ping: eu(20ms), us(80ms)"));
+  EXPECT_FALSE(other.Logged("asia("));
 }
 
 TEST_F(FlowsTest, HostAndSinglePlayerStartFailures) {

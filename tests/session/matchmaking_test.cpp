@@ -204,13 +204,82 @@ TEST_F(MatchmakingTest, CancelInTheLobbyWhileWaitingClosesTheRoom) {
   EXPECT_FALSE(host.MM().IsLobbyMonitorRunning());
 }
 
-TEST_F(MatchmakingTest, AHostThatLosesItsRoomWhileWaitingFails) {
+TEST_F(MatchmakingTest, AHostThatLosesItsRoomWhileWaitingIsToldOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(MatchmakingTest&, SessionPeer&)> end;
+    const char* failed;
+  };
+  const Case cases[] = {
+      {"the player leaves the room",
+       [](MatchmakingTest&, SessionPeer& p) {
+         p.In([&] { p.Runner()->Shutdown(true, net::ShutdownReason::Ok); });
+       },
+       "failed 0"},
+      {"the room's runner stops for another reason",
+       [](MatchmakingTest&, SessionPeer& p) {
+         p.In([&] { p.Runner()->Shutdown(true, net::ShutdownReason::DisconnectedByRoomLogic); });
+       },
+       "failed 1"},
+      {"the cloud is lost",
+       [](MatchmakingTest& t, SessionPeer&) { t.cloud_.SetRegionDown("eu", true); }, "failed 18"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cloud_.SetRegionDown("eu", false);
+    SessionPeer& p = AddPeer("player");
+    Matchmake(p);
+    ASSERT_TRUE(p.MM().IsWaitingForMatchmakingPlayer());
+    c.end(*this, p);
+    ASSERT_TRUE(StepUntil([&] { return p.CountPrefix("failed") > 0; }, 10)) << p.Log();
+    // Another operation starts as soon as the failure is known; the lost wait neither reports
+    // again nor frees the gate under it.
+    cloud_.SetRegionDown("eu", false);
+    p.MM().TryHostSession();
+    Frames(1);
+    EXPECT_TRUE(p.MM().IsBusy());
+    ASSERT_TRUE(Settle(p)) << p.Log();
+    EXPECT_EQ(p.events, (std::vector<std::string>{"try matchmaking", "mm result 0", c.failed,
+                                                  "try host", "connected host"}));
+    p.In([&] { p.Runner()->Shutdown(true, net::ShutdownReason::Ok); });
+    Frames(2);
+  }
+}
+
+TEST_F(MatchmakingTest, CancelDuringAJoinAttemptLeavesTheRoomItJoined) {
+  SessionPeer& host = AddPeer("host");
+  Matchmake(host);
+  // The host does not answer for a while, so the guest's join is still going on.
+  Pause(host, true);
+  SessionPeer& guest = AddPeer("guest");
+  guest.MM().TryFindMatchmakingSession();
+  ASSERT_TRUE(StepUntil([&] { return guest.Objects("ClientRunner_") > 0; })) << guest.Log();
+  guest.MM().CancelMatchmakingWait();
+  Seconds(0.5);
+  Pause(host, false);
+  ASSERT_TRUE(Settle(guest)) << guest.Log();
+  EXPECT_EQ(guest.events, (std::vector<std::string>{"try matchmaking", "failed 0"}));
+  EXPECT_EQ(guest.Runner(), nullptr);
+  EXPECT_EQ(guest.Phase(), game::GamePhase::Menu);
+  Frames(2);
+  EXPECT_EQ(guest.Objects("ClientRunner_") + guest.Objects("HostRunner_"), 0u);
+  EXPECT_FALSE(guest.Logged("[Matchmaking] No room found"));
+  ASSERT_TRUE(StepUntil([&] { return host.RoomPlayers() == 1; }));
+}
+
+TEST_F(MatchmakingTest, CancelWhileAGeneratedRoomIsHostedClosesIt) {
   SessionPeer& p = AddPeer("player");
-  Matchmake(p);
-  p.In([&] { p.Runner()->Shutdown(true, net::ShutdownReason::Ok); });
-  Frames(3);
-  EXPECT_EQ(p.events.back(), "failed 1");
-  EXPECT_FALSE(p.MM().IsBusy());
+  p.MM().TryFindMatchmakingSession();
+  ASSERT_TRUE(StepUntil([&] { return p.Logged("[Matchmaking] No room found."); })) << p.Log();
+  ASSERT_GT(p.Objects("HostRunner_"), 0u);
+  p.MM().CancelMatchmakingWait();
+  ASSERT_TRUE(Settle(p)) << p.Log();
+  EXPECT_EQ(p.events, (std::vector<std::string>{"try matchmaking", "failed 0"}));
+  EXPECT_EQ(p.Runner(), nullptr);
+  EXPECT_FALSE(p.MM().IsWaitingForMatchmakingPlayer());
+  Frames(5);
+  EXPECT_EQ(p.Objects("HostRunner_"), 0u);
+  EXPECT_TRUE(List("eu").empty());
 }
 
 TEST_F(MatchmakingTest, NoMeasurableRegionFailsWithError) {

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/session/cloud_regions.h"
 #include "core/session/matchmaking_region_resolver.h"
 #include "core/session/nimbra_regions.h"
 #include "core/session/room_code.h"
 #include "engine/app.h"
 #include "engine/random.h"
+#include "net/cloud_settings.h"
 
 namespace {
 
@@ -38,6 +40,23 @@ TEST(RegionTableTest, CodesAndCharactersInTableOrder) {
     EXPECT_FALSE(NimbraRegions::IsRegionChar(c)) << static_cast<int>(c);
     EXPECT_EQ(NimbraRegions::CharToRegion(c), "asia");
   }
+}
+
+TEST(RegionTableTest, ACloudMayOnlyNameRegionsOfTheTable) {
+  auto cloud = [](std::vector<std::string> regions) {
+    net::CloudSettings c;
+    for (auto& r : regions) c.regions.push_back({r, "127.0.0.1", 27015});
+    return c;
+  };
+  EXPECT_EQ(game::CheckCloudRegions(cloud({"eu", "us", "usw"}), "c.json"), "");
+  const std::string known =
+      " is not a region room codes can name (known regions: asia, au, cae, cn, eu, hk, in, jp, "
+      "kr, rue, ru, ruk, za, sa, tr, uae, us, ussc, usw)";
+  EXPECT_EQ(game::CheckCloudRegions(cloud({"eu", "mars", "moon"}), "c.json"),
+            "cloud settings c.json: region \"mars\"" + known);
+  // Spelt otherwise, a region is another region for the cloud.
+  EXPECT_EQ(game::CheckCloudRegions(cloud({"EU"}), "c.json"),
+            "cloud settings c.json: region \"EU\"" + known);
 }
 
 TEST(RoomCodeTest, Validation) {

@@ -108,5 +108,60 @@ TEST_F(SessionConsoleFlowTest, PrintsOneLinePerSessionEvent) {
   Frames(2);
 }
 
+TEST_F(SessionConsoleFlowTest, OutsideTextCannotForgeALine) {
+  SessionPeer& p = AddPeer("player");
+  std::ostringstream out;
+  SessionConsole console(out);
+  console.Update(*p.app);
+  p.In([&] {
+    p.MM().OnNimbraAuthenticationFailed.Invoke(game::NimbraAuthFailure(
+        game::NimbraAuthFailureCode::NetworkOrServerError,
+        "DENIED\nsession: room FAKE5 in eu as host",
+        "Try later.\r\nsession: connected as host" + std::string(2000, 'x')));
+  });
+  auto lines = Lines(out);
+  ASSERT_EQ(lines.size(), 2u) << out.str();  // the phase, then the one login line
+  EXPECT_EQ(lines[1].rfind("session: login failed NetworkOrServerError DENIEDsession: room FAKE5 "
+                           "in eu as host: Try later.session: connected as host",
+                           0),
+            0u);
+  EXPECT_LT(lines[1].size(), 1200u);
+}
+
+TEST_F(SessionConsoleFlowTest, ABadCodeIsNamedAndTheRoomStays) {
+  SessionPeer& host = AddPeer("host");
+  std::ostringstream out;
+  SessionConsole console(out);
+  auto step = [&](double seconds) {
+    for (int i = 0; i < seconds * 60; ++i) {
+      Frame();
+      console.Update(*host.app);
+    }
+  };
+  step(0.1);
+  console.Execute(*host.app, "host");
+  step(3);
+  std::string code = host.RoomCode();
+  ASSERT_FALSE(code.empty());
+  out.str("");
+  // This cloud serves eu only: a code naming another region cannot lead anywhere either.
+  console.Execute(*host.app, "join ZZ");
+  console.Execute(*host.app, "rejoin k7pqh");
+  step(1);
+  EXPECT_EQ(Lines(out),
+            (std::vector<std::string>{
+                "session: joining",
+                "session: failed 16 (InvalidArguments): the room code 'ZZ' is not valid",
+                "session: joining",
+                "session: failed 8 (InvalidRegion): the room code 'k7pqh' names the region us, "
+                "which this cloud does not serve"}));
+  EXPECT_EQ(host.RoomCode(), code);
+  // A failure that comes later is not blamed on the command.
+  out.str("");
+  host.In([&] { host.Runner()->Shutdown(true, net::ShutdownReason::Ok); });
+  step(0.1);
+  EXPECT_EQ(Lines(out), (std::vector<std::string>{"session: failed 0 (Ok)", "session: no room"}));
+}
+
 }  // namespace
 }  // namespace sessiontest

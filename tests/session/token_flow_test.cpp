@@ -22,14 +22,29 @@ relay::LoopbackOptions CheckingRelay(relay::AuthVerifier* verifier) {
   return o;
 }
 
-// Built before the cloud, which keeps a pointer to it.
+// The relay's check of tokens signed with its secret; a test can also have it refuse one Hello
+// whatever its token. Built before the cloud, which keeps a pointer to it.
 struct CheckingVerifier {
-  relay::TokenAuthVerifier verifier_{kSecret};
+  struct Verifier : relay::AuthVerifier {
+    relay::TokenAuthVerifier tokens{kSecret};
+    int hellosBeforeRefusal = -1;  // -1: refuse none
+    int hellos = 0;
+    relay::AuthResult Verify(std::string_view authToken) override {
+      ++hellos;
+      if (hellosBeforeRefusal == 0) {
+        hellosBeforeRefusal = -1;
+        return relay::AuthResult::Refused;
+      }
+      if (hellosBeforeRefusal > 0) --hellosBeforeRefusal;
+      return tokens.Verify(authToken);
+    }
+  } verifier_;
 };
 
 class TokenFlowTest : public CheckingVerifier, public SessionFixture {
  public:
-  TokenFlowTest() : SessionFixture({{"eu", 20}, {"us", 80}}, CheckingRelay(&verifier_)) {}
+  explicit TokenFlowTest(std::vector<relay::LoopbackRegion> regions = {{"eu", 20}, {"us", 80}})
+      : SessionFixture(std::move(regions), CheckingRelay(&verifier_)) {}
 
   void SetUp() override {
     tokensvc::Options o;
@@ -145,6 +160,87 @@ TEST_F(TokenFlowTest, TheCloudRefusingTheTokenIsAConnectionFailure) {
   EXPECT_EQ(guest.events, (std::vector<std::string>{"try join", "failed 12"}));
 }
 
+// Two regions under the matchmaking ping limit.
+class MatchmakingTokenTest : public TokenFlowTest {
+ public:
+  MatchmakingTokenTest() : TokenFlowTest({{"eu", 20}, {"us", 40}}) {}
+  // Steps until the peer waits as host or its operation ended.
+  bool Matchmake(SessionPeer& p) {
+    p.MM().TryFindMatchmakingSession();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+      if (!p.MM().IsBusy() || p.Has("mm result 0")) return true;
+      Frame();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+  }
+};
+
+TEST_F(MatchmakingTokenTest, ATokenForTheStartEveryBrowseAndEveryRunnerStart) {
+  SessionPeer& host = LoggedInPeer("host");
+  ASSERT_TRUE(Matchmake(host)) << host.Log();
+  ASSERT_TRUE(host.Has("mm result 0")) << host.Log();
+  // The run's own login, the browses of eu and us, the host start.
+  EXPECT_EQ(service_->TokensIssued(), 4);
+  SessionPeer& guest = LoggedInPeer("guest");
+  ASSERT_TRUE(Matchmake(guest)) << guest.Log();
+  EXPECT_EQ(guest.events,
+            (std::vector<std::string>{"try matchmaking", "mm result 1", "connected"}));
+  // The run's own login, the browse of eu (which lists the room), the join.
+  EXPECT_EQ(service_->TokensIssued(), 7);
+  EXPECT_EQ(service_->Requests(), 7);
+}
+
+TEST_F(MatchmakingTokenTest, TheCloudRefusingATokenEndsMatchmaking) {
+  // At the first browse: no other region is tried and nothing is hosted.
+  SessionPeer& first = LoggedInPeer("first");
+  verifier_.hellosBeforeRefusal = 0;
+  ASSERT_TRUE(Matchmake(first)) << first.Log();
+  EXPECT_EQ(first.events, (std::vector<std::string>{"try matchmaking", "failed 12"}));
+  EXPECT_EQ(service_->TokensIssued(), 2);
+  EXPECT_FALSE(first.Logged("[Matchmaking] No room found"));
+
+  // At a join: the browse is let through, the join attempt is refused.
+  SessionPeer& host = LoggedInPeer("host");
+  ASSERT_TRUE(Matchmake(host)) << host.Log();
+  ASSERT_TRUE(host.Has("mm result 0"));
+  SessionPeer& guest = LoggedInPeer("guest");
+  verifier_.hellosBeforeRefusal = 1;
+  ASSERT_TRUE(Matchmake(guest)) << guest.Log();
+  EXPECT_EQ(guest.events, (std::vector<std::string>{"try matchmaking", "failed 12"}));
+  EXPECT_TRUE(guest.Logged("[Matchmaking] Region eu has 1 compatible candidate(s)."));
+  EXPECT_FALSE(guest.Logged("[Matchmaking] Region us has"));
+  EXPECT_FALSE(guest.Logged("[Matchmaking] No room found"));
+  for (SessionPeer* p : {&first, &guest}) {
+    Frames(1);
+    EXPECT_EQ(p->Runner(), nullptr);
+    EXPECT_EQ(
+        p->Objects("ClientRunner_") + p->Objects("HostRunner_") + p->Objects("SessionBrowser_"),
+        0u);
+  }
+  EXPECT_TRUE(host.MM().IsWaitingForMatchmakingPlayer());
+}
+
+TEST_F(MatchmakingTokenTest, ACancelDuringABrowsesLoginEndsBeforeTheBrowse) {
+  SessionPeer& p = LoggedInPeer("player");
+  p.transport->drop = true;  // a browse would wait for its whole time-out
+  p.MM().TryFindMatchmakingSession();
+  // The second request is the first browse's.
+  ASSERT_TRUE(StepUntil([&] { return p.LogCount("[NimbraAuth] Requesting token") == 2; }));
+  p.MM().CancelMatchmakingWait();
+  bool browsed = false;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (p.MM().IsBusy() && std::chrono::steady_clock::now() < until) {
+    Frame();
+    browsed = browsed || p.Objects("SessionBrowser_") > 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_EQ(p.events, (std::vector<std::string>{"try matchmaking", "failed 0"}));
+  EXPECT_FALSE(browsed);
+  EXPECT_FALSE(p.Logged("[Matchmaking] Region eu has"));
+}
+
 TEST(MatchMakerSettingsTest, FileValuesOverTheDefaults) {
   auto r = game::ParseMatchMakerSettings(
       R"({"useCustomNimbraAuthentication": true, "nimbraAuthTokenEndpoint": "https://a/t",
@@ -175,7 +271,11 @@ TEST(MatchMakerSettingsTest, FileValuesOverTheDefaults) {
        "s.json: \"useCustomNimbraAuthentication\" must be true or false"},
       {R"({"nimbraAuthTokenEndpoint": 5})", "s.json: \"nimbraAuthTokenEndpoint\" must be a text"},
       {R"({"nimbraAuthRequestTimeoutSeconds": 0})",
-       "s.json: \"nimbraAuthRequestTimeoutSeconds\" must be a number of seconds above 0"},
+       "s.json: \"nimbraAuthRequestTimeoutSeconds\" must be a number of seconds above 0, at most "
+       "300"},
+      {R"({"nimbraAuthRequestTimeoutSeconds": 1e30})",
+       "s.json: \"nimbraAuthRequestTimeoutSeconds\" must be a number of seconds above 0, at most "
+       "300"},
       {R"({"maxAllowedMatchmakingPing": -1})",
        "s.json: \"maxAllowedMatchmakingPing\" must be a whole number of milliseconds, 0 or more"},
       {R"({"maxAllowedMatchmakingPing": 1.5})",

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -67,6 +68,17 @@ class XServer {
   pid_t pid_ = -1;
   bool ok_ = false;
 };
+
+// Why a test that opens a window cannot run here, or nothing. Under AddressSanitizer the X, D-Bus
+// and GL driver libraries' leaks at exit would be reported; without an Xvfb there is no display.
+inline std::optional<std::string> WhyNoWindow() {
+#if defined(__SANITIZE_ADDRESS__)
+  return "not under AddressSanitizer";
+#else
+  if (!XServer::Get().Ok()) return "no X server could be started";
+  return std::nullopt;
+#endif
+}
 
 inline std::filesystem::path ArtefactDir() {
   const char* build = std::getenv("PARTY_BUILD_DIR");

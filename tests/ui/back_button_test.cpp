@@ -63,7 +63,8 @@ TEST_F(BackButtonTest, ArrowAndPopupFollowThePhaseAndTheSide) {
       {true, GamePhase::Game, true, "Return all players to lobby?"},
       {false, GamePhase::Game, true, "Are you sure to return to lobby?"},
       {true, GamePhase::End, false, nullptr},
-      {false, GamePhase::Menu, false, nullptr},
+      // A live room seen from the menu: the arrow leads out of it.
+      {false, GamePhase::Menu, true, "Are you sure to leave the game?"},
   };
   for (const auto& c : cases) {
     SessionPeer& peer = c.onHost ? *host : *client;
@@ -95,7 +96,8 @@ TEST_F(BackButtonTest, TheBackKeyWorksTheArrowAndAnswersNo) {
     app.GetInput().PushBack();
     Frames(2);  // the key's press, then its release
   };
-  ChangePhase(*client, GamePhase::Menu);
+  ChangePhase(*client, GamePhase::Game);
+  ChangePhase(*client, GamePhase::End);
   backKey();
   EXPECT_FALSE(NodeActive(app, M::kBackPopup));
   ChangePhase(*client, GamePhase::Lobby);
@@ -142,6 +144,51 @@ TEST_F(BackButtonTest, ClientReturnsAloneHostReturnsEverybodyAndTheLobbyLeaves) 
   EXPECT_FALSE(NodeActive(*client->app, M::kBack));
   ASSERT_TRUE(StepUntil([&] { return host->RoomPlayers() == 1; }));
   EXPECT_EQ(host->Phase(), GamePhase::Lobby);
+}
+
+// A single-player room never enters the lobby: the phase stays Menu while the room lives, and the
+// arrow or the back key is the way out of it.
+class SoloRoomBackTest : public sessiontest::SessionFixture {
+ protected:
+  void SetUp() override {
+    peer = &AddPeer("solo");
+    paths = M::BuildMenuScreens(*peer->app);
+    Frame();
+  }
+  SessionPeer* peer = nullptr;
+  M::MenuPaths paths;
+};
+
+TEST_F(SoloRoomBackTest, TheArrowOrTheBackKeyLeavesTheRoomForTheMenu) {
+  engine::App& app = *peer->app;
+  for (bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "back key" : "arrow");
+    ASSERT_TRUE(Press(app, paths.Single()));
+    Frames(5);
+    EXPECT_FALSE(NodeActive(app, M::kBack)) << "shown while the room is being made";
+    ASSERT_TRUE(Settle(*peer)) << peer->Log();
+    ASSERT_NE(peer->Runner(), nullptr);
+    Frame();
+    EXPECT_EQ(peer->Phase(), GamePhase::Menu);
+    EXPECT_FALSE(NodeActive(app, paths.HostJoin()));
+    ASSERT_TRUE(NodeActive(app, M::kBack));
+    if (byKey) {
+      app.GetInput().PushBack();
+      Frames(2);
+    } else {
+      ASSERT_TRUE(Press(app, M::kBack));
+    }
+    ASSERT_TRUE(NodeActive(app, M::kBackPopup));
+    EXPECT_EQ(NodeText(app, M::kBackText), "Are you sure to leave the game?");
+    ASSERT_TRUE(Press(app, M::kBackYes));
+    ASSERT_TRUE(StepUntil([&] { return peer->Runner() == nullptr; })) << peer->Log();
+    Frame();
+    EXPECT_EQ(peer->Phase(), GamePhase::Menu);
+    EXPECT_FALSE(NodeActive(app, M::kBack));
+    EXPECT_FALSE(NodeActive(app, M::kBackPopup));
+    EXPECT_FALSE(NodeActive(app, M::kDisconnectPanel));
+    EXPECT_TRUE(NodeActive(app, paths.HostJoin()));
+  }
 }
 
 }  // namespace

@@ -44,11 +44,12 @@ struct MenuPaths {
 };
 
 inline constexpr const char* kOverlay = "Canvas/ConnectingOverlay";
-inline constexpr const char* kOverlayMessage = "Canvas/ConnectingOverlay/Message";
-inline constexpr const char* kWaitDetails = "Canvas/ConnectingOverlay/WaitDetails";
-inline constexpr const char* kWaitTime = "Canvas/ConnectingOverlay/WaitDetails/WaitTime";
-inline constexpr const char* kEstimated = "Canvas/ConnectingOverlay/WaitDetails/Estimated";
-inline constexpr const char* kCancel = "Canvas/ConnectingOverlay/CancelButton";
+inline constexpr const char* kOverlayCard = "Canvas/ConnectingOverlay/Card";
+inline constexpr const char* kOverlayMessage = "Canvas/ConnectingOverlay/Card/Message";
+inline constexpr const char* kWaitDetails = "Canvas/ConnectingOverlay/Card/WaitDetails";
+inline constexpr const char* kWaitTime = "Canvas/ConnectingOverlay/Card/WaitDetails/WaitTime";
+inline constexpr const char* kEstimated = "Canvas/ConnectingOverlay/Card/WaitDetails/Estimated";
+inline constexpr const char* kCancel = "Canvas/ConnectingOverlay/Card/CancelButton";
 inline constexpr const char* kBack = "Canvas/BackButton";
 inline constexpr const char* kBackPopup = "Canvas/BackPopup";
 inline constexpr const char* kBackText = "Canvas/BackPopup/Card/Message";

@@ -96,6 +96,39 @@ TEST_F(PeerNotificationTest, FollowsTheTimelineAndReusedToastsRestartFromTheSlid
   EXPECT_EQ(item->background->color, manager.redColor);
 }
 
+TEST_F(PeerNotificationTest, EachToastIsAsTallAsItsMessageAndTheReuseShrinksIt) {
+  const std::string longMessage =
+      "A very long notice that cannot fit on one line of the toast, so it wraps over lines";
+  PeerNotificationItem* last = nullptr;
+  for (const std::string& message : {std::string("short"), longMessage, std::string("again")}) {
+    SCOPED_TRACE(message);
+    // Each toast after the first is the one shown before, from the pool.
+    while (last && manager.pool.front() != last) {
+      manager.pool.push_back(manager.pool.front());
+      manager.pool.pop_front();
+    }
+    manager.ShowNotification(message, NotificationBgColor::Dark);
+    PeerNotificationItem* item = manager.activeItems.back();
+    if (last) {
+      EXPECT_EQ(item, last);
+    }
+    last = item;
+    Step();
+    engine::ui::Text& text = *item->messageText;
+    const float box = engine::ui::RectOf(item->GetObject())->GetRect().height;
+    const bool wraps = message == longMessage;
+    EXPECT_GT(text.Layout().lines.size(), wraps ? 1u : 0u);
+    EXPECT_LE(text.PreferredHeight(), text.GetRectTransform()->GetRect().height + 0.5f)
+        << "the lines spill out of the box";
+    if (wraps) {
+      EXPECT_GT(box, 72);
+    } else {
+      EXPECT_EQ(box, 72);
+    }
+    StepSeconds(3.1);
+  }
+}
+
 TEST_F(PeerNotificationTest, IsTheRoomHookAndASecondManagerRemovesItself) {
   EXPECT_EQ(ScreenHook<IPeerNotifications>(), &manager);
   EXPECT_EQ(PeerNotificationManager::I(), &manager);

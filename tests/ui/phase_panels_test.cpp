@@ -10,6 +10,7 @@
 #include "core/app/save_load.h"
 #include "engine/ui/text.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/menu/shell_factory.h"
 #include "ui/menu/ui_manager.h"
 #include "ui/menu/ui_menu.h"
 
@@ -123,6 +124,43 @@ TEST_F(PhasePanelsTest, GoldChangesPopUpEachTimeAndTheAmountRefreshesOnceAfterTh
   StepSeconds(0.2);
   EXPECT_EQ(ui.goldText->text, "12");
   EXPECT_EQ(ui.targetGold, 12.0f);
+}
+
+// The gold bar as the menu scene builds it: each change pops its label in, which then fades
+// and ends hidden; a change during the fade starts it over.
+class GoldBarTest : public UiFixture {
+ protected:
+  GoldBarTest() {
+    app.CreateObject("GameManager").AddComponent<GameManager>();
+    app.CreateObject("SaveLoad").AddComponent<SaveLoad>();
+    ui = &CreateUiManager(canvas->GetObject(), {});
+    Step();
+  }
+  float Scale() const { return ui->plusGold->GetTransform().localScale.x; }
+  UiManager* ui = nullptr;
+};
+
+TEST_F(GoldBarTest, TheChangeLabelPopsInFadesAndEndsHidden) {
+  engine::SceneObject& label = ui->plusGold->GetObject();
+  EXPECT_FALSE(label.ActiveSelf());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    CurrencyManager::GainGold(4);
+    EXPECT_EQ(ui->plusGold->text, "+4");
+    EXPECT_TRUE(label.ActiveSelf());
+    EXPECT_EQ(ui->plusGold->color.a, 1.0f);
+    EXPECT_LT(Scale(), 0.9f) << "no pop";
+    StepSeconds(0.5);
+    EXPECT_NEAR(Scale(), 1.0f, 1e-3f);
+    EXPECT_EQ(ui->plusGold->color.a, 1.0f);
+    StepSeconds(0.9);
+    EXPECT_TRUE(label.ActiveSelf());
+    EXPECT_GT(ui->plusGold->color.a, 0.0f);
+    EXPECT_LT(ui->plusGold->color.a, 1.0f) << "not fading";
+  }
+  StepSeconds(0.5);
+  EXPECT_FALSE(label.ActiveSelf());
+  EXPECT_EQ(ui->goldText->text, "8");
 }
 
 TEST_F(PhasePanelsTest, PlayButtonStartsTheLevel) {

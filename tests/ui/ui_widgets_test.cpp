@@ -195,21 +195,29 @@ struct VisualsUiFixture : UiFixture {
   }
 };
 
-TEST_F(VisualsUiFixture, CanvasMatchFollowsTheOrientation) {
+TEST_F(VisualsUiFixture, CanvasMatchFollowsTheOrientationInGamesAndHoldsPortraitScreens) {
   auto& scaler = *canvas->GetObject().GetComponent<engine::ui::CanvasScaler>();
   auto& follow = canvas->GetObject().AddComponent<UI_CanvasScaleByOrientation>();
   follow.canvasScaler = &scaler;
   scaler.matchWidthOrHeight = 1;
   Step();
   struct Case {
+    GamePhase phase;
     ScreenOrientation turn;
     float match;
   };
-  for (Case c :
-       {Case{ScreenOrientation::LandscapeLeft, 0.65f}, Case{ScreenOrientation::Portrait, 1},
-        Case{ScreenOrientation::LandscapeRight, 0.65f},
-        Case{ScreenOrientation::PortraitUpsideDown, 0.65f}, Case{ScreenOrientation::Portrait, 1}}) {
-    SCOPED_TRACE(static_cast<int>(c.turn));
+  for (Case c : {Case{GamePhase::Game, ScreenOrientation::LandscapeLeft, 0.65f},
+                 Case{GamePhase::Game, ScreenOrientation::Portrait, 1},
+                 Case{GamePhase::Game, ScreenOrientation::LandscapeRight, 0.65f},
+                 Case{GamePhase::End, ScreenOrientation::PortraitUpsideDown, 0.65f},
+                 // The menu and lobby screens are portrait ones in any window.
+                 Case{GamePhase::Menu, ScreenOrientation::LandscapeLeft, 1},
+                 Case{GamePhase::Game, ScreenOrientation::LandscapeLeft, 0.65f},
+                 Case{GamePhase::Lobby, ScreenOrientation::LandscapeRight, 1},
+                 Case{GamePhase::Game, ScreenOrientation::Portrait, 1}}) {
+    SCOPED_TRACE(std::string(GamePhaseName(c.phase)) + " " +
+                 std::to_string(static_cast<int>(c.turn)));
+    if (gm->currentGamePhase != c.phase) gm->ChangeGameState(c.phase);
     app.GetScreen().orientation = c.turn;
     Step();
     EXPECT_EQ(scaler.matchWidthOrHeight, c.match);

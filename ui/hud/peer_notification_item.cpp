@@ -1,5 +1,6 @@
 #include "ui/hud/peer_notification_item.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/app.h"
@@ -13,13 +14,21 @@
 
 namespace game {
 
+namespace {
+
+constexpr float kWidth = 520;
+constexpr float kMinHeight = 72;
+constexpr engine::ui::RectOffset kTextInsets{20, 20, 12, 12};
+
+}  // namespace
+
 PeerNotificationItem& PeerNotificationItem::Create(engine::SceneObject& parent) {
   engine::ui::RectTransform& root = engine::ui::AddNode(parent, "PeerNotificationItem");
-  root.sizeDelta = {520, 72};
+  root.sizeDelta = {kWidth, kMinHeight};
   engine::SceneObject& object = root.GetObject();
   auto& layout = object.AddComponent<engine::ui::LayoutElement>();
-  layout.preferredWidth = 520;
-  layout.preferredHeight = 72;
+  layout.preferredWidth = kWidth;
+  layout.preferredHeight = kMinHeight;
   auto& item = object.AddComponent<PeerNotificationItem>();
   item.canvasGroup = &object.AddComponent<engine::ui::CanvasGroup>();
   item.canvasGroup->blocksRaycasts = false;
@@ -32,7 +41,7 @@ PeerNotificationItem& PeerNotificationItem::Create(engine::SceneObject& parent) 
   item.background->raycastTarget = false;
 
   engine::ui::RectTransform& label = engine::ui::AddNode(visual.GetObject(), "Message");
-  label.FillParent({20, 20, 8, 8});
+  label.FillParent(kTextInsets);
   item.messageText = &label.GetObject().AddComponent<engine::ui::Text>();
   item.messageText->fontSize = 28;
   item.messageText->alignment = engine::ui::TextAnchor::MiddleLeft;
@@ -53,6 +62,7 @@ void PeerNotificationItem::Play(const std::string& message, glm::vec4 background
     return;
   }
   if (messageText) messageText->text = message;
+  FitToMessage();
   if (background) background->color = backgroundColor;
   canvasGroup->alpha = 0;
   visualRoot->SetAnchoredPosition({-slideDistance, 0});
@@ -69,6 +79,18 @@ void PeerNotificationItem::Play(const std::string& message, glm::vec4 background
       .Join(engine::ui::TweenAnchorPosX(*visualRoot, -0.35f * slideDistance, fadeOutDuration)
                 .SetEase(engine::Ease::InQuad))
       .AppendCallback(std::move(onComplete));
+}
+
+void PeerNotificationItem::FitToMessage() {
+  engine::ui::RectTransform* root = engine::ui::RectOf(GetObject());
+  engine::ui::RectTransform* label = messageText ? messageText->GetRectTransform() : nullptr;
+  if (!root || !label) return;
+  // The label's insets stay; the toast grows by the lines the message takes beyond one.
+  const float insets = root->GetRect().height - label->GetRect().height;
+  const float height = std::max(minHeight, messageText->PreferredHeight() + insets);
+  root->sizeDelta.y = height;
+  if (auto* element = GetObject().GetComponent<engine::ui::LayoutElement>())
+    element->preferredHeight = height;
 }
 
 void PeerNotificationItem::Kill() {

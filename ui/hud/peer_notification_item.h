@@ -28,14 +28,18 @@ class PeerNotificationItem : public engine::Component {
   engine::ui::Image* background = nullptr;
   engine::ui::Text* messageText = nullptr;
   engine::Sequence sequence;
+  // The toast's height with one line; longer messages make it taller.
+  float minHeight = 72;
 
-  // The placeholder toast: a rounded flat panel with one line of text, under `parent`.
+  // The placeholder toast: a rounded flat panel with its text, under `parent`.
   static PeerNotificationItem& Create(engine::SceneObject& parent);
 
   void Play(const std::string& message, glm::vec4 backgroundColor, float lifeTime,
             float fadeInDuration, float fadeOutDuration, float slideDistance,
             std::function<void()> onComplete);
   void Kill();
+  // Sizes the toast's height to its message's lines (at least `minHeight`).
+  void FitToMessage();
 
  protected:
   void OnDestroy() override { Kill(); }

@@ -12,15 +12,24 @@
 
 namespace game {
 
+namespace {
+
+constexpr float kStackLeft = 180;
+constexpr float kStackWidth = 520;
+
+}  // namespace
+
 PeerNotificationManager* PeerNotificationManager::I() {
   return ScreenHook<PeerNotificationManager>();
 }
 
 PeerNotificationManager& PeerNotificationManager::Create(engine::ui::Canvas& canvas) {
   engine::ui::RectTransform& rect = engine::ui::AddNode(canvas.GetObject(), "PeerNotifications");
+  // The top strip between the back arrow (top left) and the gold bar (top right); the stack
+  // grows down from there.
   rect.anchorMin = rect.anchorMax = rect.pivot = {0, 1};
-  rect.sizeDelta = {560, 640};
-  rect.SetAnchoredPosition({24, -24});
+  rect.sizeDelta = {kStackWidth, 640};
+  rect.SetAnchoredPosition({kStackLeft, -28});
   auto& stack = rect.GetObject().AddComponent<engine::ui::VerticalLayoutGroup>();
   stack.spacing = 10;
   stack.childForceExpandHeight = false;

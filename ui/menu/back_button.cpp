@@ -25,6 +25,14 @@ GamePhase CurrentPhase() {
   return gm ? gm->currentGamePhase : GamePhase::Menu;
 }
 
+// A live room seen from the Menu phase with no session operation running: a single-player room,
+// or one whose game could not start (not a room closing after its game).
+bool InRoomWithoutLobby() {
+  MatchMaker* mm = MatchMaker::I();
+  return mm && mm->Runner() && !mm->IsBusy() && !mm->IsIntentionalEndShutdown() &&
+         CurrentPhase() == GamePhase::Menu;
+}
+
 }  // namespace
 
 void BackButton::Start() {
@@ -45,12 +53,22 @@ void BackButton::Subscribe() {
 }
 
 void BackButton::OnGamePhaseChange(GamePhase phase) {
+  roomWithoutLobby_ = InRoomWithoutLobby();
   if (backButtonHolder)
-    backButtonHolder->SetActive(phase == GamePhase::Lobby || phase == GamePhase::Game);
+    backButtonHolder->SetActive(phase == GamePhase::Lobby || phase == GamePhase::Game ||
+                                roomWithoutLobby_);
   if (areYouSurePopup) areYouSurePopup->SetActive(false);
 }
 
 void BackButton::Update() {
+  // A room without a lobby can start or end without a phase change.
+  if (const bool without = InRoomWithoutLobby(); without != roomWithoutLobby_) {
+    roomWithoutLobby_ = without;
+    if (CurrentPhase() == GamePhase::Menu) {
+      if (backButtonHolder) backButtonHolder->SetActive(without);
+      if (areYouSurePopup && !without) areYouSurePopup->SetActive(false);
+    }
+  }
   if (!GetApp().GetInput().BackPressed()) return;
   if (areYouSurePopup && areYouSurePopup->ActiveSelf())
     OnClickedNo();
@@ -67,7 +85,7 @@ void BackButton::OnClickedBackButton() {
     if (net::NetworkRunner* runner = SessionRunner())
       areYouSureText->text =
           runner->IsServer() ? "Return all players to lobby?" : "Are you sure to return to lobby?";
-  } else if (phase == GamePhase::Lobby) {
+  } else if (phase == GamePhase::Lobby || InRoomWithoutLobby()) {
     areYouSureText->text = "Are you sure to leave the game?";
   }
 }
@@ -94,7 +112,7 @@ void BackButton::OnClickedYes() {
     else
       engine::LogWarning("BackButton: no player record for the local player");
     if (GameManager* gm = GameManager::I()) gm->ChangeGameState(GamePhase::Lobby);
-  } else if (phase == GamePhase::Lobby) {
+  } else if (phase == GamePhase::Lobby || InRoomWithoutLobby()) {
     runner->Shutdown(true, net::ShutdownReason::Ok);
   }
 }

@@ -16,7 +16,9 @@ namespace game {
 class GameManager;
 
 // The back arrow of the lobby and game screens with its are-you-sure popup: in a game it
-// returns to the lobby (the host takes everybody back), in the lobby it leaves the room.
+// returns to the lobby (the host takes everybody back), in the lobby it leaves the room. It is
+// also shown in the Menu phase while a room lives there with no session operation running (a
+// single-player room, a game that could not start), and then leaves the room.
 class BackButton : public engine::Component {
  public:
   engine::SceneObject* backButtonHolder = nullptr;
@@ -40,6 +42,7 @@ class BackButton : public engine::Component {
   void Subscribe();
 
   bool started_ = false;
+  bool roomWithoutLobby_ = false;
   PhaseSubscription phase_;
 };
 

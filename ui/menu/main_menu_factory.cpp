@@ -9,11 +9,13 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
 #include "ui/menu/back_button.h"
+#include "ui/menu/loading_mark.h"
 #include "ui/menu/menu_ui_bot_buttons.h"
 #include "ui/menu/menu_ui_controller.h"
 #include "ui/menu/network_connecting_ui.h"
@@ -27,19 +29,10 @@ namespace {
 
 constexpr glm::vec4 kGrey{0.55f, 0.56f, 0.64f, 1};
 constexpr glm::vec4 kField{0.90f, 0.90f, 0.96f, 1};
-
-// Turns its node on unscaled time while active.
-class LoadingSpinner : public engine::Component {
- public:
-  float degreesPerSecond = -300;
-
- protected:
-  void Update() override {
-    if (auto* rect = engine::ui::RectOf(GetObject()))
-      engine::ui::SetRotationZ(*rect, engine::ui::RotationZ(*rect) +
-                                          degreesPerSecond * GetApp().GetTime().unscaledDeltaTime);
-  }
-};
+constexpr glm::vec4 kOverlayCard{0.11f, 0.10f, 0.20f, 1};
+constexpr float kOverlayCardWidth = 860;
+// Room kept free on the right of the play-with-friends label for the close chevron.
+constexpr float kChevronClearance = 110;
 
 // A flat bar of `size` turned by `degrees`, centred at `offset`; it takes no touches.
 engine::ui::Image& Bar(engine::SceneObject& parent, const std::string& name, glm::vec2 size,
@@ -147,9 +140,12 @@ void BuildFriendsPanel(engine::SceneObject& row, MenuUIController& controller,
   panel.GetObject().AddComponent<engine::ui::Mask>();
   auto& open = panel.GetObject().AddComponent<engine::ui::Button>();
   open.onClick.Add(&bar, [&bar] { bar.OpenPlayWithFriends(); });
-  engine::ui::RectTransform& label = P::FullNode(panel.GetObject(), "Label");
-  engine::ui::Text& labelText = P::Label(label, "Play with friends", 48, P::kWhite);
+  // The label keeps clear of the close chevron in the panel's top-right corner.
+  engine::ui::RectTransform& label = engine::ui::AddNode(panel.GetObject(), "Label");
+  label.FillParent({24, kChevronClearance, 0, 0});
+  engine::ui::Text& labelText = P::Label(label, "Play with friends", 42, P::kWhite);
   labelText.bold = true;
+  labelText.wrap = false;
 
   engine::ui::RectTransform& title =
       P::Node(panel.GetObject(), "Title", {0.5f, 1}, {560, 80}, {0, -56});
@@ -256,24 +252,33 @@ NetworkConnectingUI& CreateConnectingOverlay(engine::SceneObject& parent) {
   auto& group = panel.AddComponent<engine::ui::CanvasGroup>();
   auto& animator = panel.AddComponent<engine::Animator>();
 
-  engine::ui::RectTransform& spinner =
-      P::Node(panel, "Spinner", {0.5f, 0.5f}, {150, 150}, {0, 240});
-  engine::ui::Image& ring = P::Panel(spinner, P::kWhite, 75);
-  ring.raycastTarget = false;
-  ring.type = engine::ui::Image::Type::Filled;
-  ring.fillMethod = engine::ui::Image::FillMethod::Radial360;
-  ring.fillAmount = 0.75f;
-  spinner.GetObject().AddComponent<LoadingSpinner>();
-  engine::ui::RectTransform& hole = P::Node(spinner.GetObject(), "Hole", {0.5f, 0.5f}, {110, 110});
-  P::Panel(hole, {0.08f, 0.08f, 0.14f, 1}, 55).raycastTarget = false;
+  // An opaque card that grows with what it shows: the mark, the message, the wait clock and
+  // the cancel button, one under the other, so nothing behind shows through or is covered.
+  engine::ui::RectTransform& card = P::Node(panel, "Card", {0.5f, 0.5f}, {kOverlayCardWidth, 0});
+  P::Panel(card, kOverlayCard, 44);
+  auto& column = card.GetObject().AddComponent<engine::ui::VerticalLayoutGroup>();
+  column.padding = {60, 60, 64, 64};
+  column.spacing = 32;
+  column.childAlignment = engine::ui::TextAnchor::UpperCenter;
+  column.childForceExpandWidth = column.childForceExpandHeight = false;
+  card.GetObject().AddComponent<engine::ui::ContentSizeFitter>().verticalFit =
+      engine::ui::ContentSizeFitter::FitMode::PreferredSize;
+  auto sized = [](engine::ui::RectTransform& node, float width, float height) {
+    auto& element = node.GetObject().AddComponent<engine::ui::LayoutElement>();
+    element.preferredWidth = width;
+    element.preferredHeight = height;
+  };
 
-  engine::ui::RectTransform& message = P::Node(panel, "Message", {0.5f, 0.5f}, {900, 200}, {0, 40});
-  // Messages may come from outside: rich text stays off.
+  sized(CreateLoadingMark(card.GetObject(), "Spinner", 120), 120, 120);
+  engine::ui::RectTransform& message = P::Node(card.GetObject(), "Message", {0.5f, 0.5f}, {740, 0});
+  // Messages may come from outside: rich text stays off. Its height follows its lines.
   engine::ui::Text& messageText = P::Label(message, "", 54, P::kWhite);
   messageText.bold = true;
+  sized(message, 740, -1);
 
   engine::ui::RectTransform& details =
-      P::Node(panel, "WaitDetails", {0.5f, 0.5f}, {900, 170}, {0, -130});
+      P::Node(card.GetObject(), "WaitDetails", {0.5f, 0.5f}, {600, 160});
+  sized(details, 600, 160);
   engine::ui::RectTransform& waitTime =
       P::Node(details.GetObject(), "WaitTime", {0.5f, 1}, {600, 90}, {0, -45});
   engine::ui::Text& waitText = P::Label(waitTime, "00:00", 72, P::kWhite);
@@ -283,8 +288,9 @@ NetworkConnectingUI& CreateConnectingOverlay(engine::SceneObject& parent) {
   engine::ui::Text& estimatedText = P::Label(estimated, "", 40, {0.85f, 0.87f, 0.95f, 1});
   details.GetObject().SetActive(false);
 
-  engine::ui::Button& cancel =
-      P::LabelButton(panel, "CancelButton", "Cancel", {0.5f, 0}, {360, 120}, {0, 300}, P::kRed);
+  engine::ui::Button& cancel = P::LabelButton(card.GetObject(), "CancelButton", "Cancel",
+                                              {0.5f, 0.5f}, {360, 120}, {0, 0}, P::kRed);
+  sized(*engine::ui::RectOf(cancel.GetObject()), 360, 120);
   cancel.GetObject().SetActive(false);
   panel.SetActive(false);
 

@@ -10,6 +10,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "ui/menu/ui_tile_anim.h"
+#include "ui/menu/ui_tile_fit.h"
 
 namespace game {
 
@@ -18,8 +19,9 @@ namespace {
 constexpr glm::vec3 kBase{0.36f, 0.22f, 0.80f};
 constexpr glm::vec3 kStripe{0.42f, 0.28f, 0.86f};
 constexpr glm::vec3 kDot{0.52f, 0.40f, 0.93f};
-// Tiles across the background's width and height (portrait).
-constexpr glm::vec2 kTiles{5, 8.9f};
+// Tiles across the portrait reference width (1080 units).
+constexpr float kTileSize = 1080.0f / 5;
+constexpr glm::vec2 kTiles{5, 1920 / kTileSize};
 
 uint8_t Byte(float v) {
   return static_cast<uint8_t>(std::clamp(std::lround(v * 255.0f), 0L, 255L));
@@ -75,6 +77,7 @@ UiTileAnim& CreateMenuBackground(engine::SceneObject& parent) {
   material->textureScale = kTiles;
   material->lit = false;
 
+  node.GetObject().AddComponent<UiTileFit>().image = &raw;
   auto& anim = node.GetObject().AddComponent<UiTileAnim>();
   anim.tileMat = material;
   anim.tileImage = &raw;

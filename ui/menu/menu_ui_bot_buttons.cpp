@@ -218,11 +218,10 @@ void MenuUIBotButtons::OnonLobbyConnected(bool /*isHost*/) {
   MatchMaker* mm = MatchMaker::I();
   if (mm && (mm->localPlayerLobbyConnectType == PlayerLobbyConnectType::Host ||
              mm->localPlayerLobbyConnectType == PlayerLobbyConnectType::WithCode)) {
-    isConnectedPrivateRoom = true;
-    if (net::NetworkRunner* runner = mm->Runner())
-      lastSessionRoomCode = runner->SessionInfo().Name();
-    else
-      engine::LogWarning("MenuUIBotButtons: connected without a session runner");
+    // Only a room that a re-join can reach is offered again.
+    lastSessionRoomCode = mm->ReJoinCode();
+    isConnectedPrivateRoom = !lastSessionRoomCode.empty();
+    if (!mm->Runner()) engine::LogWarning("MenuUIBotButtons: connected without a session runner");
   }
   hasLastSession = false;
 }

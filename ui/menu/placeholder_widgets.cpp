@@ -9,6 +9,15 @@
 
 namespace game::Placeholder {
 
+engine::ui::Canvas& PortraitCanvas(engine::App& app, const std::string& name) {
+  engine::ui::Canvas& canvas = engine::ui::CreateCanvas(app, name);
+  auto& scaler = *canvas.GetObject().GetComponent<engine::ui::CanvasScaler>();
+  scaler.uiScaleMode = engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+  scaler.referenceResolution = {1080, 1920};
+  scaler.matchWidthOrHeight = 1;
+  return canvas;
+}
+
 engine::ui::RectTransform& Node(engine::SceneObject& parent, const std::string& name,
                                 glm::vec2 anchor, glm::vec2 size, glm::vec2 offset) {
   engine::ui::RectTransform& r = engine::ui::AddNode(parent, name);

@@ -7,10 +7,12 @@
 #include "engine/ui/text_layout.h"
 
 namespace engine {
+class App;
 class SceneObject;
-}
+}  // namespace engine
 namespace engine::ui {
 class Button;
+class Canvas;
 class Image;
 class RectTransform;
 class Text;
@@ -29,6 +31,8 @@ inline constexpr glm::vec4 kRed{0.90f, 0.27f, 0.30f, 1};
 inline constexpr glm::vec4 kPurple{0.50f, 0.30f, 0.92f, 1};
 inline constexpr glm::vec4 kWhite{1, 1, 1, 1};
 
+// A screen canvas laid out for the 1080 x 1920 portrait reference, matching the screen height.
+engine::ui::Canvas& PortraitCanvas(engine::App& app, const std::string& name);
 // A node of `size` centred on its anchor point `anchor` (0..1 of the parent), moved by `offset`.
 engine::ui::RectTransform& Node(engine::SceneObject& parent, const std::string& name,
                                 glm::vec2 anchor, glm::vec2 size, glm::vec2 offset = {0, 0});

@@ -12,6 +12,7 @@
 #include "ui/menu/disconnect_ui.h"
 #include "ui/menu/placeholder_widgets.h"
 #include "ui/menu/ui_manager.h"
+#include "ui/menu/ui_pop_and_fade.h"
 
 namespace game {
 
@@ -101,6 +102,8 @@ UiManager& CreateUiManager(engine::SceneObject& parent, std::vector<UiBase*> pha
   engine::ui::RectTransform& plus =
       P::Node(bar.GetObject(), "PlusGold", {0.5f, 0}, {200, 60}, {40, -40});
   engine::ui::Text& plusGold = P::Label(plus, "", 36, {1.0f, 0.85f, 0.3f, 1});
+  plusGold.bold = true;
+  plus.GetObject().AddComponent<UiPopAndFade>();
   plus.GetObject().SetActive(false);
 
   auto& manager = parent.CreateChild("UiManager").AddComponent<UiManager>();

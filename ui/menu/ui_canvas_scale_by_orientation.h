@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/game_phase.h"
+#include "core/app/phase_subscription.h"
 #include "engine/app.h"
 #include "engine/component.h"
 
@@ -11,7 +13,10 @@ namespace game {
 
 class GlobalVisualSettings;
 
-// Matches the canvas to the screen height in portrait and mostly to the width otherwise.
+// Matches the canvas to the screen height in portrait and mostly to the width otherwise. The
+// menu and lobby screens are laid out for portrait: in those phases the canvas keeps matching
+// the height in any orientation, so a landscape window shows them whole and in proportion,
+// centred between the background's sides.
 class UI_CanvasScaleByOrientation : public engine::Component {
  public:
   static constexpr float kPortraitMatch = 1;
@@ -20,13 +25,19 @@ class UI_CanvasScaleByOrientation : public engine::Component {
   engine::ui::CanvasScaler* canvasScaler = nullptr;
 
   void OnOrientationChanged(engine::ScreenOrientation orientation);
+  void OnGamePhaseChange(GamePhase phase);
 
  protected:
   void Start() override;
   void OnDisable() override;
 
  private:
+  void Apply();
+
   GlobalVisualSettings* subscribedTo_ = nullptr;
+  PhaseSubscription phase_;
+  engine::ScreenOrientation orientation_ = engine::ScreenOrientation::Portrait;
+  GamePhase gamePhase_ = GamePhase::Menu;
 };
 
 }  // namespace game
