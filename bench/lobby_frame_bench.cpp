@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/app_services_setup.h"
+#include "app/command_line.h"
 #include "app/menu_scene.h"
+#include "call/call_setup.h"
 #include "core/app/app_scenes.h"
 #include "core/room/player_registry.h"
 #include "core/session/match_maker.h"
@@ -52,11 +55,15 @@ struct Lobby {
     app.GetScreen().height = 960;
     app.Prefs().SetString("Nickname", nickname);
     net::NetworkConfig::Of(app).SetTransport(cloud.Transport());
+    // As partygame builds it, headless.
     game::RegisterAppScenes(app);
+    std::string error;
+    game::SetUpAppServices(app, game::CommandLine{}, false, error);
     game::AddMainSceneBuilder(app, [](engine::App& a) {
       game::CreateSessionManager(a, game::MatchMakerSettings{}, "1.0.0");
     });
-    game::AddMainSceneBuilder(app, game::BuildMenuScreens);
+    game::AddMainSceneBuilder(app, game::CreateCallManagers);
+    game::AddScreens(app);
     app.LoadScene(game::kBootSceneIndex);
     p->console = std::make_unique<game::SessionConsole>(p->out);
     peers.push_back(std::move(p));
