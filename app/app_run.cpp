@@ -35,6 +35,7 @@
 #include "net/network_config.h"
 #include "relay/embedded_relay.h"
 #include "relay/enet_client.h"
+#include "ui/lobby/lobby_commands.h"
 
 namespace game {
 
@@ -281,7 +282,9 @@ int RunApp(const CommandLine& options, std::ostream& out) {
       }
       std::string line;
       while (sessionStarted && commands.Next(line))
-        if (line.find_first_not_of(" \t\r") != std::string::npos) console->Execute(app, line);
+        if (line.find_first_not_of(" \t\r") != std::string::npos &&
+            !LobbyCommands::Execute(app, line, out))
+          console->Execute(app, line);
     }
   }
   console.reset();

@@ -7,6 +7,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "ui/hud/peer_notification_manager.h"
+#include "ui/lobby/lobby_factories.h"
+#include "ui/lobby/ui_lobby.h"
 #include "ui/menu/boot_screen_factory.h"
 #include "ui/menu/game_cards_factory.h"
 #include "ui/menu/main_menu_factory.h"
@@ -32,17 +34,23 @@ void BuildMenuScreens(engine::App& app) {
   menu.UIMenuHolder = &menuHolder.GetObject();
   CreateGameCardsCarousel(menuHolder.GetObject());
   CreateMainMenu(menuHolder.GetObject());
+  PartyPanel party = CreatePartyPanel(menuHolder.GetObject(), root);
+  Ui_Lobby& lobby = CreateLobbyScreen(root, party.topSection);
   CreateBackButton(root);
-  // The lobby, game and end panels join the phase list as they land.
-  CreateUiManager(root, {});
+  // The game and end panels join the phase list as they land.
+  CreateUiManager(root, {nullptr, &lobby});
   // The gold bar sits over the background and under the menu's popups.
   if (engine::SceneObject* gold = root.FindChild("GoldBar"))
     engine::ui::RectOf(*gold)->SetSiblingIndex(menuHolder.GetSiblingIndex());
   UI_Settings& settings = CreateSettingsScreens(root);
   CreateMenuSettingsButton(menuHolder.GetObject(), settings);
+  // Before the inspectors: it reads the profile before they store a default nickname.
   CreateOnBoarding(root, menuHolder.GetObject());
   // Under the overlays and dialogs.
   CreateCallControlPanel(root);
+  CreateInvitePopup(root, *party.controller);
+  CreateGameSettingsPopUps(root);
+  CreatePlayerCardInspectors(root);
   PeerNotificationManager::Create(canvas);
   CreateConnectingOverlay(root);
   CreateDisconnectPanel(root);

@@ -7,10 +7,11 @@ class App;
 namespace game {
 
 // The screens of the main scene on one portrait canvas (1080 x 1920 reference, matching
-// height): the tiled background, the menu panel with the game-card carousel and the main
-// menu (with the settings button), the back button, the gold label, the in-game settings gear
-// and the settings panel, the onboarding flow, toasts, the connecting overlay, the disconnect
-// panel and the confirmation dialog, in drawing order.
+// height): the tiled background, the gold label, the menu panel with the game-card carousel, the
+// main menu (with the settings button) and the party cards, the lobby block, the back button, the
+// call panel, the in-game settings gear, the invite popup, the game-settings popups, the
+// player-card inspectors, the settings panel, the onboarding flow, toasts, the connecting overlay,
+// the disconnect panel, the confirmation dialog and the permission popup, in drawing order.
 void BuildMenuScreens(engine::App& app);
 
 // What the boot scene shows: the app's name and a loading mark.

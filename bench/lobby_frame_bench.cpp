@@ -1,162 +1,162 @@
-// Headless frame cost of a host in the lobby with eight players: the real main scene on every
-// peer, built as partygame builds it, and a room hosted and joined through the session manager
-// on the loopback cloud. Times the host's frames and a client's.
+// Frame cost of the host's lobby with eight players (the real main scene: party cards, lobby
+// block, carousel, popups closed) on a loopback cloud, the host's finger dragging the carousel
+// to and fro: headless (layout, events, tweens, the room's ticks, no drawing), and a whole frame
+// under software GL at 540x960 (an Xvfb of its own when there is no display). Only the host's
+// frame is timed; the seven clients and the cloud step beside it.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/app_services_setup.h"
-#include "app/command_line.h"
-#include "app/menu_scene.h"
-#include "call/call_setup.h"
-#include "core/app/app_scenes.h"
+#include "core/app/game_manager.h"
 #include "core/room/player_registry.h"
 #include "core/session/match_maker.h"
-#include "core/session/match_maker_settings.h"
-#include "core/session/session_console.h"
-#include "core/session/session_setup.h"
-#include "engine/app.h"
-#include "engine/preferences.h"
+#include "engine/input.h"
+#include "engine/render/renderer.h"
 #include "engine/scene_object.h"
-#include "net/network_config.h"
+#include "engine/window.h"
 #include "net/network_runner.h"
 #include "relay/loopback_cloud.h"
+#include "tests/support/main_scene_peer.h"
+#include "tests/support/x_server.h"
 
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
-constexpr int kPlayers = 8;
 
-struct LobbyPeer {
-  std::unique_ptr<engine::App> app;
-  std::ostringstream out;
-  std::unique_ptr<game::SessionConsole> console;
-};
+struct Room {
+  relay::LoopbackCloud cloud{{{"eu", 20}}};
+  std::vector<std::unique_ptr<engine::App>> apps;
+  // Last, so it goes before the App it draws.
+  std::unique_ptr<engine::Window> window;
 
-struct Lobby {
-  relay::LoopbackCloud cloud{{{"eu", 20, 0}}};
-  std::vector<std::unique_ptr<LobbyPeer>> peers;
-
-  LobbyPeer& Add(const std::string& nickname) {
-    auto p = std::make_unique<LobbyPeer>();
-    engine::AppOptions options;
-    options.name = nickname;
-    options.seed = 7 + peers.size();
-    p->app = std::make_unique<engine::App>(options);
-    engine::App& app = *p->app;
-    engine::App::Scope scope(app);
-    app.GetScreen().width = 540;
-    app.GetScreen().height = 960;
-    app.Prefs().SetString("Nickname", nickname);
-    net::NetworkConfig::Of(app).SetTransport(cloud.Transport());
-    // As partygame builds it, headless.
-    game::RegisterAppScenes(app);
-    std::string error;
-    game::SetUpAppServices(app, game::CommandLine{}, false, error);
-    game::AddMainSceneBuilder(app, [](engine::App& a) {
-      game::CreateSessionManager(a, game::MatchMakerSettings{}, "1.0.0");
-    });
-    game::AddMainSceneBuilder(app, game::CreateCallManagers);
-    game::AddScreens(app);
-    app.LoadScene(game::kBootSceneIndex);
-    p->console = std::make_unique<game::SessionConsole>(p->out);
-    peers.push_back(std::move(p));
-    return *peers.back();
-  }
-  void Frame() {
-    for (auto& p : peers) {
-      p->app->Step(kDt);
-      p->console->Update(*p->app);
-    }
+  engine::App& Host() { return *apps.front(); }
+  void StepOthers() {
+    for (size_t i = 1; i < apps.size(); ++i) apps[i]->Step(kDt);
     cloud.Advance(kDt);
   }
-  void Seconds(double s) {
-    for (double t = 0; t < s; t += kDt) Frame();
+  void Step() {
+    Host().Step(kDt);
+    StepOthers();
   }
-  static int Players(engine::App& app) {
+  template <class F>
+  bool Until(F done, double seconds = 30) {
+    for (int i = 0; i < seconds * 60; ++i) {
+      if (done()) return true;
+      Step();
+    }
+    return done();
+  }
+  static game::GamePhase Phase(engine::App& app) {
     engine::App::Scope scope(app);
-    return game::PlayerRegistry::CountPlayers();
+    return game::GameManager::I()->currentGamePhase;
   }
-  // Every peer past the boot scene; the first hosts, the rest join by the room code.
-  bool Build() {
-    for (int i = 0; i < kPlayers; ++i) Add(i == 0 ? "Host" : "Guest" + std::to_string(i));
-    Seconds(3);
-    LobbyPeer& host = *peers[0];
-    host.console->Execute(*host.app, "host");
+  // Eight players in the host's lobby; false when the room did not come together.
+  bool Build(bool drawn) {
+    for (int i = 0; i < 8; ++i)
+      apps.push_back(testsupport::MakeMainScenePeer(cloud, "Player" + std::to_string(i + 1), 40 + i,
+                                                    [&](engine::App& app) {
+                                                      if (!drawn || i > 0) return;
+                                                      engine::WindowOptions o;
+                                                      o.vsync = false;
+                                                      window = engine::Window::Open(app, o);
+                                                    }));
+    if (drawn && !window) return false;
+    for (int i = 0; i < 150; ++i) Step();
     std::string code;
-    for (int f = 0; f < 600 && code.empty(); ++f) {
-      Frame();
-      engine::App::Scope scope(*host.app);
-      net::NetworkRunner* runner =
-          game::MatchMaker::I() ? game::MatchMaker::I()->Runner() : nullptr;
-      if (runner && runner->IsRunning()) code = runner->SessionInfo().Name();
+    {
+      engine::App::Scope scope(Host());
+      game::MatchMaker::I()->TryHostSession();
     }
-    if (code.empty()) return false;
-    for (size_t i = 1; i < peers.size(); ++i)
-      peers[i]->console->Execute(*peers[i]->app, "join " + code);
-    for (int f = 0; f < 1200; ++f) {
-      Frame();
-      bool all = true;
-      for (auto& p : peers) all = all && Players(*p->app) == kPlayers;
-      if (all) {
-        Seconds(1);
-        return true;
-      }
+    if (!Until([&] { return Phase(Host()) == game::GamePhase::Lobby; })) return false;
+    {
+      engine::App::Scope scope(Host());
+      code = game::MatchMaker::I()->Runner()->SessionInfo().Name();
     }
-    return false;
+    for (size_t i = 1; i < apps.size(); ++i) {
+      engine::App::Scope scope(*apps[i]);
+      game::MatchMaker::I()->TryJoinSession(code);
+      if (!Until([&] { return Phase(*apps[i]) == game::GamePhase::Lobby; })) return false;
+    }
+    return Until([&] {
+      engine::App::Scope scope(Host());
+      return game::PlayerRegistry::CountPlayers() == 8;
+    });
   }
 };
 
-int CountObjects(engine::App& app) {
-  int n = 0;
-  for (const auto& root : app.Roots()) root->VisitObjects(true, [&](engine::SceneObject&) { ++n; });
-  return n;
+// One frame of a finger dragging the carousel to and fro across the middle of the screen.
+void Drag(engine::App& app, int frame) {
+  glm::vec2 size{static_cast<float>(app.GetScreen().width),
+                 static_cast<float>(app.GetScreen().height)};
+  int phase = frame % 120;
+  float x = size.x * (0.5f + 0.3f * std::sin(static_cast<float>(phase) / 120.0f * 6.2832f));
+  glm::vec2 at{x, size.y * 0.6f};
+  engine::Input& in = app.GetInput();
+  if (phase == 0)
+    in.PushPointerDown(-1, at);
+  else if (phase == 119)
+    in.PushPointerUp(-1, at);
+  else
+    in.PushPointerMove(-1, at);
 }
 
-// Frames of one peer (0: the host), the others stepped around it untimed.
-void LobbyFrame(benchmark::State& state, size_t timed) {
-  Lobby lobby;
-  if (!lobby.Build()) {
-    state.SkipWithError("the room did not fill");
+void Run(benchmark::State& state, Room& room) {
+  int frame = 0;
+  for (auto _ : state) {
+    Drag(room.Host(), frame++);
+    auto start = std::chrono::steady_clock::now();
+    room.Host().Step(kDt);
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    room.StepOthers();
+  }
+  int nodes = 0;
+  for (const auto& root : room.Host().Roots())
+    root->VisitObjects(true, [&](engine::SceneObject&) { ++nodes; });
+  state.counters["nodes"] = nodes;
+}
+
+void BM_LobbyFrameEightPlayersHeadless(benchmark::State& state) {
+  Room room;
+  if (!room.Build(false)) {
+    state.SkipWithError("the room of eight did not come together");
     return;
   }
-  for (auto _ : state) {
-    for (size_t i = 0; i < lobby.peers.size(); ++i) {
-      LobbyPeer& p = *lobby.peers[i];
-      auto t0 = std::chrono::steady_clock::now();
-      p.app->Step(kDt);
-      if (i == timed)
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-      p.console->Update(*p.app);
-    }
-    lobby.cloud.Advance(kDt);
-  }
-  engine::App& app = *lobby.peers[timed]->app;
-  state.counters["objects"] = CountObjects(app);
-  state.counters["players"] = Lobby::Players(app);
+  Run(state, room);
 }
+BENCHMARK(BM_LobbyFrameEightPlayersHeadless)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-void BM_LobbyFrameHeadless_Host_8Players(benchmark::State& state) {
-  LobbyFrame(state, 0);
+void BM_LobbyFrameEightPlayersSoftwareGl(benchmark::State& state) {
+  Room room;
+  if (!room.Build(true)) {
+    state.SkipWithError("no OpenGL window, or the room of eight did not come together");
+    return;
+  }
+  Run(state, room);
+  const auto& stats = room.window->GetRenderer().LastStats();
+  state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["ui_batches"] = stats.uiBatches;
+  glm::ivec2 size = room.window->DrawableSize();
+  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y));
 }
-void BM_LobbyFrameHeadless_Client_8Players(benchmark::State& state) {
-  LobbyFrame(state, 1);
-}
+BENCHMARK(BM_LobbyFrameEightPlayersSoftwareGl)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK(BM_LobbyFrameHeadless_Host_8Players)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(1200);
-BENCHMARK(BM_LobbyFrameHeadless_Client_8Players)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(1200);
+int main(int argc, char** argv) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) testsupport::XServer::Get();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

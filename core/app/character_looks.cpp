@@ -320,6 +320,13 @@ struct CharacterLooksCache {
 
 }  // namespace
 
+CharacterLookColors CharacterLookColorsOf(int avatarIndex) {
+  if (avatarIndex < 0 || avatarIndex >= kCharacterAvatarCount)
+    return {kBotMetal, kBotVisor, kBotDark};
+  const AvatarLook& a = kAvatars[avatarIndex];
+  return {a.skin, a.hair, a.top};
+}
+
 std::vector<CharModelData> BuildCharacterLooks() {
   const PartMeshes meshes;
   std::vector<CharModelData> looks;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "core/app/character_model_config.h"
 
 namespace engine {
@@ -10,6 +12,15 @@ class SceneObject;
 }  // namespace engine
 
 namespace game {
+
+// The colours of a look, for flat pictures of it: entry 0 the bot, entry n + 1 avatar n.
+struct CharacterLookColors {
+  glm::vec4 skin{1};
+  glm::vec4 hair{1};
+  glm::vec4 top{1};
+};
+// The colours of avatar `avatarIndex` (0..7), or of the bot for any other index.
+CharacterLookColors CharacterLookColorsOf(int avatarIndex);
 
 // The nine character looks built from primitives: entry 0 the bot, entry n + 1 avatar n. Parts a
 // look lacks hold an empty mesh and no materials.

@@ -2,76 +2,27 @@
 // menu's buttons, the other types the room code into the join popup, and both reach the lobby;
 // the carousel, the back button and the disconnect panel are the real ones.
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/menu_scene.h"
-#include "core/app/app_scenes.h"
 #include "core/app/game_manager.h"
 #include "core/room/lobby_info.h"
 #include "core/room/player_registry.h"
 #include "core/session/match_maker.h"
-#include "core/session/match_maker_settings.h"
-#include "core/session/session_setup.h"
 #include "engine/app.h"
-#include "engine/preferences.h"
 #include "engine/ui/inspect.h"
 #include "engine/ui/text.h"
-#include "net/network_config.h"
 #include "net/network_runner.h"
-#include "relay/loopback_cloud.h"
-#include "tests/support/frame_stepper.h"
+#include "tests/support/main_scene_fixture.h"
 #include "tests/ui/menu_screens.h"
 #include "ui/menu/game_cards_ui_controller.h"
 
 namespace game {
 namespace {
 
-class MainSceneTest : public ::testing::Test, public testsupport::FrameStepper {
+class MainSceneTest : public testsupport::MainSceneFixture {
  protected:
-  MainSceneTest() : FrameStepper(20), cloud({{"eu", 20}, {"us", 80}}) {}
-
-  engine::App& AddPeer(const std::string& nickname) {
-    engine::AppOptions options;
-    options.name = nickname;
-    options.seed = 7 + apps.size();
-    auto app = std::make_unique<engine::App>(options);
-    engine::App::Scope scope(*app);
-    app->GetScreen().width = 540;
-    app->GetScreen().height = 960;
-    app->Prefs().SetString("Nickname", nickname);
-    net::NetworkConfig::Of(*app).SetTransport(cloud.Transport());
-    RegisterAppScenes(*app);
-    AddMainSceneBuilder(
-        *app, [](engine::App& a) { CreateSessionManager(a, MatchMakerSettings{}, "1.0.0"); });
-    AddMainSceneBuilder(*app, BuildMenuScreens);
-    app->LoadScene(kBootSceneIndex);
-    apps.push_back(std::move(app));
-    return *apps.back();
-  }
-  void Frame(double dt = kDt) override {
-    for (auto& a : apps) a->Step(dt);
-    cloud.Advance(dt);
-  }
-  static GamePhase Phase(engine::App& app) {
-    engine::App::Scope scope(app);
-    return GameManager::I() ? GameManager::I()->currentGamePhase : GamePhase::Menu;
-  }
-  static std::string RoomCode(engine::App& app) {
-    engine::App::Scope scope(app);
-    net::NetworkRunner* runner = MatchMaker::I() ? MatchMaker::I()->Runner() : nullptr;
-    return runner ? runner->SessionInfo().Name() : std::string();
-  }
-  static int Players(engine::App& app) {
-    engine::App::Scope scope(app);
-    return PlayerRegistry::CountPlayers();
-  }
-
-  relay::LoopbackCloud cloud;
-  std::vector<std::unique_ptr<engine::App>> apps;
   const menutest::MenuPaths paths{"Canvas/UIMenuHolder/MainMenu"};
 };
 

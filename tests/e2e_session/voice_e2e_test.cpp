@@ -104,9 +104,10 @@ TEST_F(VoiceEndToEnd, TheHostsMicrophoneFileComesOutOfBothClients) {
   ASSERT_NE(host.WaitFor("session: players 3", 20), "") << host.Output();
   // Two seconds of the call.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  for (auto& g : games_) {
-    g->Send("quit");
-    EXPECT_TRUE(g->Wait(10));
+  // The listeners stop first, so their files end while the host still speaks.
+  for (auto it = games_.rbegin(); it != games_.rend(); ++it) {
+    (*it)->Send("quit");
+    EXPECT_TRUE((*it)->Wait(10));
   }
   for (const fs::path& file : {heardA, heardB}) {
     std::string error;
@@ -115,10 +116,20 @@ TEST_F(VoiceEndToEnd, TheHostsMicrophoneFileComesOutOfBothClients) {
     ASSERT_EQ(heard->sampleRate, kRate);
     std::vector<float> mono = heard->Mono();
     ASSERT_GT(mono.size(), static_cast<size_t>(2 * kRate)) << file;
-    const size_t n = kRate;
-    const double snr = ToneSnrDb(mono, mono.size() - n - kRate / 4, n);
-    EXPECT_GT(snr, 8) << file;
-    std::cout << "[voice e2e] " << file.filename() << ": tone SNR " << snr << " dB\n";
+    // A starved process may drop a frame or two (concealment shifts the tone's phase), so
+    // the test asks for one whole second of clean tone rather than a fixed window.
+    const size_t window = kRate / 4;
+    int run = 0, best = 0;
+    double bestSnr = -1e9;
+    for (size_t w = 0; w + window <= mono.size(); w += window) {
+      const double snr = ToneSnrDb(mono, w, window);
+      bestSnr = std::max(bestSnr, snr);
+      run = snr > 15 ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+    EXPECT_GE(best, 4) << file << ": best window " << bestSnr << " dB";
+    std::cout << "[voice e2e] " << file.filename() << ": " << best * 0.25
+              << " s of clean tone, best window " << bestSnr << " dB\n";
   }
 }
 

@@ -312,6 +312,8 @@ TEST_F(MenuWindowTest, PlaySoloShowsTheBackArrowThatLeadsBackToTheMenu) {
     engine::App::Scope scope(*app);
     return Runner() && !MatchMaker::I()->IsBusy();
   }));
+  // The drawing game first asks for a theme; backing out of that leaves the room on screen.
+  ASSERT_TRUE(Press(*app, "Canvas/GameSettings/draw_it/Card/BackButton"));
   Seconds(0.5);
   engine::Image room = Shot("solo_room.png");
   EXPECT_EQ(Phase(), GamePhase::Menu);

@@ -22,8 +22,12 @@ bool OnBoardingManager::ShouldOpenOnLaunch() {
   return !UserData::HasNickname() && app.Prefs().GetInt(CompletedKey, 0) != 1;
 }
 
+void OnBoardingManager::Awake() {
+  launchWanted_ = ShouldOpenOnLaunch();
+}
+
 void OnBoardingManager::Start() {
-  if (openOnLaunch && ShouldOpenOnLaunch()) OpenOnBoarding();
+  if (openOnLaunch && launchWanted_) OpenOnBoarding();
 }
 
 bool OnBoardingManager::IsOpen() const {

@@ -60,7 +60,13 @@ class OnBoardingManager : public engine::Component {
   void OnRateUsClossed();
 
  protected:
+  void Awake() override;
   void Start() override;
+
+ private:
+  // The profile as it was when the scene was built, before other screens store defaults
+  // (the player-card inspector stores a "PlayerNN" nickname on creation).
+  bool launchWanted_ = false;
 };
 
 }  // namespace game
