@@ -140,8 +140,17 @@ int main(int argc, char** argv) {
   std::ofstream(secretFile) << secret;
   std::string token = relay::SignToken(secret, "bench", std::time(nullptr) + 3600);
 
-  std::vector<std::string> relayArgs = {"--bind", "127.0.0.1",         "--regions",
-                                        "eu=0",   "--status-interval", "3600"};
+  // Every bench peer comes from 127.0.0.1: no cap per address, room for every join's lookup.
+  std::vector<std::string> relayArgs = {"--bind",
+                                        "127.0.0.1",
+                                        "--regions",
+                                        "eu=0",
+                                        "--status-interval",
+                                        "3600",
+                                        "--max-peers-per-address",
+                                        "0",
+                                        "--lookup-burst",
+                                        "1000"};
   std::vector<std::string> tokenArgs = relayArgs;
   tokenArgs.insert(tokenArgs.end(), {"--auth-secret-file", secretFile.string()});
   Figures anonymous =

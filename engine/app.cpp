@@ -99,6 +99,7 @@ void App::Step(double dt) {
     time_.fixedTime += fixed;
     RunSystems(FramePhase::FixedTick);
     ForEachLiveComponent([](Component& c) { c.FixedUpdate(); });
+    RunSystems(FramePhase::Physics);
     AdvanceRoutines(WaitPhase::PhysicsStep);
   }
   if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;

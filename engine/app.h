@@ -29,6 +29,8 @@ enum class FramePhase {
   Input,
   NetworkReceive,
   FixedTick,
+  // After each fixed tick's systems and hooks: the physics step.
+  Physics,
   Update,
   LateUpdate,
   NetworkSend,

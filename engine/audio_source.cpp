@@ -107,6 +107,11 @@ void AudioSource::AdvanceBy(int frames) {
     Finish();
 }
 
+void AudioSource::SetSpatialGains(float left, float right) {
+  spatialLeft_ = std::clamp(left, 0.0f, 1.0f);
+  spatialRight_ = std::clamp(right, 0.0f, 1.0f);
+}
+
 void AudioSource::MixInto(float* out, int frames, float gain) {
   const int n = clip_ ? clip_->Samples() : 0;
   if (n == 0) {
@@ -128,8 +133,8 @@ void AudioSource::MixInto(float* out, int frames, float gain) {
     const float* b = data + static_cast<size_t>(j) * ch;
     const float left = a[0] + (b[0] - a[0]) * t;
     const float right = ch > 1 ? a[1] + (b[1] - a[1]) * t : left;
-    out[2 * f] += left * gain;
-    out[2 * f + 1] += right * gain;
+    out[2 * f] += left * gain * spatialLeft_;
+    out[2 * f + 1] += right * gain * spatialRight_;
     position_ += step;
   }
   if (position_ >= n) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <glm/glm.hpp>
+
 #include "engine/audio.h"
 #include "engine/component.h"
 
@@ -36,6 +38,18 @@ class AudioSource : public Component {
   void Stop();
   bool IsPlaying() const { return playing_; }
 
+  // 3D sound: 0 plays flat, 1 fully by the listener's distance and side (an AudioListener in
+  // the scene sets the gains each frame).
+  float spatialBlend = 0;
+  enum class Rolloff { Logarithmic, Linear };
+  Rolloff rolloff = Rolloff::Logarithmic;
+  // Full volume up to minDistance; silent beyond maxDistance.
+  float minDistance = 1;
+  float maxDistance = 50;
+  // Left and right gains from the listener (1 and 1 when flat).
+  void SetSpatialGains(float left, float right);
+  glm::vec2 SpatialGains() const { return {spatialLeft_, spatialRight_}; }
+
   // False without a clip or outside [0, Samples()).
   bool SetTimeSamples(int frame);
   int TimeSamples() const;
@@ -67,6 +81,8 @@ class AudioSource : public Component {
   bool playOnAwake_ = false;
   bool playing_ = false;
   bool seekPending_ = false;
+  float spatialLeft_ = 1;
+  float spatialRight_ = 1;
 };
 
 }  // namespace engine

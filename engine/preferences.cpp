@@ -116,9 +116,23 @@ void Preferences::Load() {
 }
 
 void Preferences::MoveAside(const std::string& reason) {
-  std::filesystem::path bad = file_;
-  bad += ".bad";
+  // The newest copy is "<file>.bad"; earlier ones move up to ".bad.1" .. ".bad.3", so a
+  // second bad start keeps the first one's copy. Only the oldest beyond that goes.
+  constexpr int kOlderCopies = 3;
+  auto copy = [&](int i) {
+    std::filesystem::path p = file_;
+    p += ".bad";
+    if (i > 0) p += "." + std::to_string(i);
+    return p;
+  };
+  std::filesystem::path bad = copy(0);
   std::error_code ec;
+  if (std::filesystem::exists(bad, ec)) {
+    std::filesystem::remove(copy(kOlderCopies), ec);
+    for (int i = kOlderCopies - 1; i >= 0; --i)
+      if (std::filesystem::exists(copy(i), ec)) std::filesystem::rename(copy(i), copy(i + 1), ec);
+  }
+  ec.clear();
   std::filesystem::rename(file_, bad, ec);
   if (ec) {
     LogWarning(

@@ -23,7 +23,8 @@ class Preferences {
   using FaultHook = std::function<bool(SaveStep)>;
 
   // Loads the file. Missing: empty store. Unreadable or corrupt: the file is moved
-  // to "<file>.bad", one warning is logged and the store starts empty.
+  // to "<file>.bad", one warning is logged and the store starts empty. Earlier copies are
+  // kept as "<file>.bad.1" to ".bad.3" (newest first).
   explicit Preferences(std::filesystem::path file);
 
   int GetInt(std::string_view key, int defaultValue = 0) const;

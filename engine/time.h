@@ -6,6 +6,9 @@
 
 namespace engine {
 
+// Fixed steps per second: the network tick and the physics step share this one rate.
+inline constexpr int kSimulationTickRate = 60;
+
 // One peer's clocks. The App advances them each frame; tests step the App
 // with a virtual clock, so every wait is deterministic.
 struct Time {
@@ -15,7 +18,7 @@ struct Time {
   float deltaTime = 0;              // scaled frame delta
   float unscaledDeltaTime = 0;      // unscaled frame delta
   float timeScale = 1;
-  float fixedDeltaTime = 1.0f / 60.0f;
+  float fixedDeltaTime = 1.0f / kSimulationTickRate;
   float maximumDeltaTime = 1.0f / 3.0f;
   double fixedTime = 0;
   int64_t frameCount = 0;

@@ -47,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   relay::RelayOptions options;
   options.regions = {"eu", "us"};
   options.maxQueuedBytesPerPeer = 1 << 16;
+  options.maxPeersPerAddress = 3;
+  options.lookupBurst = 4;
+  options.lobbyListBytes = 2048;
   relay::RelayServer server(out, options);
   double now = 0;
   size_t i = 0;
@@ -65,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t arg = len ? body[0] : 0;
     switch (op % 12) {
       case 0:
-        server.OnPeerConnected(peer, now);
+        // Some peers share an address, so the per-address limits are reached too.
+        server.OnPeerConnected(peer, now, arg & 1 ? "10.0.0." + std::to_string(arg % 3) : "");
         break;
       case 1:
         server.OnPeerDisconnected(peer, now);

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "net/error_text.h"
+
 namespace net {
 namespace {
 
@@ -27,9 +29,11 @@ bool ValidHostChar(char c) {
          c == '.' || c == '_';
 }
 
+constexpr size_t kMaxShownFileName = 200;
+
 CloudSettingsResult Fail(std::string_view fileName, const std::string& fault) {
   CloudSettingsResult r;
-  r.error = "cloud settings " + std::string(fileName) + ": " + fault;
+  r.error = "cloud settings " + QuoteValue(fileName, kMaxShownFileName) + ": " + fault;
   return r;
 }
 
@@ -42,34 +46,22 @@ const RegionEndpoint* CloudSettings::Find(std::string_view region) const {
 }
 
 std::string ParseHostPort(std::string_view text, std::string& host, uint16_t& port) {
-  std::string_view hostPart;
-  std::string_view portPart;
-  if (!text.empty() && text.front() == '[') {
-    size_t close = text.find(']');
-    if (close == std::string_view::npos) return "missing ']' in \"" + std::string(text) + "\"";
-    hostPart = text.substr(1, close - 1);
-    if (close + 1 >= text.size() || text[close + 1] != ':')
-      return "missing port in \"" + std::string(text) + "\"";
-    portPart = text.substr(close + 2);
-    for (char c : hostPart)
-      if (!(ValidHostChar(c) || c == ':' || (c >= 'a' && c <= 'f')))
-        return "bad host in \"" + std::string(text) + "\"";
-  } else {
-    size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos)
-      return "expected host:port, got \"" + std::string(text) + "\"";
-    hostPart = text.substr(0, colon);
-    portPart = text.substr(colon + 1);
-    for (char c : hostPart)
-      if (!ValidHostChar(c)) return "bad host in \"" + std::string(text) + "\"";
-  }
+  if (!text.empty() && text.front() == '[')
+    return "IPv6 addresses are not supported, got " + QuoteValue(text) +
+           " (use an IPv4 address such as 127.0.0.1, or a host name)";
+  size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos) return "expected host:port, got " + QuoteValue(text);
+  std::string_view hostPart = text.substr(0, colon);
+  std::string_view portPart = text.substr(colon + 1);
+  for (char c : hostPart)
+    if (!ValidHostChar(c)) return "bad host in " + QuoteValue(text);
   if (hostPart.empty() || hostPart.size() > kMaxHostLength)
-    return "bad host in \"" + std::string(text) + "\"";
+    return "bad host in " + QuoteValue(text);
   unsigned value = 0;
   auto [end, ec] = std::from_chars(portPart.data(), portPart.data() + portPart.size(), value);
   if (portPart.empty() || ec != std::errc() || end != portPart.data() + portPart.size() ||
       value == 0 || value > 65535)
-    return "bad port in \"" + std::string(text) + "\" (expected 1..65535)";
+    return "bad port in " + QuoteValue(text) + " (expected 1..65535)";
   host = std::string(hostPart);
   port = static_cast<uint16_t>(value);
   return "";
@@ -99,12 +91,12 @@ CloudSettingsResult ParseCloudSettings(std::string_view json, std::string_view f
   if (!regions->is_object()) return Fail(fileName, "\"regions\" is not an object");
   if (regions->empty()) return Fail(fileName, "\"regions\" is empty");
   if (!repeated.empty())
-    return Fail(fileName, "region \"" + repeated.substr(0, kMaxRegionLength) + "\" appears twice");
+    return Fail(fileName, "region " + QuoteValue(repeated, kMaxRegionLength) + " appears twice");
   CloudSettings settings;
   for (auto it = regions->begin(); it != regions->end(); ++it) {
     const std::string& code = it.key();
     if (!ValidRegionCode(code))
-      return Fail(fileName, "bad region code \"" + code.substr(0, kMaxRegionLength) + "\"");
+      return Fail(fileName, "bad region code " + QuoteValue(code, kMaxRegionLength));
     if (!it.value().is_string())
       return Fail(fileName, "region \"" + code + "\": expected a \"host:port\" string");
     RegionEndpoint endpoint;

@@ -31,7 +31,9 @@ struct CloudSettingsResult {
   bool Ok() const { return settings.has_value(); }
 };
 
-// "host:port" or "[v6]:port"; the port is 1..65535. Returns an error text or "".
+// "host:port" with an IPv4 address or a host name; the port is 1..65535. An IPv6 address
+// ("[::1]:port") is refused: the relay link speaks IPv4 only. Returns an error text or "".
+// Error texts quote the value cleaned and cut (QuoteValue).
 std::string ParseHostPort(std::string_view text, std::string& host, uint16_t& port);
 
 // fileName is only used in error texts.

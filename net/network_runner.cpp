@@ -11,6 +11,7 @@
 #include "engine/app.h"
 #include "engine/scene_object.h"
 #include "net/protocol.h"
+#include "net/warning_limiter.h"
 #include "net/wire.h"
 
 namespace net {
@@ -34,8 +35,13 @@ enum Record : uint8_t {
 enum ClientKind : uint8_t { kCliRpc = 1, kCliInput = 2, kCliStatus = 3 };
 
 constexpr size_t kInputRepeat = 3;
-constexpr int kMaxMalformedLogs = 8;
 constexpr uint32_t kMaxObjectsPerMessage = 1u << 20;
+
+// A client's payloads fit what the relay takes from it: an RPC (kind, length, bytes), or an
+// input message (kind, rtt, sequence, count, the inputs with their lengths).
+static_assert(1 + 2 + kMaxRpcBytes <= kMaxClientPayloadBytes);
+static_assert(1 + 5 + 5 + 1 + kInputRepeat * (2 + NetworkInput::kMaxSize) <=
+              kMaxClientPayloadBytes);
 
 // Properties the relay protocol can carry.
 bool ValidProperties(const SessionPropertyMap& props) {
@@ -46,7 +52,30 @@ bool ValidProperties(const SessionPropertyMap& props) {
         (value.String().size() > kMaxPropertyStringLength || !IsValidUtf8(value.String())))
       return false;
   }
-  return true;
+  return EncodedPropertiesSize(ToWire(props)) <= kMaxSessionPropertiesBytes;
+}
+
+// What the start of a runner that the relay disconnected reports.
+std::string CloudClosed(const TransportEvent& ev) {
+  std::string text = std::string("The cloud closed the connection: ") + ToString(ev.reason);
+  if (ev.code != DisconnectCode::None) text += std::string(" (") + Describe(ev.code) + ")";
+  return text;
+}
+
+// A host's reason for losing the cloud: a relay that shuts down or could not keep its queue
+// says so; anything else is the transport's reason.
+ShutdownReason HostShutdownReasonFor(const TransportEvent& ev) {
+  switch (ev.code) {
+    case DisconnectCode::ServerShutdown:
+      return ShutdownReason::CloudConnectionLost;
+    case DisconnectCode::QueueOverflow:
+      return ShutdownReason::ConnectionTimeout;
+    case DisconnectCode::RateLimited:
+    case DisconnectCode::ProtocolError:
+      return ShutdownReason::Error;
+    default:
+      return ShutdownReasonFor(ev.reason);
+  }
 }
 
 uint32_t Millis(double seconds) {
@@ -99,7 +128,10 @@ struct NetworkRunner::Impl {
   ShutdownReason lastReason = ShutdownReason::Ok;
   NetworkSessionInfo session;
   Stats stats;
-  int malformedLogs = 0;
+  // Warnings about what peers send, per peer ("relay" for the cloud's own packets).
+  WarningLimiter warnings;
+  double lastWarningFlush = 0;
+  bool sessionListTruncated = false;
   bool skipAuthorityCheck = false;
 
   PlayerRef localPlayer;
@@ -170,10 +202,30 @@ struct NetworkRunner::Impl {
     systems.clear();
   }
 
-  void Malformed(const char* what) {
+  // A warning about what `source` sent, through the per-peer limiter.
+  void PeerWarning(const std::string& source, const std::string& line) {
+    if (warnings.Allow(source, Now()))
+      Log().Warning(line);
+    else
+      stats.warningsSuppressed = warnings.Suppressed();
+  }
+
+  void FlushWarnings() {
+    double now = Now();
+    if (now - lastWarningFlush < 1.0) return;
+    lastWarningFlush = now;
+    warnings.Flush(now, "[NetworkRunner] ",
+                   [this](const std::string& line) { Log().Warning(line); });
+  }
+
+  static std::string SourceOf(PlayerRef from) {
+    return from.IsNone() ? std::string("relay") : std::to_string(from.id);
+  }
+
+  void Malformed(const char* what, PlayerRef from = PlayerRef::None()) {
     stats.malformed++;
-    if (malformedLogs++ < kMaxMalformedLogs)
-      Log().Warning(std::string("[NetworkRunner] Dropped a malformed ") + what);
+    PeerWarning(SourceOf(from), std::string("[NetworkRunner] Dropped a malformed ") + what +
+                                    (from.IsNone() ? "" : " from " + from.ToString()));
   }
 
   template <class Fn>
@@ -292,6 +344,12 @@ struct NetworkRunner::Impl {
 
   void SendRaw(Channel ch, const std::vector<uint8_t>& packet) {
     if (!link || link->State() != LinkState::Connected) return;
+    MsgType type;
+    if (PeekType(packet, type) && packet.size() > MaxPacketBytes(type)) {
+      Log().Error("[NetworkRunner] A message of " + std::to_string(packet.size()) +
+                  " bytes is over what the cloud takes; not sent");
+      return;
+    }
     if (link->Send(ch, packet)) {
       stats.packetsSent++;
       stats.bytesSent += packet.size();
@@ -338,6 +396,7 @@ struct NetworkRunner::Impl {
     PollProbes();
     TransportEvent ev;
     while (link && link->Poll(ev)) HandleLinkEvent(ev);
+    FlushWarnings();
     if (state == State::Starting && Now() >= startDeadline) {
       if (step == Step::Connecting)
         FailStart(ShutdownReason::ConnectionTimeout, "Could not reach the cloud",
@@ -360,7 +419,7 @@ struct NetworkRunner::Impl {
                   "Could not connect to the cloud", NetConnectFailedReason::Timeout);
         break;
       case TransportEvent::Type::Disconnected:
-        OnLinkLost(ev.reason);
+        OnLinkLost(ev);
         break;
       case TransportEvent::Type::Received:
         stats.packetsReceived++;
@@ -370,19 +429,22 @@ struct NetworkRunner::Impl {
     }
   }
 
-  void OnLinkLost(NetDisconnectReason reason) {
+  void OnLinkLost(const TransportEvent& ev) {
     link.reset();
-    ShutdownReason mapped = ShutdownReasonFor(reason);
+    NetDisconnectReason reason = ev.reason;
+    ShutdownReason mapped =
+        mode == Mode::Host ? HostShutdownReasonFor(ev) : ShutdownReasonFor(reason);
     if (state == State::Starting) {
-      FailStart(mapped, std::string("The cloud closed the connection: ") + ToString(reason),
-                NetConnectFailedReason::Timeout);
+      FailStart(mapped, CloudClosed(ev), NetConnectFailedReason::Timeout);
       return;
     }
     if (state != State::Running) return;
     if (mode == Mode::Client) {
       ForCallbacks([&](auto* cb) { cb->OnDisconnectedFromServer(&self, reason); });
     } else if (mode == Mode::Host) {
-      Log().Warning(std::string("[NetworkRunner] Lost the cloud connection: ") + ToString(reason));
+      std::string why = ToString(reason);
+      if (ev.code != DisconnectCode::None) why += std::string(": ") + Describe(ev.code);
+      Log().Warning("[NetworkRunner] Lost the cloud connection: " + why);
       Config().CloudConnectionLost.Invoke(&self, mapped, false);
     }
     if (state == State::Running) DoShutdown(mapped, true);
@@ -412,6 +474,10 @@ struct NetworkRunner::Impl {
           BecomeHost(PlayerRef(static_cast<int32_t>(m.playerId)));
         else if (m.status == CreateStatus::NameExists)
           FailStart(ShutdownReason::RoomNameAlreadyExists, "The room name already exists");
+        else if (m.status == CreateStatus::RateLimited)
+          FailStart(ShutdownReason::OperationTimeout,
+                    "The cloud refused the room name: too many tried from here; try again in a "
+                    "minute");
         else
           FailStart(ShutdownReason::InvalidArguments, "The cloud refused the room");
         return;
@@ -522,6 +588,11 @@ struct NetworkRunner::Impl {
                          NetConnectFailedReason::Timeout);
       case JoinStatus::Invalid:
         return FailStart(ShutdownReason::InvalidArguments, "The cloud refused the join");
+      case JoinStatus::RateLimited:
+        return FailStart(ShutdownReason::OperationTimeout,
+                         "The cloud refused the room code: too many tried from here; try again "
+                         "in a minute",
+                         NetConnectFailedReason::ServerRefused);
     }
   }
 
@@ -529,6 +600,14 @@ struct NetworkRunner::Impl {
     SessionListMsg m;
     if (!Decode(data, m)) return Malformed("session list");
     if (mode != Mode::Lobby || state == State::ShutDown || state == State::Idle) return;
+    if (state == State::Starting && m.lookupRefused && !lobbyArgs.IncludeSession.empty())
+      return FailStart(ShutdownReason::OperationTimeout,
+                       "The cloud refused to look the room up: too many tried from here; try "
+                       "again in a minute");
+    if (m.truncated && !sessionListTruncated)
+      Log().Warning("[NetworkRunner] The region lists more rooms than one answer holds; " +
+                    std::to_string(m.sessions.size()) + " listed");
+    sessionListTruncated = m.truncated;
     std::vector<net::SessionInfo> list;
     list.reserve(m.sessions.size());
     for (auto& s : m.sessions) {
@@ -704,6 +783,7 @@ struct NetworkRunner::Impl {
   struct RpcTarget {
     NetworkObject* object = nullptr;
     RpcBase* rpc = nullptr;
+    std::string unknown;  // what the call names that does not exist, when rpc is null
   };
 
   // Finds the RPC an encoded call names; `r` is left after the header.
@@ -713,12 +793,19 @@ struct NetworkRunner::Impl {
     uint16_t index;
     if (!r.U32(objId) || !r.U8(behaviour) || !r.U8(flags) || !r.U16(index)) return {};
     auto it = objects.find(objId);
-    if (it == objects.end() || !it->second->IsValid()) return {};
+    if (it == objects.end() || !it->second->IsValid())
+      return {nullptr, nullptr, "unknown networked object " + std::to_string(objId)};
     const auto& bs = it->second->Behaviours();
-    if (behaviour >= bs.size()) return {};
+    if (behaviour >= bs.size())
+      return {
+          nullptr, nullptr,
+          "unknown behaviour " + std::to_string(behaviour) + " of object " + std::to_string(objId)};
     const auto& rpcs = bs[behaviour]->Rpcs();
-    if (index >= rpcs.size()) return {};
-    return {it->second, rpcs[index]};
+    if (index >= rpcs.size())
+      return {nullptr, nullptr,
+              "unknown RPC " + std::to_string(index) + " of behaviour " +
+                  std::to_string(behaviour) + " of object " + std::to_string(objId)};
+    return {it->second, rpcs[index], {}};
   }
 
   void RecordRpc(PlayerRef source, PlayerRef target, std::span<const uint8_t> encoded) {
@@ -795,19 +882,25 @@ struct NetworkRunner::Impl {
     WireReader r(call.bytes);
     RpcTarget t = Resolve(r);
     if (!t.rpc) {
-      if (!r.Ok()) Malformed("RPC");
-      return;  // the object is gone
+      if (!r.Ok()) return Malformed("RPC", call.from);
+      // The object may have gone a moment ago; an id never seen is worth a (limited) line too.
+      stats.unknownIds++;
+      PeerWarning(SourceOf(call.from), "[NetworkRunner] Dropped an RPC from " +
+                                           call.from.ToString() + ": it names " + t.unknown);
+      return;
     }
     PlayerRef ia = t.object->InputAuthority();
     if (t.rpc->Sources() == RpcSources::StateAuthority ||
         (t.rpc->Sources() == RpcSources::InputAuthority && ia != call.from)) {
-      Log().Warning("[NetworkRunner] Dropped RPC " + t.rpc->Name() + " from " +
-                    call.from.ToString() + ": the sender lacks the source authority");
+      stats.unauthorisedRpcs++;
+      PeerWarning(SourceOf(call.from), "[NetworkRunner] Dropped RPC " + t.rpc->Name() + " from " +
+                                           call.from.ToString() +
+                                           ": the sender lacks the source authority");
       return;
     }
     {
       WireReader check = r;
-      if (!t.rpc->CheckArgs(check)) return Malformed("RPC");
+      if (!t.rpc->CheckArgs(check)) return Malformed("RPC", call.from);
     }
     RpcInfo info;
     info.Source = call.from;
@@ -834,7 +927,12 @@ struct NetworkRunner::Impl {
     if (!source.IsNone() && source == localPlayer) return;  // ran here when sent
     WireReader r(bytes);
     RpcTarget t = Resolve(r);
-    if (!t.rpc) return;
+    if (!t.rpc) {
+      if (!r.Ok()) return Malformed("RPC");
+      stats.unknownIds++;
+      PeerWarning("host", "[NetworkRunner] Dropped an RPC from the host: it names " + t.unknown);
+      return;
+    }
     RpcInfo info;
     info.Source = source;
     info.Tick = streamTick;
@@ -846,12 +944,12 @@ struct NetworkRunner::Impl {
     if (pit == players.end()) return;
     WireReader r(payload);
     uint8_t kind;
-    if (!r.U8(kind)) return Malformed("client message");
+    if (!r.U8(kind)) return Malformed("client message", from);
     switch (kind) {
       case kCliRpc: {
         std::span<const uint8_t> bytes;
         if (!r.BytesView(bytes, kMaxRpcBytes) || !r.AtEnd() || bytes.size() < kRpcHeaderBytes)
-          return Malformed("client RPC");
+          return Malformed("client RPC", from);
         pendingRpcs.push_back({from, std::vector<uint8_t>(bytes.begin(), bytes.end())});
         return;
       }
@@ -860,14 +958,14 @@ struct NetworkRunner::Impl {
         uint8_t count;
         if (!r.VarU32(rttMs) || !r.VarU32(seq) || !r.U8(count) || count == 0 ||
             count > kInputRepeat)
-          return Malformed("input");
+          return Malformed("input", from);
         std::span<const uint8_t> newest;
-        if (!r.BytesView(newest, NetworkInput::kMaxSize)) return Malformed("input");
+        if (!r.BytesView(newest, NetworkInput::kMaxSize)) return Malformed("input", from);
         for (uint8_t i = 1; i < count; ++i) {
           std::span<const uint8_t> older;
-          if (!r.BytesView(older, NetworkInput::kMaxSize)) return Malformed("input");
+          if (!r.BytesView(older, NetworkInput::kMaxSize)) return Malformed("input", from);
         }
-        if (!r.AtEnd()) return Malformed("input");
+        if (!r.AtEnd()) return Malformed("input", from);
         PlayerInfo& p = pit->second;
         p.reportedRtt = rttMs / 1000.0;
         if (!p.hasInput || seq > p.inputSeq) {
@@ -879,12 +977,12 @@ struct NetworkRunner::Impl {
       }
       case kCliStatus: {
         uint32_t rttMs;
-        if (!r.VarU32(rttMs) || !r.AtEnd()) return Malformed("status");
+        if (!r.VarU32(rttMs) || !r.AtEnd()) return Malformed("status", from);
         pit->second.reportedRtt = rttMs / 1000.0;
         return;
       }
       default:
-        return Malformed("client message");
+        return Malformed("client message", from);
     }
   }
 
@@ -1062,16 +1160,14 @@ struct NetworkRunner::Impl {
 
   // A client step with no host message: while the host is idle the client counts the empty
   // tick it did not send, a few past the newest it got at most, so a host that stops is still
-  // noticed.
+  // noticed. No state arrived, so the tick runs the tick hooks only.
   void CountIdleTick() {
     if (!haveSnapshot || state != State::Running) return;
     bool arrived = tickArrived;
     tickArrived = false;
     if (arrived || !hostIdle || tick >= streamTick + NetworkRunner::kCountAheadTicks) return;
-    // What an empty tick message does.
-    if (localWrites) RevertLocalWrites();
     ++tick;
-    StateApplied(true);
+    ForSimulation([](SimulationBehaviour* s) { s->FixedUpdateNetwork(); }, true);
   }
 
   void StateApplied(bool runTickHooks) {
@@ -1363,7 +1459,7 @@ bool NetworkSessionInfo::UpdateCustomProperties(const SessionPropertyMap& proper
   if (!ValidProperties(properties)) {
     runner_->GetApp().GetLog().Error(
         "[NetworkRunner] Session properties refused: at most 32, keys up to 64 bytes, text "
-        "values up to 256 bytes");
+        "values up to 256 bytes, 1024 bytes in all");
     return false;
   }
   info_.Properties = properties;
@@ -1490,6 +1586,9 @@ bool NetworkRunner::IsPlayerActive(PlayerRef player) const {
 int32_t NetworkRunner::Tick() const {
   return impl_->tick;
 }
+int32_t NetworkRunner::StateTick() const {
+  return impl_->mode == Impl::Mode::Client ? impl_->streamTick : impl_->tick;
+}
 NetworkSessionInfo& NetworkRunner::SessionInfo() {
   return impl_->session;
 }
@@ -1580,11 +1679,21 @@ bool NetworkRunner::TryGetInput(PlayerRef player, NetworkInput& out) const {
 
 void NetworkRunner::SendVoice(std::span<const uint8_t> frame) {
   if (!IsRunning()) return;
+  if (frame.size() > kMaxVoicePayloadBytes) {
+    GetApp().GetLog().Error("[NetworkRunner] A voice frame of " + std::to_string(frame.size()) +
+                            " bytes is over the " + std::to_string(kMaxVoicePayloadBytes) +
+                            "-byte limit; not sent");
+    return;
+  }
   impl_->SendRaw(Channel::Unreliable, EncodePayload(MsgType::Voice, frame));
 }
 
 const NetworkRunner::Stats& NetworkRunner::GetStats() const {
   return impl_->stats;
+}
+
+bool NetworkRunner::SessionListTruncated() const {
+  return impl_->sessionListTruncated;
 }
 
 void NetworkRunner::SkipLocalRpcAuthorityCheckForTesting(bool skip) {

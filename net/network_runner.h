@@ -21,6 +21,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/task.h"
+#include "engine/time.h"
 #include "net/net_types.h"
 #include "net/network_behaviour.h"
 #include "net/network_config.h"
@@ -68,7 +69,7 @@ using OnBeforeSpawned = std::function<void(NetworkRunner& runner, NetworkObject&
 
 class NetworkRunner : public engine::Component {
  public:
-  static constexpr int kTickRate = 60;
+  static constexpr int kTickRate = engine::kSimulationTickRate;
   // An idle host sends the first empty tick of a run and then one every kHeartbeatTicks; the
   // clients count the empty ticks between, up to kCountAheadTicks past the newest they got.
   static constexpr int32_t kHeartbeatTicks = 6;
@@ -111,8 +112,12 @@ class NetworkRunner : public engine::Component {
   std::vector<PlayerRef> ActivePlayers() const;
   bool IsPlayerActive(PlayerRef player) const;
   bool CanSpawn() const { return IsServer(); }
-  // The current tick: the host's simulation tick, or on a client the last host tick applied.
+  // The current tick: the host's simulation tick, or on a client the last host tick applied
+  // and, while the host is idle, the empty ticks counted since.
   int32_t Tick() const;
+  // The host tick of the state this peer holds: the host's own tick, or on a client the last
+  // host tick applied.
+  int32_t StateTick() const;
   float DeltaTime() const { return 1.0f / kTickRate; }
   int TickRate() const { return kTickRate; }
   // Clients only simulate forward: no prediction, no re-simulation.
@@ -153,12 +158,17 @@ class NetworkRunner : public engine::Component {
 
   struct Stats {
     uint64_t malformed = 0;
+    uint64_t unauthorisedRpcs = 0;  // host: RPCs from a peer without the source authority
+    uint64_t unknownIds = 0;        // host: RPCs naming an object, behaviour or RPC not there
+    uint64_t warningsSuppressed = 0;
     uint64_t packetsReceived = 0;
     uint64_t bytesReceived = 0;
     uint64_t packetsSent = 0;
     uint64_t bytesSent = 0;
   };
   const Stats& GetStats() const;
+  // Lobby: the last list the cloud sent was cut short (the region lists more rooms).
+  bool SessionListTruncated() const;
 
   // Tests: let a client send RPCs it has no authority for (the host must drop them).
   void SkipLocalRpcAuthorityCheckForTesting(bool skip);

@@ -70,8 +70,21 @@ void WriteProperties(WireWriter& w, const SessionProperties& props) {
   }
 }
 
+size_t EncodedPropertiesSize(const SessionProperties& props) {
+  WireWriter w;
+  WriteProperties(w, props);
+  return w.Size();
+}
+
+size_t EncodedListingSize(const SessionListing& s) {
+  WireWriter w;
+  WriteListing(w, s);
+  return w.Size();
+}
+
 bool ReadProperties(WireReader& r, SessionProperties& props) {
   props.clear();
+  size_t start = r.Position();
   uint32_t count;
   if (!r.VarU32(count, kMaxProperties)) return false;
   for (uint32_t i = 0; i < count; ++i) {
@@ -91,6 +104,7 @@ bool ReadProperties(WireReader& r, SessionProperties& props) {
       return r.Fail();
     }
   }
+  if (r.Position() - start > kMaxSessionPropertiesBytes) return r.Fail();
   return true;
 }
 
@@ -121,6 +135,31 @@ bool PeekType(std::span<const uint8_t> packet, MsgType& type) {
   if (packet.size() < 2 || packet[0] != kWireVersion) return false;
   type = static_cast<MsgType>(packet[1]);
   return true;
+}
+
+size_t MaxPacketBytes(MsgType type) {
+  switch (type) {
+    case MsgType::ToAll:
+      return 2 + kMaxHostPayloadBytes;
+    case MsgType::ToPlayer:
+      return 6 + kMaxHostPayloadBytes;
+    case MsgType::ToHost:
+      return 2 + kMaxClientPayloadBytes;
+    case MsgType::Voice:
+      return 2 + kMaxVoicePayloadBytes;
+    default:
+      return kMaxInboundPacketBytes;
+  }
+}
+
+bool IsHelloWithOversizedToken(std::span<const uint8_t> packet) {
+  WireReader r;
+  if (!Open(packet, MsgType::Hello, r)) return false;
+  uint32_t version;
+  std::string region;
+  uint64_t tokenLength;
+  if (!r.U32(version) || !r.String(region, kMaxRegionLength) || !r.VarU(tokenLength)) return false;
+  return tokenLength > kMaxAuthTokenLength;
 }
 
 // --- Hello
@@ -188,7 +227,7 @@ std::vector<uint8_t> Encode(const CreateResultMsg& m) {
 bool Decode(std::span<const uint8_t> p, CreateResultMsg& m) {
   WireReader r;
   if (!Open(p, MsgType::CreateResult, r)) return false;
-  return ReadEnum(r, m.status, 2) && r.VarU32(m.playerId) && Done(r);
+  return ReadEnum(r, m.status, 3) && r.VarU32(m.playerId) && Done(r);
 }
 
 // --- JoinSession
@@ -220,7 +259,7 @@ std::vector<uint8_t> Encode(const JoinResultMsg& m) {
 bool Decode(std::span<const uint8_t> p, JoinResultMsg& m) {
   WireReader r;
   if (!Open(p, MsgType::JoinResult, r)) return false;
-  return ReadEnum(r, m.status, 6) && r.VarU32(m.playerId) && r.VarU32(m.hostPlayerId) &&
+  return ReadEnum(r, m.status, 7) && r.VarU32(m.playerId) && r.VarU32(m.hostPlayerId) &&
          r.VarU32(m.maxPlayers, kMaxPlayersPerSession) && ReadProperties(r, m.properties) &&
          Done(r);
 }
@@ -243,6 +282,7 @@ std::vector<uint8_t> Encode(const SessionListMsg& m) {
   auto w = Begin(MsgType::SessionList);
   w.VarU(m.sessions.size());
   for (auto& s : m.sessions) WriteListing(w, s);
+  if (m.truncated || m.lookupRefused) w.U8((m.truncated ? 1 : 0) | (m.lookupRefused ? 2 : 0));
   return w.Take();
 }
 
@@ -255,6 +295,14 @@ bool Decode(std::span<const uint8_t> p, SessionListMsg& m) {
   m.sessions.resize(count);
   for (auto& s : m.sessions)
     if (!ReadListing(r, s)) return false;
+  m.truncated = false;
+  m.lookupRefused = false;
+  if (r.Remaining()) {
+    uint8_t flags;
+    if (!r.U8(flags) || flags == 0 || flags > 3) return r.Fail();
+    m.truncated = flags & 1;
+    m.lookupRefused = flags & 2;
+  }
   return Done(r);
 }
 

@@ -41,6 +41,18 @@ inline constexpr size_t kMaxProperties = 32;
 inline constexpr size_t kMaxSessionsPerList = 512;
 inline constexpr size_t kMaxPingPadding = 1024;
 inline constexpr uint32_t kMaxPlayersPerSession = 64;
+// A session's custom properties, as encoded, take at most this many bytes.
+inline constexpr size_t kMaxSessionPropertiesBytes = 1024;
+
+// Largest payloads the relay takes, per kind; it refuses bigger ones (MaxPacketBytes).
+// ToHost carries one RPC (the 512-byte rule) or one input message, with the framing of both.
+inline constexpr size_t kMaxClientPayloadBytes = 512 + 16;
+// Voice carries one encoded frame with its sender's sequence.
+inline constexpr size_t kMaxVoicePayloadBytes = 1536;
+// ToAll and ToPlayer carry one host tick or one joiner's snapshot.
+inline constexpr size_t kMaxHostPayloadBytes = 1u << 20;
+// The largest packet of any kind the relay takes.
+inline constexpr size_t kMaxInboundPacketBytes = kMaxHostPayloadBytes + 16;
 
 enum class MsgType : uint8_t {
   // peer -> relay
@@ -112,7 +124,8 @@ struct CreateSessionMsg {
 enum class CreateStatus : uint8_t {
   Ok = 0,
   NameExists = 1,
-  Invalid = 2,  // bad name or player count, or the peer is already in a room
+  Invalid = 2,      // bad name or player count, or the peer is already in a room
+  RateLimited = 3,  // too many room names tried from this link or address; try later
 };
 struct CreateResultMsg {
   CreateStatus status = CreateStatus::Ok;
@@ -132,6 +145,7 @@ enum class JoinStatus : uint8_t {
   Refused = 4,  // the host refused the connection request
   Timeout = 5,  // the host did not answer
   Invalid = 6,
+  RateLimited = 7,  // too many room names tried from this link or address; try later
 };
 struct JoinResultMsg {
   JoinStatus status = JoinStatus::Ok;
@@ -148,6 +162,11 @@ struct JoinLobbyMsg {
 
 struct SessionListMsg {
   std::vector<SessionListing> sessions;
+  // The region lists more sessions than one answer holds: this is the first part (the named
+  // session first, then the newest open ones). Optional on the wire.
+  bool truncated = false;
+  // The named session was not looked up: too many names tried from this link or address.
+  bool lookupRefused = false;
 };
 
 struct UpdateSessionMsg {
@@ -192,6 +211,14 @@ struct PongMsg {
 
 // Type of a packet, after the version check. False for a packet too short or of another version.
 bool PeekType(std::span<const uint8_t> packet, MsgType& type);
+
+// The largest packet of a kind the relay takes from a peer (kMaxInboundPacketBytes for kinds
+// whose decoders bound every field).
+size_t MaxPacketBytes(MsgType type);
+
+// A Hello that is well formed up to an authentication token longer than kMaxAuthTokenLength
+// (the relay refuses it with an answer rather than dropping it).
+bool IsHelloWithOversizedToken(std::span<const uint8_t> packet);
 
 std::vector<uint8_t> Encode(const HelloMsg& m);
 std::vector<uint8_t> Encode(const HelloResultMsg& m);
@@ -241,6 +268,10 @@ bool DecodePayloadFor(std::span<const uint8_t> packet, MsgType type, uint32_t& p
 
 // Shared pieces, also used by the framework's own encoders.
 void WriteProperties(WireWriter& w, const SessionProperties& props);
+// Bytes WriteProperties takes for `props`.
+size_t EncodedPropertiesSize(const SessionProperties& props);
+// Bytes WriteListing takes for `s`.
+size_t EncodedListingSize(const SessionListing& s);
 bool ReadProperties(WireReader& r, SessionProperties& props);
 void WriteListing(WireWriter& w, const SessionListing& s);
 bool ReadListing(WireReader& r, SessionListing& s);

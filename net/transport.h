@@ -45,12 +45,16 @@ enum class DisconnectCode : uint32_t {
   QueueOverflow = 4,   // the peer did not read its data
   ProtocolError = 5,   // the peer sent too much malformed data
   AuthFailed = 6,      // custom authentication refused
-  Timeout = 7,
+  Timeout = 7,         // no Hello in time, or nothing joined in time after it
+  RateLimited = 8,     // the peer sent more than its budget for too long
+  TooManyPeers = 9,    // its address already has as many peers as the relay takes from one
 };
 
 // How a client link reports a relay's disconnect code.
 NetDisconnectReason ReasonForDisconnectCode(DisconnectCode code);
 const char* ToString(NetDisconnectReason reason);
+// Why the relay ended a link, in words for logs ("" for None).
+const char* Describe(DisconnectCode code);
 
 enum class LinkState : uint8_t { Idle, Connecting, Connected, Disconnected };
 
@@ -65,6 +69,8 @@ struct TransportEvent {
   Channel channel = Channel::Reliable;
   std::vector<uint8_t> data;
   NetDisconnectReason reason = NetDisconnectReason::Unknown;
+  // The code the relay sent with a disconnect (None when it sent none).
+  DisconnectCode code = DisconnectCode::None;
 };
 
 // One connection to one region's relay endpoint.

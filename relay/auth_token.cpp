@@ -4,7 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/log.h"
+#include "net/error_text.h"
 #include "relay/hmac_sha256.h"
 
 namespace relay {
@@ -137,17 +137,17 @@ AuthSecret LoadAuthSecret(const std::string& file, const char* envValue) {
   AuthSecret out;
   std::string value;
   if (!file.empty()) {
-    out.source = "file " + file;
+    out.source = "file " + net::QuoteValue(file, 200);
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-      out.error = "cannot read auth secret file " + file;
+      out.error = "cannot read auth secret " + out.source;
       return out;
     }
     std::string data(kMaxSecretFileBytes + 1, '\0');
     in.read(data.data(), static_cast<std::streamsize>(data.size()));
     data.resize(static_cast<size_t>(in.gcount()));
     if (data.size() > kMaxSecretFileBytes) {
-      out.error = "auth secret file " + file + " is larger than 64 KiB";
+      out.error = "auth secret " + out.source + " is larger than 64 KiB";
       return out;
     }
     value = std::move(data);
@@ -176,10 +176,12 @@ AuthResult TokenAuthVerifier::Verify(std::string_view authToken) {
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
   last_ = VerifyToken(secret_, authToken, now).status;
-  if (last_ == TokenStatus::Ok) return AuthResult::Ok;
-  engine::LogInfo(std::string("[Relay] Custom authentication refused: ") +
-                  (authToken.empty() ? "no token" : TokenStatusName(last_)));
-  return AuthResult::Refused;
+  lastEmpty_ = authToken.empty();
+  return last_ == TokenStatus::Ok ? AuthResult::Ok : AuthResult::Refused;
+}
+
+std::string TokenAuthVerifier::LastRefusal() const {
+  return lastEmpty_ ? "no token" : TokenStatusName(last_);
 }
 
 }  // namespace relay

@@ -52,14 +52,16 @@ class TokenAuthVerifier : public AuthVerifier {
   // Unix seconds; the system clock when not given.
   using Clock = std::function<int64_t()>;
   explicit TokenAuthVerifier(std::string secret, Clock clock = nullptr);
-  // Logs the refusal's cause, never the token.
   AuthResult Verify(std::string_view authToken) override;
+  // "bad signature", "no token" and the like; never the token.
+  std::string LastRefusal() const override;
   TokenStatus LastStatus() const { return last_; }
 
  private:
   std::string secret_;
   Clock clock_;
   TokenStatus last_ = TokenStatus::Ok;
+  bool lastEmpty_ = false;
 };
 
 }  // namespace relay

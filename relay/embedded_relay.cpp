@@ -41,6 +41,9 @@ void EmbeddedRelay::TryPort() {
     o.ports = {{"", port_}};
     o.relay = options_.relay;
     o.relay.regions = options_.regions;
+    // Every peer of a machine's own relay comes from 127.0.0.1: a cap per address would count
+    // the machine, not a person. Per-link limits still hold.
+    o.relay.limitPerAddress = false;
     std::string fault;
     server_ = EnetRelayServer::Create(o, fault);
     if (server_) {

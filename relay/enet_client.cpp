@@ -31,6 +31,7 @@ void EnetClientLink::Connect() {
   EnetHost::Options hostOptions;
   hostOptions.peerLimit = 1;
   hostOptions.channelLimit = kChannelCount;
+  hostOptions.maxPacketBytes = net::kMaxPacketBytes;
   host_ = EnetHost::Create(hostOptions, error);
   ENetAddress address{};
   if (host_) error = MakeEnetAddress(endpoint_.host, endpoint_.port, address);
@@ -94,11 +95,14 @@ bool EnetClientLink::Poll(net::TransportEvent& out) {
             uint32_t silence = enet_time_get() - lastHeard_;
             bool wasConnected = state_ == net::LinkState::Connected;
             net::NetDisconnectReason reason;
+            net::DisconnectCode code = net::DisconnectCode::None;
             if (!wasConnected) {
               reason = event.data != 0 ? net::NetDisconnectReason::ByRemote
                                        : net::NetDisconnectReason::Timeout;
+              code = static_cast<net::DisconnectCode>(event.data);
             } else if (event.data != 0) {
               reason = net::ReasonForDisconnectCode(static_cast<net::DisconnectCode>(event.data));
+              code = static_cast<net::DisconnectCode>(event.data);
             } else if (silence >= SilenceForTimeout(options_)) {
               reason = net::NetDisconnectReason::Timeout;
             } else {
@@ -108,7 +112,7 @@ bool EnetClientLink::Poll(net::TransportEvent& out) {
             peer_ = nullptr;
             Fail(wasConnected ? net::TransportEvent::Type::Disconnected
                               : net::TransportEvent::Type::ConnectFailed,
-                 reason);
+                 reason, code);
             break;
           }
           case ENET_EVENT_TYPE_NONE:
@@ -143,10 +147,12 @@ double EnetClientLink::RttSeconds() const {
   return peer_->roundTripTime / 1000.0;
 }
 
-void EnetClientLink::Fail(net::TransportEvent::Type type, net::NetDisconnectReason reason) {
+void EnetClientLink::Fail(net::TransportEvent::Type type, net::NetDisconnectReason reason,
+                          net::DisconnectCode code) {
   net::TransportEvent e;
   e.type = type;
   e.reason = reason;
+  e.code = code;
   pending_.push_back(std::move(e));
   if (peer_ && host_) enet_peer_reset(peer_);
   Close();

@@ -52,7 +52,8 @@ class EnetClientLink : public net::ClientLink {
  private:
   using Clock = std::chrono::steady_clock;
 
-  void Fail(net::TransportEvent::Type type, net::NetDisconnectReason reason);
+  void Fail(net::TransportEvent::Type type, net::NetDisconnectReason reason,
+            net::DisconnectCode code = net::DisconnectCode::None);
   void Close();
   void NoteTraffic();
 

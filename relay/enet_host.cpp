@@ -33,6 +33,12 @@ std::string EnetAddressText(const ENetAddress& address) {
   return std::string(ip) + ":" + std::to_string(address.port);
 }
 
+std::string EnetIpText(const ENetAddress& address) {
+  char ip[64] = {};
+  if (enet_address_get_host_ip(&address, ip, sizeof ip) != 0) return "?";
+  return ip;
+}
+
 std::unique_ptr<EnetHost> EnetHost::Create(const Options& options, std::string& error) {
   // Idempotent and free on POSIX systems; a process never needs the matching deinitialize.
   if (enet_initialize() != 0) {
@@ -54,6 +60,9 @@ std::unique_ptr<EnetHost> EnetHost::Create(const Options& options, std::string& 
     error = bind ? "cannot bind UDP " + EnetAddressText(address) : "cannot create a UDP socket";
     return nullptr;
   }
+  host->maximumPacketSize = options.maxPacketBytes;
+  host->maximumWaitingData = options.maxWaitingBytes;
+  if (options.peersPerAddress) host->duplicatePeers = options.peersPerAddress;
   return std::unique_ptr<EnetHost>(new EnetHost(host));
 }
 

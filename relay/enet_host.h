@@ -15,6 +15,8 @@ namespace relay {
 std::string MakeEnetAddress(const std::string& host, uint16_t port, ENetAddress& out);
 // "a.b.c.d:port", for logs.
 std::string EnetAddressText(const ENetAddress& address);
+// "a.b.c.d": where a peer comes from, without its port.
+std::string EnetIpText(const ENetAddress& address);
 
 // Deletes a received packet.
 struct EnetPacketDeleter {
@@ -33,6 +35,13 @@ class EnetHost {
     uint16_t bindPort = 0;  // 0 with a bindHost: any free port
     size_t peerLimit = 1;
     size_t channelLimit = 2;
+    // Largest packet sent or received; ENet refuses (and does not acknowledge) bigger ones.
+    size_t maxPacketBytes = ENET_HOST_DEFAULT_MAXIMUM_PACKET_SIZE;
+    // Bytes one peer's packets may hold while they wait to be taken or reassembled.
+    size_t maxWaitingBytes = ENET_HOST_DEFAULT_MAXIMUM_WAITING_DATA;
+    // Peers one IP address may have on this host (0: ENet's default, no cap). A connect past
+    // it gets no answer.
+    size_t peersPerAddress = 0;
   };
 
   // Null (and an error text) when the socket cannot be made or bound.

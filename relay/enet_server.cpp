@@ -36,6 +36,13 @@ std::unique_ptr<EnetRelayServer> EnetRelayServer::Create(
     hostOptions.bindPort = p.port;
     hostOptions.peerLimit = server->options_.peersPerPort;
     hostOptions.channelLimit = kChannelCount;
+    // ENet itself refuses what the logic would refuse anyway: packets over the largest kind,
+    // and (silently, so one past the logic's cap still hears why) an address's extra peers.
+    hostOptions.maxPacketBytes = net::kMaxInboundPacketBytes;
+    hostOptions.maxWaitingBytes = 4 * net::kMaxInboundPacketBytes;
+    const RelayOptions& relay = server->options_.relay;
+    if (relay.limitPerAddress && relay.maxPeersPerAddress)
+      hostOptions.peersPerAddress = relay.maxPeersPerAddress + 1;
     std::string fault;
     auto host = EnetHost::Create(hostOptions, fault);
     if (!host) {
@@ -90,7 +97,7 @@ void EnetRelayServer::HandleEvent(size_t port, ENetEvent& event) {
       entry.peer = event.peer;
       entry.port = port;
       peers_[id] = entry;
-      logic_->OnPeerConnected(id, Now());
+      logic_->OnPeerConnected(id, Now(), EnetIpText(event.peer->address));
       break;
     }
     case ENET_EVENT_TYPE_RECEIVE: {
@@ -170,8 +177,8 @@ void EnetRelayServer::Disconnect(PeerId id, net::DisconnectCode code) {
   ENetPeer* peer = entry->peer;
   Forget(id);
   uint32_t data = static_cast<uint32_t>(code);
-  if (code == net::DisconnectCode::QueueOverflow) {
-    // Its queue is the problem: drop it rather than wait for it to drain.
+  if (code == net::DisconnectCode::QueueOverflow || code == net::DisconnectCode::TooManyPeers) {
+    // Its queue is the problem, or its slot is wanted back: drop it rather than wait.
     enet_peer_disconnect_now(peer, data);
   } else {
     // Lets what was queued before (a kick notice, a refusal) arrive first.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "net/error_text.h"
 #include "net/protocol.h"
 
 namespace relay {
@@ -24,11 +25,11 @@ std::string ParseRegions(std::string_view text, std::vector<EnetRegionPort>& out
         start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     size_t eq = item.find('=');
     if (eq == std::string_view::npos)
-      return "--regions: expected region=port, got \"" + std::string(item) + "\"";
+      return "--regions: expected region=port, got " + net::QuoteValue(item);
     std::string region(item.substr(0, eq));
     if (!net::IsValidName(region, net::kMaxRegionLength) ||
         region.find_first_of(" =,") != std::string::npos)
-      return "--regions: bad region code \"" + region + "\"";
+      return "--regions: bad region code " + net::QuoteValue(region, net::kMaxRegionLength);
     unsigned port = 0;
     if (!ParseNumber(item.substr(eq + 1), port) || port > 65535)
       return "--regions: bad port for " + region + " (expected 0..65535)";
@@ -45,6 +46,15 @@ std::string ParseRegions(std::string_view text, std::vector<EnetRegionPort>& out
 }
 
 }  // namespace
+
+void PartyRelayArgs::ApplyLimits(RelayOptions& options) const {
+  options.maxPeersPerAddress = maxPeersPerAddress;
+  options.lookupBurst = lookupBurst;
+  options.lookupsPerMinute = lookupsPerMinute;
+  options.idleTimeoutSeconds = idleTimeoutSeconds;
+  options.helloTimeoutSeconds = helloTimeoutSeconds;
+  options.lobbyListBytes = lobbyListBytes;
+}
 
 PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
   PartyRelayArgsResult r;
@@ -106,8 +116,43 @@ PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
         return r;
       }
       r.args.peerTimeoutMs = ms;
+    } else if (a == "--max-peers-per-address") {
+      if (!value(v)) return r;
+      size_t n = 0;
+      if (!ParseNumber(v, n) || n > ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+        r.error = "--max-peers-per-address needs a number from 0 (no cap) to " +
+                  std::to_string(ENET_PROTOCOL_MAXIMUM_PEER_ID);
+        return r;
+      }
+      r.args.maxPeersPerAddress = n;
+    } else if (a == "--lookup-burst" || a == "--lookups-per-minute") {
+      if (!value(v)) return r;
+      double n = 0;
+      if (!ParseNumber(v, n) || !std::isfinite(n) || n < (a == "--lookup-burst" ? 1 : 0) ||
+          n > 1e6) {
+        r.error = a + (a == "--lookup-burst" ? " needs a number from 1 to 1000000"
+                                             : " needs a number from 0 to 1000000");
+        return r;
+      }
+      (a == "--lookup-burst" ? r.args.lookupBurst : r.args.lookupsPerMinute) = n;
+    } else if (a == "--idle-timeout" || a == "--hello-timeout") {
+      if (!value(v)) return r;
+      double s = 0;
+      if (!ParseNumber(v, s) || !std::isfinite(s) || s <= 0 || s > 86400) {
+        r.error = a + " needs a positive number of seconds (at most 86400)";
+        return r;
+      }
+      (a == "--idle-timeout" ? r.args.idleTimeoutSeconds : r.args.helloTimeoutSeconds) = s;
+    } else if (a == "--lobby-list-bytes") {
+      if (!value(v)) return r;
+      size_t n = 0;
+      if (!ParseNumber(v, n) || n < 1024 || n > (1u << 20)) {
+        r.error = "--lobby-list-bytes needs a number from 1024 to 1048576";
+        return r;
+      }
+      r.args.lobbyListBytes = n;
     } else {
-      r.error = "unknown option " + a + " (see --help)";
+      r.error = "unknown option " + net::QuoteValue(a) + " (see --help)";
       return r;
     }
   }
@@ -129,6 +174,17 @@ std::string PartyRelayHelpText() {
          "  --status-interval SECONDS time between status lines (default 60)\n"
          "  --max-peers N             peers per port (default 1024)\n"
          "  --peer-timeout-ms MS      drop a silent peer after this long (default 10000)\n"
+         "\n"
+         "Limits on hostile peers:\n"
+         "  --max-peers-per-address N peers one address may have at once (default 16; 0: no\n"
+         "                            cap)\n"
+         "  --lookup-burst N          room-name lookups (joins, named browses, room creation)\n"
+         "                            one link or address may make at once (default 10)\n"
+         "  --lookups-per-minute N    and how many more it gets a minute (default 6); a name\n"
+         "                            that does not exist counts twice\n"
+         "  --hello-timeout SECONDS   drop a peer that says no Hello this long (default 10)\n"
+         "  --idle-timeout SECONDS    drop a peer that says Hello and joins nothing (default 30)\n"
+         "  --lobby-list-bytes N      bytes of listings one lobby answer holds (default 65536)\n"
          "  --help                    show this text\n"
          "\n"
          "Stops cleanly on SIGINT or SIGTERM.\n";

@@ -16,6 +16,16 @@ struct PartyRelayArgs {
   double statusIntervalSeconds = 60;
   size_t maxPeersPerPort = 1024;
   uint32_t peerTimeoutMs = 10000;
+  // Hostile-peer limits (RelayOptions); the defaults are RelayOptions' own.
+  size_t maxPeersPerAddress = RelayOptions{}.maxPeersPerAddress;  // 0: no cap
+  double lookupBurst = RelayOptions{}.lookupBurst;
+  double lookupsPerMinute = RelayOptions{}.lookupsPerMinute;
+  double idleTimeoutSeconds = RelayOptions{}.idleTimeoutSeconds;
+  double helloTimeoutSeconds = RelayOptions{}.helloTimeoutSeconds;
+  size_t lobbyListBytes = RelayOptions{}.lobbyListBytes;
+
+  // These limits on a RelayOptions.
+  void ApplyLimits(RelayOptions& options) const;
 };
 
 struct PartyRelayArgsResult {

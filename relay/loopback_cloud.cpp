@@ -42,6 +42,7 @@ struct LoopbackCloud::Core : RelayOutput {
     Channel channel = Channel::Reliable;
     std::vector<uint8_t> data;
     NetDisconnectReason reason = NetDisconnectReason::Unknown;
+    net::DisconnectCode code = net::DisconnectCode::None;
   };
 
   LoopbackOptions options;
@@ -109,6 +110,7 @@ struct LoopbackCloud::Core : RelayOutput {
     if (it == links.end() || Down(it->second->region)) return;
     Flight f{Kind::LinkDisconnected, peer};
     f.reason = net::ReasonForDisconnectCode(code);
+    f.code = code;
     Schedule(OneWay(it->second->region), std::move(f));
   }
 
@@ -159,7 +161,7 @@ struct LoopbackCloud::Core : RelayOutput {
     switch (f.kind) {
       case Kind::RelayConnect:
         if (l->closedByClient || Down(l->region)) return;
-        relay->OnPeerConnected(l->id, now);
+        relay->OnPeerConnected(l->id, now, options.address);
         Schedule(OneWay(l->region), {Kind::LinkConnected, l->id});
         return;
       case Kind::RelayPacket:
@@ -194,7 +196,8 @@ struct LoopbackCloud::Core : RelayOutput {
         }
         if (l->state == net::LinkState::Disconnected) return;
         l->state = net::LinkState::Disconnected;
-        l->ready.push_back({TransportEvent::Type::Disconnected, Channel::Reliable, {}, f.reason});
+        l->ready.push_back(
+            {TransportEvent::Type::Disconnected, Channel::Reliable, {}, f.reason, f.code});
         links.erase(l->id);
         return;
     }

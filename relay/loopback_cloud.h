@@ -34,6 +34,8 @@ struct LoopbackOptions {
   // A link to a region that is down fails after this long; a live link to a region that goes
   // down ends after this long.
   double timeoutSeconds = 2.0;
+  // The address every link comes from, for the relay's per-address limits; empty: none.
+  std::string address;
 };
 
 class LoopbackCloud {

@@ -1,8 +1,14 @@
 #include "relay/relay_server.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <unordered_set>
+
+#include "engine/log.h"
+#include "relay/address_book.h"
+#include "relay/lobby_answer.h"
+#include "relay/token_bucket.h"
 
 namespace relay {
 
@@ -14,10 +20,26 @@ namespace {
 
 enum class Role { None, Host, PendingClient, Client, Lobby };
 
+// Why a packet goes to a peer, which decides what a full queue towards it means.
+enum class Cause {
+  Own,      // an answer to the peer's own request: a peer that does not read is dropped
+  Stream,   // the host's stream to a client: a client that cannot take it is dropped
+  Control,  // a short relay notice about the room: always queued
+};
+
+struct Held {
+  Channel channel;
+  std::vector<uint8_t> data;
+};
+
 struct Peer {
   PeerId id = 0;
+  std::string address;
+  std::string label;  // "17 (127.0.0.1)", for the log
   double connectedAt = 0;
   bool helloDone = false;
+  uint32_t failedHellos = 0;
+  double idleSince = 0;
   std::string region;
   uint64_t bytesIn = 0;
   uint64_t bytesOut = 0;
@@ -26,10 +48,20 @@ struct Peer {
   std::string roomKey;
   uint32_t playerId = 0;
   uint32_t requestId = 0;
+  // Budgets.
+  TokenBucket messages;
+  TokenBucket bytes;
+  TokenBucket voiceMessages;
+  TokenBucket voiceBytes;
+  TokenBucket lookups;
+  std::deque<Held> held;
+  size_t heldBytes = 0;
   // Lobby browsing.
   std::string includeSession;
+  bool lookupRefused = false;
+  bool pushWanted = false;
   uint64_t seenRevision = 0;
-  double lastPush = -1e9;
+  double nextPush = 0;
 };
 
 struct Room {
@@ -52,20 +84,31 @@ std::string RoomKey(const std::string& region, const std::string& name) {
   return region + '\n' + name;
 }
 
+constexpr double kSweepIntervalSeconds = 1.0;
+
 }  // namespace
 
 struct RelayServer::Impl {
   RelayServer& self;
   RelayOutput& out;
   RelayOptions options;
+  AddressBook addresses;
+  net::WarningLimiter warnings;
   std::unordered_map<PeerId, Peer> peers;
   std::unordered_map<std::string, Room> rooms;
   std::vector<std::pair<PeerId, DisconnectCode>> drops;
   std::unordered_set<PeerId> dropSet;
+  std::unordered_set<PeerId> throttledPeers;  // peers with held-back traffic
   double now = 0;
+  double lastSweep = 0;
 
   Impl(RelayServer& s, RelayOutput& o, RelayOptions opts)
-      : self(s), out(o), options(std::move(opts)) {}
+      : self(s),
+        out(o),
+        options(std::move(opts)),
+        addresses({options.maxPeersPerAddress, options.lookupBurst, options.lookupsPerMinute / 60.0,
+                   options.maxTrackedAddresses}),
+        warnings(options.warnings) {}
 
   RelayStats& stats() { return self.stats_; }
   SessionDirectory& dir() { return *self.directory_; }
@@ -80,10 +123,39 @@ struct RelayServer::Impl {
     return it == rooms.end() ? nullptr : &it->second;
   }
 
+  bool ByAddress(const Peer& p) const { return options.limitPerAddress && !p.address.empty(); }
+
+  // --- Warnings
+
+  void Write(const std::string& line) {
+    if (options.warn)
+      options.warn(line);
+    else
+      engine::LogWarning(line);
+  }
+
+  void Warn(const Peer& p, const std::string& what) {
+    const std::string& source = p.address.empty() ? p.label : p.address;
+    if (warnings.Allow(source, now))
+      Write("[Relay] Peer " + p.label + ": " + what);
+    else
+      stats().warningsSuppressed = warnings.Suppressed();
+  }
+
+  // --- Peers
+
   void ScheduleDrop(PeerId id, DisconnectCode code) {
     if (!peers.count(id) || dropSet.count(id)) return;
     dropSet.insert(id);
     drops.emplace_back(id, code);
+  }
+
+  void SetRole(Peer& p, Role role) {
+    p.role = role;
+    if (role == Role::None) {
+      p.roomKey.clear();
+      p.idleSince = now;
+    }
   }
 
   // Room and lobby clean-up for a peer that is gone.
@@ -92,6 +164,8 @@ struct RelayServer::Impl {
     if (it == peers.end()) return;
     Peer peer = std::move(it->second);
     peers.erase(it);
+    throttledPeers.erase(id);
+    if (ByAddress(peer)) addresses.RemovePeer(peer.address);
     Room* room = FindRoom(peer.roomKey);
     switch (peer.role) {
       case Role::Host:
@@ -122,36 +196,69 @@ struct RelayServer::Impl {
     }
   }
 
-  bool CanQueue(Peer& p, size_t size) {
+  void Connected(PeerId id, std::string_view address) {
+    Peer p;
+    p.id = id;
+    p.address = std::string(address);
+    p.label = std::to_string(id) + (address.empty() ? "" : " (" + p.address + ")");
+    p.connectedAt = now;
+    p.messages = TokenBucket::Full(options.memberBudget.messageBurst, now);
+    p.bytes = TokenBucket::Full(options.memberBudget.byteBurst, now);
+    p.voiceMessages = TokenBucket::Full(options.voiceBudget.messageBurst, now);
+    p.voiceBytes = TokenBucket::Full(options.voiceBudget.byteBurst, now);
+    p.lookups = TokenBucket::Full(options.lookupBurst, now);
+    Peer& added = peers.emplace(id, std::move(p)).first->second;
+    stats().peersConnected = peers.size();
+    if (!ByAddress(added)) return;
+    AddressBook::Admit admit = addresses.AddPeer(added.address, now);
+    if (admit == AddressBook::Admit::Ok) return;
+    added.address.clear();  // not counted, so not uncounted
+    stats().peersRefused++;
+    Warn(added, admit == AddressBook::Admit::TooManyPeers
+                    ? "refused: its address has " + std::to_string(options.maxPeersPerAddress) +
+                          " peers already"
+                    : "refused: too many addresses are remembered");
+    ScheduleDrop(id, DisconnectCode::TooManyPeers);
+  }
+
+  // --- Output
+
+  bool CanQueue(Peer& p, size_t size, Cause cause) {
+    if (!p.helloDone && p.bytesOut + size > p.bytesIn) return false;  // no amplification
+    if (cause == Cause::Control) return true;
     if (out.QueuedBytes(p.id) + size > options.maxQueuedBytesPerPeer) {
       stats().droppedForOverflow++;
+      Warn(p, "dropped: it does not read what it is sent");
       ScheduleDrop(p.id, DisconnectCode::QueueOverflow);
       return false;
     }
-    if (!p.helloDone && p.bytesOut + size > p.bytesIn) return false;  // no amplification
     return true;
   }
 
-  void Send(Peer& p, Channel ch, std::span<const uint8_t> data) {
-    if (dropSet.count(p.id) || !CanQueue(p, data.size())) return;
+  bool Congested(PeerId id, size_t size) const {
+    return out.QueuedBytes(id) + size > options.maxQueuedBytesPerPeer;
+  }
+
+  void Send(Peer& p, Channel ch, std::span<const uint8_t> data, Cause cause = Cause::Own) {
+    if (dropSet.count(p.id) || !CanQueue(p, data.size(), cause)) return;
     p.bytesOut += data.size();
     stats().packetsOut++;
     stats().bytesOut += data.size();
     out.Send(p.id, ch, data);
   }
 
-  void Send(PeerId id, Channel ch, std::span<const uint8_t> data) {
-    if (Peer* p = FindPeer(id)) Send(*p, ch, data);
+  void Send(PeerId id, Channel ch, std::span<const uint8_t> data, Cause cause = Cause::Own) {
+    if (Peer* p = FindPeer(id)) Send(*p, ch, data, cause);
   }
 
   void SendMany(const std::vector<PeerId>& ids, Channel ch, std::span<const uint8_t> data,
-                PeerId except = 0) {
+                Cause cause, PeerId except = 0) {
     std::vector<PeerId> targets;
     targets.reserve(ids.size());
     for (PeerId id : ids) {
       if (id == except) continue;
       Peer* p = FindPeer(id);
-      if (!p || !CanQueue(*p, data.size())) continue;
+      if (!p || !CanQueue(*p, data.size(), cause)) continue;
       p->bytesOut += data.size();
       targets.push_back(id);
     }
@@ -161,11 +268,125 @@ struct RelayServer::Impl {
     out.SendToMany(targets, ch, data);
   }
 
-  void Malformed(Peer& p) {
+  void Malformed(Peer& p, const char* what = "a malformed packet") {
     stats().malformed++;
-    if (++p.malformed > options.maxMalformedPerPeer)
+    Warn(p, std::string("sent ") + what);
+    if (++p.malformed > options.maxMalformedPerPeer) {
+      Warn(p, "dropped: too many malformed packets");
       ScheduleDrop(p.id, DisconnectCode::ProtocolError);
+    }
   }
+
+  // --- Budgets
+
+  const SenderBudget& BudgetOf(const Peer& p) const {
+    return p.role == Role::Host ? options.hostBudget : options.memberBudget;
+  }
+
+  void Refill(Peer& p) {
+    const SenderBudget& b = BudgetOf(p);
+    p.messages.Refill(now, b.messagesPerSecond, b.messageBurst);
+    p.bytes.Refill(now, b.bytesPerSecond, b.byteBurst);
+  }
+
+  bool WithinBudget(Peer& p, size_t size) {
+    Refill(p);
+    return p.messages.Has(1) && p.bytes.Has(static_cast<double>(size));
+  }
+
+  void Charge(Peer& p, size_t size) {
+    const SenderBudget& b = BudgetOf(p);
+    p.messages.Take(1, b.messageBurst);
+    p.bytes.Take(static_cast<double>(size), b.byteBurst);
+  }
+
+  // Client traffic waits while its host cannot take it.
+  bool Blocked(Peer& p, MsgType type, size_t size) {
+    if (type != MsgType::ToHost || p.role != Role::Client) return false;
+    Room* room = FindRoom(p.roomKey);
+    return room && Congested(room->host, size + 4);
+  }
+
+  void Hold(Peer& p, Channel ch, std::span<const uint8_t> data) {
+    const SenderBudget& b = BudgetOf(p);
+    if (p.held.size() + 1 > b.heldMessages || p.heldBytes + data.size() > b.heldBytes) {
+      stats().droppedForRate++;
+      Warn(p, "dropped: it kept sending past its budget");
+      ScheduleDrop(p.id, DisconnectCode::RateLimited);
+      return;
+    }
+    if (p.held.empty()) Warn(p, "throttled: over its budget");
+    stats().throttled++;
+    p.held.push_back({ch, std::vector<uint8_t>(data.begin(), data.end())});
+    p.heldBytes += data.size();
+    throttledPeers.insert(p.id);
+  }
+
+  // Takes a packet in: refused over its kind's limit, held back or dropped over budget.
+  void Receive(Peer& p, Channel ch, std::span<const uint8_t> data) {
+    MsgType type;
+    if (!net::PeekType(data, type)) return Malformed(p);
+    if (!p.helloDone && type != MsgType::Hello && type != MsgType::Ping) return Malformed(p);
+    if (data.size() > net::MaxPacketBytes(type)) {
+      stats().oversized++;
+      p.bytes.Take(static_cast<double>(data.size()), BudgetOf(p).byteBurst);
+      return Malformed(p, "a packet over its kind's size limit");
+    }
+    if (type == MsgType::Voice) return OnVoice(p, data);
+    bool reliable = ch == Channel::Reliable;
+    if (!p.held.empty() || !WithinBudget(p, data.size()) || Blocked(p, type, data.size())) {
+      if (reliable) return Hold(p, ch, data);
+      stats().droppedOverBudget++;
+      return;
+    }
+    Charge(p, data.size());
+    Dispatch(p, ch, type, data);
+  }
+
+  // Held-back traffic goes on as budgets refill and hosts drain.
+  void DrainHeld() {
+    if (throttledPeers.empty()) return;
+    std::vector<PeerId> ids(throttledPeers.begin(), throttledPeers.end());
+    for (PeerId id : ids) {
+      Peer* p = FindPeer(id);
+      while (p && !p->held.empty()) {
+        Held& front = p->held.front();
+        MsgType type;
+        net::PeekType(front.data, type);
+        if (!WithinBudget(*p, front.data.size()) || Blocked(*p, type, front.data.size())) break;
+        Held h = std::move(front);
+        p->held.pop_front();
+        p->heldBytes -= h.data.size();
+        Charge(*p, h.data.size());
+        Dispatch(*p, h.channel, type, h.data);
+        p = FindPeer(id);
+      }
+      if (!p || p->held.empty()) throttledPeers.erase(id);
+    }
+  }
+
+  // --- Lookups
+
+  // A room-name lookup may go ahead; a refused one counts once more.
+  bool LookupAllowed(Peer& p) {
+    p.lookups.Refill(now, options.lookupsPerMinute / 60.0, options.lookupBurst);
+    bool ok = p.lookups.Has(1) && (!ByAddress(p) || addresses.LookupAllowed(p.address, now));
+    if (!ok) {
+      ChargeLookup(p, 1);
+      stats().lookupsRefused++;
+      Warn(p, "refused a room-name lookup: too many tried");
+    }
+    return ok;
+  }
+
+  void ChargeLookup(Peer& p, double cost) {
+    p.lookups.Take(cost, options.lookupBurst);
+    if (ByAddress(p)) addresses.ChargeLookup(p.address, cost);
+  }
+
+  static double LookupCost(bool found) { return found ? 1 : 2; }
+
+  // --- Rooms
 
   void SyncListing(Room& room) {
     room.listing.playerCount = 1 + static_cast<uint32_t>(room.clients.size());
@@ -175,16 +396,12 @@ struct RelayServer::Impl {
   void CloseRoom(Room& room) {
     std::string key = room.key;
     for (auto& [pid, peerId] : room.clients) {
-      if (Peer* p = FindPeer(peerId)) {
-        p->role = Role::None;
-        p->roomKey.clear();
-      }
+      if (Peer* p = FindPeer(peerId)) SetRole(*p, Role::None);
       ScheduleDrop(peerId, DisconnectCode::SessionClosed);
     }
     for (auto& [rid, pending] : room.pending) {
       if (Peer* p = FindPeer(pending.peer)) {
-        p->role = Role::None;
-        p->roomKey.clear();
+        SetRole(*p, Role::None);
         Send(*p, Channel::Reliable, net::Encode(net::JoinResultMsg{net::JoinStatus::Closed}));
       }
     }
@@ -200,16 +417,23 @@ struct RelayServer::Impl {
     room.clients.erase(it);
     std::erase(room.fanout, peerId);
     SyncListing(room);
-    if (notifyHost) Send(room.host, Channel::Reliable, net::Encode(net::PlayerLeftMsg{playerId}));
+    if (notifyHost)
+      Send(room.host, Channel::Reliable, net::Encode(net::PlayerLeftMsg{playerId}), Cause::Control);
   }
 
   // --- Message handlers
 
   void OnHello(Peer& p, std::span<const uint8_t> data) {
     net::HelloMsg m;
-    if (!net::Decode(data, m)) return Malformed(p);
-    if (p.helloDone) return;
     net::HelloResultMsg res;
+    if (!net::Decode(data, m)) {
+      if (p.helloDone || !net::IsHelloWithOversizedToken(data)) return Malformed(p);
+      res.status = net::HelloStatus::AuthFailed;
+      stats().authRefused++;
+      Warn(p, "custom authentication refused: the token is too long");
+      return HelloRefused(p, res);
+    }
+    if (p.helloDone) return;
     if (m.protocolVersion != net::kProtocolVersion) {
       res.status = net::HelloStatus::VersionMismatch;
     } else if (!net::IsValidName(m.region, net::kMaxRegionLength) ||
@@ -220,24 +444,46 @@ struct RelayServer::Impl {
     } else if (options.auth && options.auth->Verify(m.authToken) != AuthResult::Ok) {
       res.status = net::HelloStatus::AuthFailed;
       stats().authRefused++;
+      Warn(p, "custom authentication refused: " + options.auth->LastRefusal());
     }
-    // Refused peers stay unconfirmed and time out; the answer still fits their budget.
+    if (res.status != net::HelloStatus::Ok) return HelloRefused(p, res);
     Send(p, Channel::Reliable, net::Encode(res));
-    if (res.status == net::HelloStatus::Ok) {
-      p.helloDone = true;
-      p.region = m.region;
-    }
+    p.helloDone = true;
+    p.region = m.region;
+    p.idleSince = now;
+  }
+
+  // A refused peer stays unconfirmed and may try again, a few times; the answer still fits its
+  // budget.
+  void HelloRefused(Peer& p, const net::HelloResultMsg& res) {
+    Send(p, Channel::Reliable, net::Encode(res));
+    if (++p.failedHellos < options.maxFailedHellos) return;
+    stats().helloFailuresDropped++;
+    Warn(p, "dropped: its Hello was refused " + std::to_string(p.failedHellos) + " times");
+    ScheduleDrop(p.id, res.status == net::HelloStatus::AuthFailed ? DisconnectCode::AuthFailed
+                                                                  : DisconnectCode::ProtocolError);
   }
 
   void OnCreate(Peer& p, std::span<const uint8_t> data) {
     net::CreateSessionMsg m;
-    if (!net::Decode(data, m)) return Malformed(p);
     net::CreateResultMsg res;
+    if (!net::Decode(data, m)) {
+      // Properties past their cap come here too: say no rather than nothing.
+      res.status = net::CreateStatus::Invalid;
+      Send(p, Channel::Reliable, net::Encode(res));
+      return Malformed(p, "a room it cannot create");
+    }
     if (p.role != Role::None || !net::IsValidName(m.name, net::kMaxSessionNameLength) ||
         m.maxPlayers < 1) {
       res.status = net::CreateStatus::Invalid;
       return Send(p, Channel::Reliable, net::Encode(res));
     }
+    // A name taken answers that it exists, so creating is a lookup too.
+    if (!LookupAllowed(p)) {
+      res.status = net::CreateStatus::RateLimited;
+      return Send(p, Channel::Reliable, net::Encode(res));
+    }
+    ChargeLookup(p, 1);
     net::SessionListing listing;
     listing.name = m.name;
     listing.region = p.region;
@@ -255,9 +501,12 @@ struct RelayServer::Impl {
     room.key = key;
     room.listing = std::move(listing);
     room.host = p.id;
-    p.role = Role::Host;
+    SetRole(p, Role::Host);
     p.roomKey = key;
     p.playerId = room.hostPlayerId;
+    // The host's budget starts full.
+    p.messages = TokenBucket::Full(options.hostBudget.messageBurst, now);
+    p.bytes = TokenBucket::Full(options.hostBudget.byteBurst, now);
     stats().sessions = rooms.size();
     res.status = net::CreateStatus::Ok;
     res.playerId = room.hostPlayerId;
@@ -272,7 +521,12 @@ struct RelayServer::Impl {
       res.status = net::JoinStatus::Invalid;
       return Send(p, Channel::Reliable, net::Encode(res));
     }
+    if (!LookupAllowed(p)) {
+      res.status = net::JoinStatus::RateLimited;
+      return Send(p, Channel::Reliable, net::Encode(res));
+    }
     Room* room = FindRoom(RoomKey(p.region, m.name));
+    ChargeLookup(p, LookupCost(room != nullptr));
     if (!room) {
       res.status = net::JoinStatus::NotFound;
     } else if (!room->listing.isOpen) {
@@ -282,11 +536,11 @@ struct RelayServer::Impl {
     } else {
       uint32_t rid = room->nextRequestId++;
       room->pending[rid] = {p.id, now + options.connectRequestTimeoutSeconds};
-      p.role = Role::PendingClient;
+      SetRole(p, Role::PendingClient);
       p.roomKey = room->key;
       p.requestId = rid;
       net::ConnectRequestMsg req{rid, std::move(m.connectionToken)};
-      Send(room->host, Channel::Reliable, net::Encode(req));
+      Send(room->host, Channel::Reliable, net::Encode(req), Cause::Control);
       return;
     }
     Send(p, Channel::Reliable, net::Encode(res));
@@ -300,7 +554,7 @@ struct RelayServer::Impl {
     // A host that picked the id already counts the player: tell it when the join falls through.
     auto undo = [&] {
       if (m.accept && m.playerId)
-        Send(host, Channel::Reliable, net::Encode(net::PlayerLeftMsg{m.playerId}));
+        Send(host, Channel::Reliable, net::Encode(net::PlayerLeftMsg{m.playerId}), Cause::Control);
     };
     auto it = room->pending.find(m.requestId);
     if (it == room->pending.end()) return undo();  // timed out or gone
@@ -309,8 +563,7 @@ struct RelayServer::Impl {
     Peer* client = FindPeer(clientId);
     if (!client || client->role != Role::PendingClient) return undo();
     net::JoinResultMsg res;
-    client->role = Role::None;
-    client->roomKey.clear();
+    SetRole(*client, Role::None);
     if (!m.accept) {
       res.status = net::JoinStatus::Refused;
       return Send(*client, Channel::Reliable, net::Encode(res));
@@ -324,7 +577,7 @@ struct RelayServer::Impl {
     }
     uint32_t playerId = m.playerId ? m.playerId : room->nextPlayerId++;
     if (playerId >= room->nextPlayerId) room->nextPlayerId = playerId + 1;
-    client->role = Role::Client;
+    SetRole(*client, Role::Client);
     client->roomKey = room->key;
     client->playerId = playerId;
     room->clients[playerId] = clientId;
@@ -336,24 +589,44 @@ struct RelayServer::Impl {
     res.maxPlayers = room->listing.maxPlayers;
     res.properties = room->listing.properties;
     Send(*client, Channel::Reliable, net::Encode(res));
-    Send(host, Channel::Reliable, net::Encode(net::PlayerJoinedMsg{m.requestId, playerId}));
+    Send(host, Channel::Reliable, net::Encode(net::PlayerJoinedMsg{m.requestId, playerId}),
+         Cause::Control);
   }
 
   void PushLobby(Peer& p) {
-    net::SessionListMsg list;
-    list.sessions = dir().List(p.region, p.includeSession, net::kMaxSessionsPerList);
+    LobbyAnswer answer =
+        BuildLobbyAnswer(dir(), p.region, p.includeSession, options.lobbyListBytes);
+    answer.message.lookupRefused = p.lookupRefused;
+    if (answer.message.truncated) stats().listsTruncated++;
+    auto packet = net::Encode(answer.message);
     p.seenRevision = dir().Revision(p.region);
-    p.lastPush = now;
-    Send(p, Channel::Reliable, net::Encode(list));
+    p.pushWanted = false;
+    p.lookupRefused = false;
+    double spacing = options.lobbyBytesPerSecond > 0
+                         ? static_cast<double>(packet.size()) / options.lobbyBytesPerSecond
+                         : 0;
+    p.nextPush = now + std::max(options.lobbyPushIntervalSeconds, spacing);
+    Send(p, Channel::Reliable, packet);
   }
 
   void OnJoinLobby(Peer& p, std::span<const uint8_t> data) {
     net::JoinLobbyMsg m;
     if (!net::Decode(data, m)) return Malformed(p);
     if (p.role != Role::None && p.role != Role::Lobby) return;
-    p.role = Role::Lobby;
-    p.includeSession = std::move(m.includeSession);
-    PushLobby(p);
+    SetRole(p, Role::Lobby);
+    p.includeSession.clear();
+    p.lookupRefused = false;
+    // Naming a session looks it up, as a join does.
+    if (!m.includeSession.empty()) {
+      if (LookupAllowed(p)) {
+        ChargeLookup(p, LookupCost(dir().Find(p.region, m.includeSession).has_value()));
+        p.includeSession = std::move(m.includeSession);
+      } else {
+        p.lookupRefused = true;
+      }
+    }
+    p.pushWanted = true;
+    if (now >= p.nextPush) PushLobby(p);
   }
 
   void OnUpdateSession(Peer& p, std::span<const uint8_t> data) {
@@ -373,7 +646,7 @@ struct RelayServer::Impl {
     Room* room = p.role == Role::Host ? FindRoom(p.roomKey) : nullptr;
     if (!room || room->fanout.empty()) return;
     auto packet = net::EncodePayload(MsgType::FromHost, payload);
-    SendMany(room->fanout, ch, packet);
+    SendMany(room->fanout, ch, packet, Cause::Stream);
   }
 
   void OnToPlayer(Peer& p, Channel ch, std::span<const uint8_t> data) {
@@ -384,7 +657,7 @@ struct RelayServer::Impl {
     if (!room) return;
     auto it = room->clients.find(playerId);
     if (it == room->clients.end()) return;
-    Send(it->second, ch, net::EncodePayload(MsgType::FromHost, payload));
+    Send(it->second, ch, net::EncodePayload(MsgType::FromHost, payload), Cause::Stream);
   }
 
   void OnToHost(Peer& p, Channel ch, std::span<const uint8_t> data) {
@@ -392,7 +665,14 @@ struct RelayServer::Impl {
     if (!net::DecodePayload(data, MsgType::ToHost, payload)) return Malformed(p);
     Room* room = p.role == Role::Client ? FindRoom(p.roomKey) : nullptr;
     if (!room) return;
-    Send(room->host, ch, net::EncodePayloadFor(MsgType::FromClient, p.playerId, payload));
+    // Reliable traffic waited (Blocked) until the host could take it; unreliable traffic
+    // towards a congested host is dropped.
+    auto packet = net::EncodePayloadFor(MsgType::FromClient, p.playerId, payload);
+    if (ch != Channel::Reliable && Congested(room->host, packet.size())) {
+      stats().droppedOverBudget++;
+      return;
+    }
+    Send(room->host, ch, packet, Cause::Control);
   }
 
   void OnKick(Peer& p, std::span<const uint8_t> data) {
@@ -403,24 +683,39 @@ struct RelayServer::Impl {
     auto it = room->clients.find(m.playerId);
     if (it == room->clients.end()) return;
     PeerId clientId = it->second;
-    if (Peer* c = FindPeer(clientId)) {
-      c->role = Role::None;
-      c->roomKey.clear();
-    }
+    if (Peer* c = FindPeer(clientId)) SetRole(*c, Role::None);
     RemoveClient(*room, m.playerId, /*notifyHost=*/true);
     ScheduleDrop(clientId, DisconnectCode::Kicked);
   }
 
+  // Voice has a budget of its own; past it, and towards a congested member, it is dropped.
   void OnVoice(Peer& p, std::span<const uint8_t> data) {
     std::span<const uint8_t> payload;
     if (!net::DecodePayload(data, MsgType::Voice, payload)) return Malformed(p);
     if (p.role != Role::Host && p.role != Role::Client) return;
     Room* room = FindRoom(p.roomKey);
     if (!room) return;
+    const SenderBudget& b = options.voiceBudget;
+    p.voiceMessages.Refill(now, b.messagesPerSecond, b.messageBurst);
+    p.voiceBytes.Refill(now, b.bytesPerSecond, b.byteBurst);
+    if (!p.voiceMessages.Has(1) || !p.voiceBytes.Has(static_cast<double>(data.size()))) {
+      stats().droppedOverBudget++;
+      return;
+    }
+    p.voiceMessages.Take(1, b.messageBurst);
+    p.voiceBytes.Take(static_cast<double>(data.size()), b.byteBurst);
     auto packet = net::EncodePayloadFor(MsgType::VoiceFrom, p.playerId, payload);
-    std::vector<PeerId> members = room->fanout;
-    members.push_back(room->host);
-    SendMany(members, Channel::Unreliable, packet, p.id);
+    std::vector<PeerId> members;
+    members.reserve(room->fanout.size() + 1);
+    for (PeerId id : room->fanout)
+      if (id != p.id) members.push_back(id);
+    if (room->host != p.id) members.push_back(room->host);
+    std::erase_if(members, [&](PeerId id) {
+      bool congested = out.QueuedBytes(id) + packet.size() > options.maxQueuedBytesPerPeer / 2;
+      if (congested) stats().voiceSkipped++;
+      return congested;
+    });
+    SendMany(members, Channel::Unreliable, packet, Cause::Control);
   }
 
   void OnPing(Peer& p, std::span<const uint8_t> data) {
@@ -429,10 +724,7 @@ struct RelayServer::Impl {
     Send(p, Channel::Unreliable, net::Encode(net::PongMsg{m.nonce}));
   }
 
-  void OnPacket(Peer& p, Channel ch, std::span<const uint8_t> data) {
-    MsgType type;
-    if (!net::PeekType(data, type)) return Malformed(p);
-    if (!p.helloDone && type != MsgType::Hello && type != MsgType::Ping) return Malformed(p);
+  void Dispatch(Peer& p, Channel ch, MsgType type, std::span<const uint8_t> data) {
     switch (type) {
       case MsgType::Hello:
         return OnHello(p, data);
@@ -464,10 +756,24 @@ struct RelayServer::Impl {
   }
 
   void Update() {
-    std::vector<PeerId> late;
-    for (auto& [id, p] : peers)
-      if (!p.helloDone && now - p.connectedAt > options.helloTimeoutSeconds) late.push_back(id);
-    for (PeerId id : late) ScheduleDrop(id, DisconnectCode::Timeout);
+    DrainHeld();
+
+    std::vector<std::pair<PeerId, bool>> late;  // (peer, said Hello)
+    for (auto& [id, p] : peers) {
+      if (dropSet.count(id)) continue;
+      if (!p.helloDone && now - p.connectedAt > options.helloTimeoutSeconds)
+        late.emplace_back(id, false);
+      else if (p.helloDone && p.role == Role::None &&
+               now - p.idleSince > options.idleTimeoutSeconds)
+        late.emplace_back(id, true);
+    }
+    for (auto [id, saidHello] : late) {
+      if (saidHello) {
+        stats().idleDropped++;
+        Warn(peers[id], "dropped: it said Hello and joined nothing");
+      }
+      ScheduleDrop(id, DisconnectCode::Timeout);
+    }
 
     for (auto& [key, room] : rooms) {
       for (auto it = room.pending.begin(); it != room.pending.end();) {
@@ -476,8 +782,7 @@ struct RelayServer::Impl {
           continue;
         }
         if (Peer* c = FindPeer(it->second.peer)) {
-          c->role = Role::None;
-          c->roomKey.clear();
+          SetRole(*c, Role::None);
           Send(*c, Channel::Reliable, net::Encode(net::JoinResultMsg{net::JoinStatus::Timeout}));
         }
         it = room.pending.erase(it);
@@ -485,10 +790,15 @@ struct RelayServer::Impl {
     }
 
     for (auto& [id, p] : peers) {
-      if (p.role != Role::Lobby || dropSet.count(id)) continue;
-      if (dir().Revision(p.region) != p.seenRevision &&
-          now - p.lastPush >= options.lobbyPushIntervalSeconds)
-        PushLobby(p);
+      if (p.role != Role::Lobby || dropSet.count(id) || now < p.nextPush) continue;
+      if (p.pushWanted || dir().Revision(p.region) != p.seenRevision) PushLobby(p);
+    }
+
+    if (now - lastSweep >= kSweepIntervalSeconds) {
+      lastSweep = now;
+      addresses.Sweep(now);
+      warnings.Flush(now, "[Relay] ", [this](const std::string& line) { Write(line); });
+      stats().warningsSuppressed = warnings.Suppressed();
     }
   }
 };
@@ -502,14 +812,11 @@ RelayServer::RelayServer(RelayOutput& output, RelayOptions options,
 
 RelayServer::~RelayServer() = default;
 
-void RelayServer::OnPeerConnected(PeerId peer, double now) {
+void RelayServer::OnPeerConnected(PeerId peer, double now, std::string_view address) {
   impl_->now = now;
   if (impl_->peers.count(peer)) return;
-  Peer p;
-  p.id = peer;
-  p.connectedAt = now;
-  impl_->peers.emplace(peer, std::move(p));
-  stats_.peersConnected = impl_->peers.size();
+  impl_->Connected(peer, address);
+  impl_->ProcessDrops();
 }
 
 void RelayServer::OnPeerDisconnected(PeerId peer, double now) {
@@ -528,7 +835,7 @@ void RelayServer::OnPacket(PeerId peer, net::Channel channel, std::span<const ui
   Peer* p = impl_->FindPeer(peer);
   if (!p) return;
   p->bytesIn += data.size();
-  impl_->OnPacket(*p, channel, data);
+  impl_->Receive(*p, channel, data);
   impl_->ProcessDrops();
 }
 
@@ -551,6 +858,9 @@ size_t RelayServer::PeerCount() const {
 }
 size_t RelayServer::SessionCount() const {
   return impl_->rooms.size();
+}
+size_t RelayServer::TrackedAddresses() const {
+  return impl_->addresses.Size();
 }
 
 }  // namespace relay

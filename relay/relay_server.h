@@ -11,9 +11,17 @@
 // checks custom authentication through an AuthVerifier.
 //
 // Safety rules it keeps: every packet is decoded with bounds checks and a malformed one is
-// dropped and counted (a peer that sends too many is disconnected); a peer that has not
+// dropped and counted (a peer that sends too many is disconnected); a packet over its kind's
+// size limit is refused; every sender has a message and byte budget (token buckets): past it,
+// reliable traffic is held back (throttled) and a sender whose held-back traffic passes its
+// bound is disconnected, while unreliable traffic over budget is dropped; a peer that has not
 // completed Hello never receives more bytes than it sent; a peer whose queued output passes the
-// limit (it does not read) is disconnected instead of buffered without end.
+// limit because it does not read its own answers or the host's stream is disconnected instead of
+// buffered without end, but no peer (above all no host) is disconnected for what another peer
+// sent: client traffic towards a congested host waits, voice towards a congested peer is
+// dropped. Room-name lookups (joins, named browses, room creation) are limited per link and
+// per address; peers per address are capped; a peer that says Hello but joins nothing in time,
+// or fails Hello too often, is disconnected. Warnings about peers are rate-limited per source.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +35,7 @@
 
 #include "net/protocol.h"
 #include "net/transport.h"
+#include "net/warning_limiter.h"
 #include "relay/session_directory.h"
 
 namespace relay {
@@ -41,6 +50,8 @@ class AuthVerifier {
   virtual ~AuthVerifier() = default;
   // Must not log the token.
   virtual AuthResult Verify(std::string_view authToken) = 0;
+  // Why the last Verify refused, in a few words for the relay's log (never the token).
+  virtual std::string LastRefusal() const { return "refused by the verifier"; }
 };
 
 // Where the relay logic's answers go.
@@ -60,6 +71,18 @@ class RelayOutput {
   virtual size_t QueuedBytes(PeerId /*peer*/) const { return 0; }
 };
 
+// What one sender may send: messages and bytes a second with a burst, and the reliable traffic
+// held back while it is over budget. A sender whose held-back traffic passes either bound is
+// disconnected (RateLimited); without a bound (0) traffic over budget is dropped.
+struct SenderBudget {
+  double messagesPerSecond = 0;
+  double messageBurst = 0;
+  double bytesPerSecond = 0;
+  double byteBurst = 0;
+  size_t heldMessages = 0;
+  size_t heldBytes = 0;
+};
+
 struct RelayOptions {
   // Regions served; empty serves any region a Hello names.
   std::vector<std::string> regions;
@@ -73,8 +96,40 @@ struct RelayOptions {
   double connectRequestTimeoutSeconds = 10.0;
   // A peer that sends no Hello in time is disconnected.
   double helloTimeoutSeconds = 10.0;
+  // A peer that said Hello but is in no room or lobby for this long is disconnected (Timeout).
+  double idleTimeoutSeconds = 30.0;
+  // A link whose Hello is refused this many times is disconnected.
+  uint32_t maxFailedHellos = 3;
   // Lobby lists are pushed again at most this often.
   double lobbyPushIntervalSeconds = 0.25;
+  // One lobby answer holds at most this many encoded bytes; a longer list is cut (and says so).
+  size_t lobbyListBytes = 64u << 10;
+  // Lobby answers to one browser, in bytes a second (later pushes wait).
+  double lobbyBytesPerSecond = 128u << 10;
+
+  // Budgets: a room's host sends the room's stream; every other peer (a client, a browser, a
+  // peer before Hello) is a member; voice has a budget of its own and is dropped past it.
+  SenderBudget hostBudget{600, 1200, 2u << 20, 4u << 20, 4096, 4u << 20};
+  SenderBudget memberBudget{300, 600, 64u << 10, 256u << 10, 1024, 256u << 10};
+  SenderBudget voiceBudget{100, 200, 32u << 10, 64u << 10, 0, 0};
+
+  // Room-name lookups: a join, a browse that names a session, or a room creation. A link and
+  // an address each may do lookupBurst of them at once and lookupsPerMinute more a minute; a
+  // lookup of a name that does not exist counts twice, and one refused for the rate counts
+  // once more, so hammering keeps the door shut. The address's allowance outlives its peers.
+  double lookupBurst = 10;
+  double lookupsPerMinute = 6;
+  // Limits per address (the driver names each peer's address). Off: only per-link limits.
+  bool limitPerAddress = true;
+  // Peers one address may have at once; past it a new peer is disconnected (TooManyPeers).
+  size_t maxPeersPerAddress = 16;
+  // Addresses remembered at most; past it new addresses are refused.
+  size_t maxTrackedAddresses = 65536;
+
+  // Warnings about peers: a few lines per source and window, then a summary.
+  net::WarningLimiter::Options warnings;
+  // Where warnings go; null: the engine's log.
+  std::function<void(const std::string&)> warn;
 };
 
 struct RelayStats {
@@ -87,6 +142,17 @@ struct RelayStats {
   uint64_t malformed = 0;
   uint64_t droppedForOverflow = 0;
   uint64_t authRefused = 0;
+  uint64_t oversized = 0;          // packets over their kind's limit, refused
+  uint64_t throttled = 0;          // reliable packets held back over a sender's budget
+  uint64_t droppedOverBudget = 0;  // unreliable packets (voice among them) over budget, dropped
+  uint64_t droppedForRate = 0;     // senders disconnected for their held-back traffic
+  uint64_t voiceSkipped = 0;       // voice not queued to a congested receiver
+  uint64_t lookupsRefused = 0;     // room-name lookups refused for the rate
+  uint64_t peersRefused = 0;       // peers refused for their address's cap
+  uint64_t idleDropped = 0;        // peers disconnected for saying Hello and joining nothing
+  uint64_t helloFailuresDropped = 0;
+  uint64_t listsTruncated = 0;  // lobby answers cut to the byte budget
+  uint64_t warningsSuppressed = 0;
 };
 
 class RelayServer {
@@ -98,8 +164,9 @@ class RelayServer {
   RelayServer(const RelayServer&) = delete;
   RelayServer& operator=(const RelayServer&) = delete;
 
-  // `now` is the driver's monotonic clock in seconds.
-  void OnPeerConnected(PeerId peer, double now);
+  // `now` is the driver's monotonic clock in seconds. `address` names where the peer comes from
+  // (an IP address), for the per-address limits and the log; empty: unknown.
+  void OnPeerConnected(PeerId peer, double now, std::string_view address = {});
   void OnPeerDisconnected(PeerId peer, double now);
   void OnPacket(PeerId peer, net::Channel channel, std::span<const uint8_t> data, double now);
   // Time-outs and lobby pushes.
@@ -111,6 +178,8 @@ class RelayServer {
   const SessionDirectory& Directory() const { return *directory_; }
   size_t PeerCount() const;
   size_t SessionCount() const;
+  // Addresses the relay remembers (peers now, or a lookup allowance not yet refilled).
+  size_t TrackedAddresses() const;
 
  private:
   struct Impl;

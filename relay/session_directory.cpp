@@ -56,11 +56,17 @@ class InMemorySessionDirectory final : public SessionDirectory {
                                         size_t max) const override {
     std::vector<net::SessionListing> out;
     auto it = regions_.find(region);
-    if (it == regions_.end()) return out;
-    for (auto& s : it->second.sessions) {
-      if (out.size() >= max) break;
-      if (s.isVisible || (!includeName.empty() && s.name == includeName)) out.push_back(s);
-    }
+    if (it == regions_.end() || max == 0) return out;
+    const auto& sessions = it->second.sessions;
+    if (!includeName.empty())
+      for (auto& s : sessions)
+        if (s.name == includeName) {
+          out.push_back(s);
+          break;
+        }
+    for (bool open : {true, false})
+      for (auto s = sessions.rbegin(); s != sessions.rend() && out.size() < max; ++s)
+        if (s->isVisible && s->isOpen == open && s->name != includeName) out.push_back(*s);
     return out;
   }
 

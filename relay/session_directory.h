@@ -24,8 +24,9 @@ class SessionDirectory {
   virtual void Remove(const std::string& region, const std::string& name) = 0;
   virtual std::optional<net::SessionListing> Find(const std::string& region,
                                                   const std::string& name) const = 0;
-  // The region's listings that a browse sees: visible ones, plus `includeName` when given
-  // (even if not visible). At most `max` entries, in creation order.
+  // The region's listings that a browse sees, at most `max`: `includeName` first when it is
+  // given and exists (even if not visible), then the visible open ones newest first, then the
+  // visible closed ones newest first (so the rooms a browser can join come before the cap).
   virtual std::vector<net::SessionListing> List(const std::string& region,
                                                 const std::string& includeName,
                                                 size_t max) const = 0;

@@ -7,7 +7,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/app.h"
+#include "engine/render/renderers.h"
 #include "engine/scene_object.h"
+#include "engine/world/humanoid.h"
 
 namespace game {
 
@@ -115,9 +117,9 @@ struct PartMeshes {
 
   PartMeshes() {
     empty->name = "Empty";
-    auto sphere = Mesh::Sphere(0.5f, 20, 12);
+    auto sphere = Mesh::Sphere(0.5f, 14, 9);
     auto box = Mesh::Box(vec3(1));
-    auto capsule = Mesh::Capsule(0.5f, 2, 16, 6);
+    auto capsule = Mesh::Capsule(0.5f, 2, 12, 4);
     auto cylinder = Mesh::Cylinder(0.5f, 1, 16);
     auto S = [&](vec3 p, float r, vec3 k = vec3(1)) { return Shape{sphere, At(p, 2 * r * k)}; };
     auto B = [&](vec3 p, vec3 size, vec3 deg = vec3(0)) { return Shape{box, At(p, size, deg)}; };
@@ -333,6 +335,12 @@ std::vector<CharModelData> BuildCharacterLooks() {
   looks.reserve(kCharacterAvatarCount + 1);
   looks.push_back(BotLook(meshes));
   for (const AvatarLook& avatar : kAvatars) looks.push_back(AvatarLookData(meshes, avatar));
+  // Every piece of a part follows one bone of the skeleton.
+  for (CharModelData& look : looks)
+    for (const CharacterPart& part : CharacterModelConfig::Parts()) {
+      engine::Mesh& mesh = *(look.*part.mesh);
+      if (mesh.boneIndices.size() != mesh.positions.size()) engine::AssignHumanBones(mesh);
+    }
   return looks;
 }
 
@@ -345,9 +353,19 @@ const std::vector<CharModelData>& CharacterLooks(engine::App& app) {
 CharacterModelConfig& CreateCharacterRig(engine::SceneObject& parent) {
   engine::SceneObject& rig = parent.CreateChild("Character");
   auto& config = rig.AddComponent<CharacterModelConfig>();
+  std::vector<engine::SkinnedMeshRenderer*> parts;
   for (const CharacterPart& part : CharacterModelConfig::Parts()) {
     engine::SceneObject& child = rig.CreateChild(part.objectName);
-    config.*part.renderer = &child.AddComponent<engine::MeshRenderer>();
+    auto& renderer = child.AddComponent<engine::SkinnedMeshRenderer>();
+    config.*part.renderer = &renderer;
+    parts.push_back(&renderer);
+  }
+  // The skeleton after the parts: the parts follow its bones.
+  auto& skeleton = engine::HumanoidSkeleton::Build(rig);
+  const auto bind = skeleton.BindPoses();
+  for (engine::SkinnedMeshRenderer* renderer : parts) {
+    for (int b = 0; b < engine::kHumanBoneCount; ++b) renderer->bones.push_back(&skeleton.Bone(b));
+    renderer->bindPoses.assign(bind.begin(), bind.end());
   }
   config.models = CharacterLooks(rig.GetApp());
   config.ConfigChar(0, true);

@@ -29,8 +29,8 @@ std::vector<CharModelData> BuildCharacterLooks();
 const std::vector<CharModelData>& CharacterLooks(engine::App& app);
 
 // A rig under `parent`: a "Character" object with one child per body part ("Body", "Costumes",
-// ...) carrying a MeshRenderer, and a CharacterModelConfig with the nine looks, dressed as the
-// bot.
+// ...) carrying a skinned renderer, then the skeleton ("Hips" and the bones below it) that the
+// parts follow, and a CharacterModelConfig with the nine looks, dressed as the bot.
 CharacterModelConfig& CreateCharacterRig(engine::SceneObject& parent);
 
 }  // namespace game

@@ -107,6 +107,9 @@ engine::Routine SessionLobbyBrowser::Browse(const net::NetworkRunnerTemplate* ru
     engine::LogWarning("[Matchmaking] Lobby browse task failed in " + region + ": " + join.Fault());
   } else if (!join.Result().Ok) {
     result.FailureReason = join.Result().ShutdownReason;
+    if (!join.Result().ErrorMessage.empty())
+      engine::LogWarning("[Matchmaking] Lobby browse failed in " + region + ": " +
+                         join.Result().ErrorMessage);
   } else {
     joined = true;
   }
@@ -130,6 +133,11 @@ engine::Routine SessionLobbyBrowser::Browse(const net::NetworkRunnerTemplate* ru
     result.Succeeded = true;
     result.FailureReason = net::ShutdownReason::Ok;
     result.Sessions = _sessions;
+    if (IsLiveRunner(app_, _runner) && _runner->SessionListTruncated())
+      engine::LogWarning("[Matchmaking] Region " + region +
+                         " has more rooms than the cloud lists at once; " +
+                         std::to_string(_sessions.size()) +
+                         " shown, the named room and the newest open ones first");
   } else {
     result.FailureReason = net::ShutdownReason::OperationTimeout;
   }

@@ -24,6 +24,8 @@ class Mesh {
   std::vector<glm::vec2> uvs;      // one per position, or empty
   std::vector<glm::vec4> colors;   // one per position, or empty (white)
   std::vector<uint32_t> indices;
+  // Skinning: the bone each vertex follows, one per position, or empty.
+  std::vector<uint8_t> boneIndices;
   // Index ranges drawn with the renderer's materials in order; empty: one for all.
   std::vector<Submesh> submeshes;
 

@@ -9,6 +9,7 @@
 
 #include "engine/app.h"
 #include "engine/log.h"
+#include "engine/particle_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl.h"
 #include "engine/render/light.h"
@@ -164,6 +165,7 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
+    if (m.boneVbo) glDeleteBuffers(1, &m.boneVbo);
   }
   for (auto& [k, t] : textures_) {
     glDeleteTextures(1, &t.texture);
@@ -182,7 +184,12 @@ Renderer::~Renderer() {
   if (scaledFbo_) glDeleteFramebuffers(1, &scaledFbo_);
   if (scaledColor_) glDeleteTextures(1, &scaledColor_);
   if (scaledDepth_) glDeleteRenderbuffers(1, &scaledDepth_);
-  for (Program* p : {&mesh_, &depth_, &ui_})
+  for (auto& [id, g] : particleBuffers_) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+  }
+  if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
+  for (Program* p : {&mesh_, &depth_, &ui_, &particle_})
     if (p->id) glDeleteProgram(p->id);
 }
 
@@ -191,7 +198,8 @@ bool Renderer::BuildPrograms() {
   mesh_.id = Link(header, shaders::kMeshVertex, shaders::kMeshFragment, "mesh");
   depth_.id = Link(header, shaders::kDepthVertex, shaders::kDepthFragment, "depth");
   ui_.id = Link(header, shaders::kUiVertex, shaders::kUiFragment, "UI");
-  return mesh_.id && depth_.id && ui_.id;
+  particle_.id = Link(header, shaders::kParticleVertex, shaders::kParticleFragment, "particle");
+  return mesh_.id && depth_.id && ui_.id && particle_.id;
 }
 
 Renderer::GpuMesh* Renderer::Upload(const std::shared_ptr<Mesh>& mesh) {
@@ -226,6 +234,18 @@ Renderer::GpuMesh* Renderer::Upload(const std::shared_ptr<Mesh>& mesh) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                mesh->indices.data(), GL_STATIC_DRAW);
+  // Bone of each vertex (attribute 8); meshes without bones read 0.
+  if (mesh->boneIndices.size() == mesh->positions.size()) {
+    std::vector<float> bones(mesh->boneIndices.begin(), mesh->boneIndices.end());
+    if (!g.boneVbo) glGenBuffers(1, &g.boneVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.boneVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bones.size() * sizeof(float)),
+                 bones.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
+  } else {
+    glDisableVertexAttribArray(8);
+  }
   glBindVertexArray(0);
   g.owner = mesh;
   g.version = mesh->Version();
@@ -300,10 +320,19 @@ unsigned Renderer::TextureId(const std::shared_ptr<Texture>& texture) {
   return g ? g->texture : white_;
 }
 
+std::vector<glm::mat4>& Renderer::FrameMatrices() {
+  if (frameMatricesUsed_ == frameMatrices_.size()) frameMatrices_.emplace_back();
+  std::vector<glm::mat4>& m = frameMatrices_[frameMatricesUsed_++];
+  m.clear();
+  return m;
+}
+
 void Renderer::Collect() {
+  frameMatricesUsed_ = 0;
   opaque_.clear();
   transparent_.clear();
   sprites_.clear();
+  particles_.clear();
   lines_.clear();
   for (auto& root : app_.Roots()) {
     root->VisitComponents(false, [&](Component& c) {
@@ -311,14 +340,41 @@ void Renderer::Collect() {
       if (auto* mr = dynamic_cast<MeshRenderer*>(&c)) {
         if (!mr->sharedMesh) return;
         glm::mat4 model = mr->GetTransform().WorldMatrix();
+        const std::vector<glm::mat4>* palette = nullptr;
+        if (auto* skin = dynamic_cast<SkinnedMeshRenderer*>(mr);
+            skin && !skin->bones.empty() && skin->bones.size() <= SkinnedMeshRenderer::kMaxBones &&
+            skin->bindPoses.size() == skin->bones.size() &&
+            mr->sharedMesh->boneIndices.size() == mr->sharedMesh->positions.size()) {
+          std::vector<glm::mat4>& m = FrameMatrices();
+          for (size_t b = 0; b < skin->bones.size(); ++b)
+            m.push_back(skin->bones[b] ? skin->bones[b]->WorldMatrix() * skin->bindPoses[b]
+                                       : model);
+          palette = &m;
+          model = glm::mat4(1);
+        }
         for (size_t i = 0; i < mr->sharedMesh->SubmeshCount(); ++i) {
           std::shared_ptr<RenderMaterial> m;
           if (!mr->sharedMaterials.empty())
             m = mr->sharedMaterials[std::min(i, mr->sharedMaterials.size() - 1)];
           if (!m) continue;
-          Item it{mr, mr->sharedMesh, m, i, model, nullptr, mr->castShadows, mr->receiveShadows};
+          Item it{mr,      mr->sharedMesh,  m,
+                  i,       model,           nullptr,
+                  palette, mr->castShadows, mr->receiveShadows};
           (m->transparent ? transparent_ : opaque_).push_back(std::move(it));
         }
+      } else if (auto* ir = dynamic_cast<InstancedMeshRenderer*>(&c)) {
+        if (!ir->sharedMesh || !ir->material || ir->matrices.empty()) return;
+        const glm::mat4 model = ir->GetTransform().WorldMatrix();
+        std::vector<glm::mat4>& m = FrameMatrices();
+        m.reserve(ir->matrices.size());
+        for (const glm::mat4& local : ir->matrices) m.push_back(model * local);
+        for (size_t i = 0; i < ir->sharedMesh->SubmeshCount(); ++i) {
+          Item it{nullptr, ir->sharedMesh,  ir->material,      i, glm::mat4(1), &m,
+                  nullptr, ir->castShadows, ir->receiveShadows};
+          (ir->material->transparent ? transparent_ : opaque_).push_back(std::move(it));
+        }
+      } else if (auto* ps = dynamic_cast<ParticleSystem*>(&c)) {
+        if (ps->UsedSlots() > 0) particles_.push_back(ps);
       } else if (auto* sr = dynamic_cast<SpriteRenderer*>(&c)) {
         if (sr->sprite) sprites_.push_back(sr);
       } else if (auto* lr = dynamic_cast<LineRenderer*>(&c)) {
@@ -328,7 +384,8 @@ void Renderer::Collect() {
   }
   for (const Graphics::MeshDraw& d : Graphics::Of(app_).Meshes()) {
     for (size_t i = 0; i < d.mesh->SubmeshCount(); ++i) {
-      Item it{nullptr, d.mesh, d.material, i, glm::mat4(1), &d.matrices, d.castShadows, true};
+      Item it{nullptr,     d.mesh,  d.material,    i,   glm::mat4(1),
+              &d.matrices, nullptr, d.castShadows, true};
       (d.material->transparent ? transparent_ : opaque_).push_back(std::move(it));
     }
   }
@@ -357,6 +414,11 @@ void Renderer::DrawItem(Program& p, const Item& item, bool depthOnly) {
   if (sm.indexCount == 0) return;
   if (!depthOnly) SetMaterial(*item.material, item.receiveShadows);
   glBindVertexArray(g->vao);
+  if (g->boneVbo == 0) glVertexAttrib1f(8, 0.0f);
+  UniformI(p.Loc("u_skinned"), item.bones ? 1 : 0);
+  if (item.bones)
+    glUniformMatrix4fv(p.Loc("u_bones"), static_cast<GLsizei>(item.bones->size()), GL_FALSE,
+                       glm::value_ptr(item.bones->front()));
   const void* offset = reinterpret_cast<const void*>(static_cast<size_t>(sm.firstIndex) * 4);
   if (item.instances) {
     UniformI(p.Loc("u_instanced"), 1);
@@ -381,6 +443,10 @@ void Renderer::DrawItem(Program& p, const Item& item, bool depthOnly) {
   } else {
     UniformI(p.Loc("u_instanced"), 0);
     Uniform(p.Loc("u_model"), item.model);
+    if (!depthOnly) {
+      const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
+      glUniformMatrix3fv(p.Loc("u_normalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT, offset);
     stats_.triangles += sm.indexCount / 3;
   }
@@ -464,6 +530,10 @@ void Renderer::DrawStream(const std::vector<StreamVertex>& vertices,
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
                GL_STREAM_DRAW);
   UniformI(mesh_.Loc("u_instanced"), 0);
+  UniformI(mesh_.Loc("u_skinned"), 0);
+  glVertexAttrib1f(8, 0.0f);
+  const glm::mat3 identity(1);
+  glUniformMatrix3fv(mesh_.Loc("u_normalMatrix"), 1, GL_FALSE, glm::value_ptr(identity));
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
   ++stats_.drawCalls;
   stats_.triangles += static_cast<int64_t>(indices.size() / 3);
@@ -548,6 +618,86 @@ void Renderer::DrawLines(Camera& camera) {
   SetMaterial(m, false);
   Uniform(mesh_.Loc("u_model"), glm::mat4(1));
   DrawStream(v, idx);
+}
+
+void Renderer::DrawParticles(Camera& camera) {
+  if (particles_.empty()) return;
+  const RenderSettings& rs = GetRenderSettings(app_);
+  if (!quadVbo_) {
+    const float quad[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                          -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
+    glGenBuffers(1, &quadVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+  }
+  const glm::mat4 view = camera.ViewMatrix();
+  const glm::vec3 right(view[0][0], view[1][0], view[2][0]);
+  const glm::vec3 up(view[0][1], view[1][1], view[2][1]);
+  glUseProgram(particle_.id);
+  Uniform(particle_.Loc("u_viewProj"), camera.ViewProjection());
+  Uniform(particle_.Loc("u_camRight"), right);
+  Uniform(particle_.Loc("u_camUp"), up);
+  Uniform(particle_.Loc("u_cameraPos"), camera.GetTransform().Position());
+  UniformI(particle_.Loc("u_texture"), 0);
+  Uniform(particle_.Loc("u_fogColor"), glm::vec3(rs.fogColor));
+  Uniform(particle_.Loc("u_fogStart"), rs.fogStartDistance);
+  Uniform(particle_.Loc("u_fogEnd"), rs.fogEndDistance);
+  UniformI(particle_.Loc("u_fog"), rs.fog ? 1 : 0);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  for (const ParticleSystem* ps : particles_) {
+    GpuParticles& g = particleBuffers_[ps->GetInstanceID()];
+    g.lastFrame = frames_;
+    const auto& ring = ps->Particles();
+    if (!g.vao) {
+      glGenVertexArrays(1, &g.vao);
+      glGenBuffers(1, &g.vbo);
+      glBindVertexArray(g.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+      for (GLuint i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(1 + i);
+        glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, sizeof(GpuParticle),
+                              reinterpret_cast<void*>(sizeof(glm::vec4) * i));
+        glVertexAttribDivisor(1 + i, 1);
+      }
+      g.version = ps->Version() + 1;
+    }
+    glBindVertexArray(g.vao);
+    if (g.version != ps->Version()) {
+      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+      const auto bytes = static_cast<GLsizeiptr>(ring.size() * sizeof(GpuParticle));
+      if (g.capacity != ring.size()) {
+        glBufferData(GL_ARRAY_BUFFER, bytes, ring.data(), GL_DYNAMIC_DRAW);
+        g.capacity = ring.size();
+      } else {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, ring.data());
+      }
+      g.version = ps->Version();
+    }
+    const bool local = ps->space == ParticleSpace::Local;
+    Uniform(particle_.Loc("u_model"), local ? ps->GetTransform().WorldMatrix() : glm::mat4(1));
+    Uniform(particle_.Loc("u_time"), ps->Clock());
+    Uniform(particle_.Loc("u_gravity"), glm::vec3(0, -9.81f * ps->gravityModifier, 0));
+    Uniform(particle_.Loc("u_drag"), std::max(ps->drag, 0.0f));
+    UniformI(particle_.Loc("u_mode"), static_cast<int>(ps->renderMode));
+    Uniform(particle_.Loc("u_stretch"), ps->stretch);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, ps->texture ? TextureId(ps->texture) : white_);
+    UniformI(particle_.Loc("u_hasTexture"), ps->texture ? 1 : 0);
+    if (ps->additive)
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, ps->UsedSlots());
+    ++stats_.drawCalls;
+    stats_.triangles += 2 * ps->UsedSlots();
+  }
+  glBindVertexArray(0);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(mesh_.id);
 }
 
 void Renderer::DrawUi(const ui::CanvasDrawList& list, const glm::mat4& matrix) {
@@ -664,6 +814,7 @@ void Renderer::RenderCamera(Camera& camera, unsigned screenFbo, float scale) {
            glm::distance(glm::vec3(b->model[3]), camPos);
   });
   for (const Item* it : blended) DrawItem(mesh_, *it, false);
+  DrawParticles(camera);
   DrawSprites(camera);
   DrawLines(camera);
 
@@ -716,11 +867,21 @@ bool Renderer::PrepareScaledTarget(int width, int height) {
 }
 
 void Renderer::Purge() {
+  for (auto it = particleBuffers_.begin(); it != particleBuffers_.end();) {
+    if (frames_ - it->second.lastFrame > 120) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      it = particleBuffers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (it->second.owner.expired()) {
       glDeleteVertexArrays(1, &it->second.vao);
       glDeleteBuffers(1, &it->second.vbo);
       glDeleteBuffers(1, &it->second.ibo);
+      if (it->second.boneVbo) glDeleteBuffers(1, &it->second.boneVbo);
       it = meshes_.erase(it);
     } else {
       ++it;

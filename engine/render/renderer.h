@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -22,6 +23,7 @@ class MeshRenderer;
 class SpriteRenderer;
 class LineRenderer;
 class Light;
+class ParticleSystem;
 
 // Draws one App's scene and UI with OpenGL 3.3 core (shaders kept to the
 // GLSL ES 3.00 subset). Cameras draw in depth order, each with the main
@@ -63,7 +65,7 @@ class Renderer {
   struct GpuMesh {
     std::weak_ptr<Mesh> owner;
     uint64_t version = 0;
-    unsigned vao = 0, vbo = 0, ibo = 0;
+    unsigned vao = 0, vbo = 0, ibo = 0, boneVbo = 0;
   };
   struct GpuTexture {
     std::weak_ptr<Texture> owner;
@@ -77,6 +79,7 @@ class Renderer {
     size_t submesh = 0;
     glm::mat4 model{1};
     const std::vector<glm::mat4>* instances = nullptr;
+    const std::vector<glm::mat4>* bones = nullptr;
     bool castShadows = true;
     bool receiveShadows = true;
   };
@@ -92,6 +95,7 @@ class Renderer {
 
   bool BuildPrograms();
   void Collect();
+  std::vector<glm::mat4>& FrameMatrices();
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   GpuTexture* UploadTexture(const std::shared_ptr<Texture>& texture);
   unsigned TextureId(const std::shared_ptr<Texture>& texture);
@@ -104,6 +108,7 @@ class Renderer {
   void SetMaterial(const RenderMaterial& m, bool receiveShadows);
   void DrawStream(const std::vector<StreamVertex>& vertices, const std::vector<uint32_t>& indices);
   void DrawSprites(Camera& camera);
+  void DrawParticles(Camera& camera);
   void DrawLines(Camera& camera);
   void DrawUi(const ui::CanvasDrawList& list, const glm::mat4& matrix);
   void Purge();
@@ -111,7 +116,16 @@ class Renderer {
   App& app_;
   bool gles_;
   bool ok_ = false;
-  Program mesh_, depth_, ui_;
+  Program mesh_, depth_, ui_, particle_;
+  struct GpuParticles {
+    unsigned vao = 0, vbo = 0;
+    uint64_t version = 0;
+    size_t capacity = 0;
+    int64_t lastFrame = 0;
+  };
+  std::unordered_map<int, GpuParticles> particleBuffers_;
+  std::vector<const ParticleSystem*> particles_;
+  unsigned quadVbo_ = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<const Texture*, GpuTexture> textures_;
   unsigned white_ = 0;
@@ -124,6 +138,9 @@ class Renderer {
   unsigned scaledFbo_ = 0, scaledColor_ = 0, scaledDepth_ = 0;
   int scaledWidth_ = 0, scaledHeight_ = 0;
   std::vector<Item> opaque_, transparent_;
+  // Per-frame matrices that items point at (bone palettes, instance lists).
+  std::deque<std::vector<glm::mat4>> frameMatrices_;
+  size_t frameMatricesUsed_ = 0;
   std::vector<const SpriteRenderer*> sprites_;
   std::vector<const LineRenderer*> lines_;
   std::vector<ui::CanvasDrawList> uiLists_;

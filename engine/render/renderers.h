@@ -57,6 +57,27 @@ class SpriteRenderer : public Component {
   glm::vec2 WorldSize() const;
 };
 
+// A mesh whose vertices follow bones: vertex v is drawn with bones[boneIndices[v]]'s world
+// matrix times that bone's bind pose (the inverse of its matrix in the mesh's space at rest).
+// Without bones it draws as a plain mesh at its object.
+class SkinnedMeshRenderer : public MeshRenderer {
+ public:
+  static constexpr size_t kMaxBones = 16;
+  std::vector<Transform*> bones;
+  std::vector<glm::mat4> bindPoses;
+};
+
+// One mesh drawn at many poses with one draw call (a grid of blocks); the matrices are in its
+// object's space.
+class InstancedMeshRenderer : public Component {
+ public:
+  std::shared_ptr<Mesh> sharedMesh;
+  std::shared_ptr<RenderMaterial> material;
+  std::vector<glm::mat4> matrices;
+  bool castShadows = true;
+  bool receiveShadows = true;
+};
+
 // Draws asked for by code for the current frame only (between frames: for
 // the next one): meshes, instanced meshes and lines. Requests from an
 // earlier frame are dropped.

@@ -16,9 +16,13 @@ layout(location = 4) in vec4 a_model0;
 layout(location = 5) in vec4 a_model1;
 layout(location = 6) in vec4 a_model2;
 layout(location = 7) in vec4 a_model3;
+layout(location = 8) in float a_bone;
 uniform mat4 u_viewProj;
 uniform mat4 u_model;
 uniform int u_instanced;
+uniform int u_skinned;
+uniform mat4 u_bones[16];
+uniform mat3 u_normalMatrix;
 uniform mat4 u_lightViewProj;
 uniform vec4 u_uvST;
 out vec3 v_world;
@@ -28,9 +32,13 @@ out vec4 v_color;
 out vec4 v_shadowPos;
 void main() {
   mat4 model = u_instanced == 1 ? mat4(a_model0, a_model1, a_model2, a_model3) : u_model;
+  if (u_skinned == 1) model = model * u_bones[int(a_bone + 0.5)];
   vec4 world = model * vec4(a_position, 1.0);
   v_world = world.xyz;
-  v_normal = transpose(inverse(mat3(model))) * a_normal;
+  // Plain meshes get their normal matrix from the CPU; bones are rigid; instances may scale.
+  mat3 normalMatrix = u_skinned == 1 ? mat3(model)
+                      : u_instanced == 1 ? transpose(inverse(mat3(model))) : u_normalMatrix;
+  v_normal = normalMatrix * a_normal;
   v_uv = a_uv * u_uvST.xy + u_uvST.zw;
   v_color = a_color;
   v_shadowPos = u_lightViewProj * world;
@@ -108,11 +116,15 @@ layout(location = 4) in vec4 a_model0;
 layout(location = 5) in vec4 a_model1;
 layout(location = 6) in vec4 a_model2;
 layout(location = 7) in vec4 a_model3;
+layout(location = 8) in float a_bone;
 uniform mat4 u_lightViewProj;
 uniform mat4 u_model;
 uniform int u_instanced;
+uniform int u_skinned;
+uniform mat4 u_bones[16];
 void main() {
   mat4 model = u_instanced == 1 ? mat4(a_model0, a_model1, a_model2, a_model3) : u_model;
+  if (u_skinned == 1) model = model * u_bones[int(a_bone + 0.5)];
   gl_Position = u_lightViewProj * model * vec4(a_position, 1.0);
 }
 )";
@@ -121,6 +133,95 @@ const char* const kDepthFragment = R"(
 out vec4 o_color;
 void main() {
   o_color = vec4(1.0);
+}
+)";
+
+const char* const kParticleVertex = R"(
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 a_origin;
+layout(location = 2) in vec4 a_velocity;
+layout(location = 3) in vec4 a_size;
+layout(location = 4) in vec4 a_color0;
+layout(location = 5) in vec4 a_color1;
+uniform mat4 u_viewProj;
+uniform mat4 u_model;
+uniform float u_time;
+uniform vec3 u_gravity;
+uniform float u_drag;
+uniform int u_mode;
+uniform float u_stretch;
+uniform vec3 u_camRight;
+uniform vec3 u_camUp;
+uniform vec3 u_cameraPos;
+out vec2 v_uv;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+  float age = u_time - a_origin.w;
+  float life = a_velocity.w;
+  if (life <= 0.0 || age < 0.0 || age >= life) {
+    gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+    v_uv = vec2(0.0);
+    v_color = vec4(0.0);
+    v_world = vec3(0.0);
+    return;
+  }
+  float k = age / life;
+  float fade = u_drag > 0.0 ? (1.0 - exp(-u_drag * age)) / u_drag : age;
+  vec3 local = a_origin.xyz + a_velocity.xyz * fade;
+  vec3 center = (u_model * vec4(local, 1.0)).xyz + 0.5 * u_gravity * age * age;
+  vec3 vel = mat3(u_model) * a_velocity.xyz * (u_drag > 0.0 ? exp(-u_drag * age) : 1.0) +
+             u_gravity * age;
+  float size = mix(a_size.x, a_size.y, k);
+  float c = cos(a_size.z);
+  float s = sin(a_size.z);
+  vec2 corner = vec2(c * a_corner.x - s * a_corner.y, s * a_corner.x + c * a_corner.y) * size;
+  vec3 world;
+  if (u_mode == 1) {
+    world = center + vec3(corner.x, 0.0, corner.y);
+  } else if (u_mode == 2) {
+    float speed = length(vel);
+    vec3 dir = speed > 1e-4 ? vel / speed : u_camUp;
+    vec3 side = cross(dir, normalize(u_cameraPos - center));
+    side = length(side) > 1e-4 ? normalize(side) : u_camRight;
+    world = center + side * a_corner.x * size + dir * a_corner.y * (size + speed * u_stretch);
+  } else {
+    world = center + u_camRight * corner.x + u_camUp * corner.y;
+  }
+  v_uv = a_corner + vec2(0.5);
+  v_color = mix(a_color0, a_color1, k);
+  v_world = world;
+  gl_Position = u_viewProj * vec4(world, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in vec3 v_world;
+uniform sampler2D u_texture;
+uniform int u_hasTexture;
+uniform int u_fog;
+uniform vec3 u_fogColor;
+uniform float u_fogStart;
+uniform float u_fogEnd;
+uniform vec3 u_cameraPos;
+out vec4 o_color;
+void main() {
+  vec4 c = v_color;
+  if (u_hasTexture == 1) {
+    c *= texture(u_texture, v_uv);
+  } else {
+    float d = length(v_uv - vec2(0.5)) * 2.0;
+    c.a *= clamp((1.0 - d) * 3.0, 0.0, 1.0);
+  }
+  if (c.a <= 0.003) discard;
+  if (u_fog == 1) {
+    float d = distance(v_world, u_cameraPos);
+    float f = clamp((u_fogEnd - d) / max(u_fogEnd - u_fogStart, 0.0001), 0.0, 1.0);
+    c.rgb = mix(u_fogColor, c.rgb, f);
+  }
+  o_color = c;
 }
 )";
 

@@ -15,6 +15,10 @@ extern const char* const kMeshFragment;
 // Depth only, for the shadow map.
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
+// GPU particles: an instanced quad per particle; motion, size and colour over life come from
+// each particle's birth record and the system's clock.
+extern const char* const kParticleVertex;
+extern const char* const kParticleFragment;
 // UI: textured or alpha-atlas quads, rounded-rectangle cut-outs, a rounded clip.
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   options.timeoutMaxMs = a.peerTimeoutMs;
   for (auto& r : a.regions) options.relay.regions.push_back(r.region);
   options.relay.auth = verifier.get();
+  a.ApplyLimits(options.relay);
 
   std::string error;
   auto server = relay::EnetRelayServer::Create(options, error);
@@ -112,7 +113,11 @@ int main(int argc, char** argv) {
                 Fixed1((s.packetsIn - lastStats.packetsIn) / seconds) + " out " +
                 Fixed1((s.packetsOut - lastStats.packetsOut) / seconds) + ", malformed " +
                 std::to_string(s.malformed + d.droppedBadChannel + d.droppedWrongRegion) +
-                ", auth refused " + std::to_string(s.authRefused));
+                ", auth refused " + std::to_string(s.authRefused) + ", oversized " +
+                std::to_string(s.oversized) + ", throttled " + std::to_string(s.throttled) +
+                ", dropped for rate " + std::to_string(s.droppedForRate) + ", lookups refused " +
+                std::to_string(s.lookupsRefused) + ", peers refused " +
+                std::to_string(s.peersRefused));
       lastStats = s;
       lastStatus = now;
     }

@@ -220,7 +220,9 @@ TEST_F(RigFixture, RigHasFifteenNamedRenderersAndNineLooks) {
                                           "Shoes", "Shorts",   "Socks"};
   engine::SceneObject& character = rig->GetObject();
   EXPECT_EQ(character.Name(), "Character");
-  ASSERT_EQ(character.Children().size(), names.size());
+  // The parts, then the skeleton they follow.
+  ASSERT_EQ(character.Children().size(), names.size() + 1);
+  EXPECT_EQ(character.Children().back()->Name(), "Hips");
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(character.Children()[i]->Name(), names[i]);
     EXPECT_EQ(character.Children()[i]->GetComponent<engine::MeshRenderer>(),

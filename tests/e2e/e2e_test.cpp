@@ -10,6 +10,7 @@
 
 #include "relay/auth_token.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_folder.h"
 
 namespace e2e {
 namespace {
@@ -18,17 +19,9 @@ using Process = testsupport::ChildProcess;
 
 class EndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("party_e2e_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
   void TearDown() override {
     peers_.clear();
     relay_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // Starts partyrelay on free ports and writes the cloud settings file for it.
@@ -60,7 +53,8 @@ class EndToEnd : public ::testing::Test {
     return *peers_.back();
   }
 
-  std::filesystem::path dir_;
+  testsupport::TestFolder folder_{"e2e"};
+  const std::filesystem::path& dir_ = folder_.Path();
   std::string cloud_;
   std::unique_ptr<Process> relay_;
   std::vector<std::unique_ptr<Process>> peers_;
@@ -99,8 +93,8 @@ TEST_F(EndToEnd, HostJoinRpcsStateAndKick) {
   EXPECT_EQ(relay_->ExitCode(), 0);
   EXPECT_TRUE(relay_->Saw("[partyrelay] SIGTERM")) << relay_->Output();
   EXPECT_TRUE(relay_->Saw("[partyrelay] stopped"));
-  // The host is told the cloud let it go (by remote: disconnected by the room logic).
-  EXPECT_NE(host.WaitFor("shutdown 4"), "") << host.Output();
+  // The host is told the cloud went away (cloud connection lost), not that a host left.
+  EXPECT_NE(host.WaitFor("shutdown 14"), "") << host.Output();
 }
 
 TEST_F(EndToEnd, ARelayKilledMidSessionGivesTheClientsATransportReason) {
@@ -143,7 +137,7 @@ TEST_F(EndToEnd, ARelayWithASecretChecksTokens) {
   ASSERT_TRUE(relay_->Wait(5));
   EXPECT_TRUE(relay_->Saw("[partyrelay] SIGINT"));
   std::string out = relay_->Output();
-  EXPECT_TRUE(relay_->Saw("Custom authentication refused: bad signature")) << out;
+  EXPECT_TRUE(relay_->Saw("custom authentication refused: bad signature")) << out;
   for (const std::string& secretText :
        {std::string("e2e-secret"), hostToken, forgedToken, clientToken})
     EXPECT_EQ(out.find(secretText), std::string::npos) << out;

@@ -198,8 +198,10 @@ TEST_F(Soak, FiftyRoomsOfEightThroughALossyPathKeepEveryStreamWholeAndInOrder) {
   }
   if (files.rlim_cur < 2048) GTEST_SKIP() << "needs 2048 open files";
 
+  // Every peer comes from 127.0.0.1 here, so the limits per address are lifted.
   Process relay(PARTYRELAY_PATH,
-                {"--regions", "eu=0,us=0", "--status-interval", "2", "--peer-timeout-ms", "20000"});
+                {"--regions", "eu=0,us=0", "--status-interval", "2", "--peer-timeout-ms", "20000",
+                 "--max-peers-per-address", "0", "--lookup-burst", "1000"});
   std::string line = relay.WaitFor("[partyrelay] serving", 5);
   std::smatch m;
   ASSERT_TRUE(

@@ -174,6 +174,21 @@ TEST_F(PreferencesTest, CorruptFileIsMovedAsideWithOneWarning) {
   }
 }
 
+// Bad start after bad start keeps the earlier copies, numbered, up to a few.
+TEST_F(PreferencesTest, EveryCorruptFileKeepsItsCopyUpToAFew) {
+  for (int start = 1; start <= 5; ++start) {
+    WriteFile(file_, "broken " + std::to_string(start));
+    Preferences p(file_);
+    EXPECT_FALSE(fs::exists(file_));
+  }
+  auto copy = [&](const std::string& suffix) { return fs::path(file_) += ".bad" + suffix; };
+  EXPECT_EQ(ReadFile(copy("")), "broken 5");
+  EXPECT_EQ(ReadFile(copy(".1")), "broken 4");
+  EXPECT_EQ(ReadFile(copy(".2")), "broken 3");
+  EXPECT_EQ(ReadFile(copy(".3")), "broken 2");
+  EXPECT_FALSE(fs::exists(copy(".4")));
+}
+
 TEST_F(PreferencesTest, WrongTypedEntriesAreSkipped) {
   WriteFile(file_, R"({"i":5,"b":true,"n":null,"arr":[1],"obj":{"x":1},"big":99999999999,)"
                    R"("neg":-3,"huge":1e300,"s":"x","f":1.5})");

@@ -10,7 +10,7 @@ namespace {
 
 TEST(CloudSettings, ParsesRegionsInFileOrder) {
   auto r = ParseCloudSettings(
-      R"({"regions": {"us": "127.0.0.1:27016", "eu": "localhost:27015", "v6": "[::1]:9"}})",
+      R"({"regions": {"us": "127.0.0.1:27016", "eu": "localhost:27015", "asia": "10.0.0.7:9"}})",
       "cloud.json");
   ASSERT_TRUE(r.Ok()) << r.error;
   ASSERT_EQ(r.settings->regions.size(), 3u);
@@ -21,8 +21,8 @@ TEST(CloudSettings, ParsesRegionsInFileOrder) {
   ASSERT_NE(eu, nullptr);
   EXPECT_EQ(eu->host, "localhost");
   EXPECT_EQ(eu->port, 27015);
-  EXPECT_EQ(r.settings->Find("v6")->host, "::1");
-  EXPECT_EQ(r.settings->Find("asia"), nullptr);
+  EXPECT_EQ(r.settings->Find("asia")->host, "10.0.0.7");
+  EXPECT_EQ(r.settings->Find("sa"), nullptr);
 }
 
 TEST(CloudSettings, MalformedFilesNameTheFileAndTheFault) {
@@ -47,7 +47,9 @@ TEST(CloudSettings, MalformedFilesNameTheFileAndTheFault) {
       {R"({"regions": {"eu": "127.0.0.1:65536"}})", "bad port"},
       {R"({"regions": {"eu": "127.0.0.1:12ab"}})", "bad port"},
       {R"({"regions": {"eu": "127.0.0.1:-1"}})", "bad port"},
-      {R"({"regions": {"eu": "[::1]27015"}})", "missing port"},
+      // The relay link speaks IPv4 only: refused at load, not when the link fails.
+      {R"({"regions": {"eu": "[::1]:27015"}})", "IPv6 addresses are not supported"},
+      {R"({"regions": {"eu": "::1:27015"}})", "bad host"},
       {R"({"regions": {"": "127.0.0.1:1"}})", "bad region code"},
       {R"({"regions": {"e u": "127.0.0.1:1"}})", "bad region code"},
       {R"({"regions": {"eu": "127.0.0.1:1", "eu": "127.0.0.1:2"}})", "appears twice"},
@@ -58,6 +60,27 @@ TEST(CloudSettings, MalformedFilesNameTheFileAndTheFault) {
     EXPECT_NE(r.error.find("/etc/party/cloud.json"), std::string::npos) << r.error;
     EXPECT_NE(r.error.find(c.fault), std::string::npos) << c.json << " -> " << r.error;
   }
+}
+
+// Values from the file (and its name) are shown cleaned and cut: a newline cannot forge a line of
+// its own and a huge value does not become a huge line.
+TEST(CloudSettings, ErrorTextsShowOutsideValuesCleanedAndCut) {
+  std::string huge(900 * 1024, 'x');
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"regions": {"eu": "127.0.0.1:1
+session: joined ABCDE"}})",
+       "cloud.json"},
+      {R"({"regions": {"eu": ")" + huge + R"(:1"}})", "cloud.json"},
+      {R"({"regions": {"eu": "127.0.0.1"}})", "cloud\n" + huge + ".json"},
+  };
+  for (auto& [json, file] : cases) {
+    auto r = ParseCloudSettings(json, file);
+    ASSERT_FALSE(r.Ok());
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    EXPECT_LT(r.error.size(), 600u);
+  }
+  auto r = ParseCloudSettings(cases[1].first, "cloud.json");
+  EXPECT_NE(r.error.find("xxx...\""), std::string::npos) << r.error;
 }
 
 TEST(CloudSettings, LoadsFromDiskAndReportsMissingFile) {

@@ -6,9 +6,13 @@ namespace relay {
 namespace {
 
 TEST(PartyRelayArgs, ReadsEveryOption) {
-  auto r = ParsePartyRelayArgs({"--bind", "127.0.0.1", "--regions", "eu=27015,us=27016",
-                                "--auth-secret-file", "/run/secret", "--status-interval", "0.5",
-                                "--max-peers", "64", "--peer-timeout-ms", "2000"});
+  // clang-format off
+  auto r = ParsePartyRelayArgs({
+      "--bind", "127.0.0.1", "--regions", "eu=27015,us=27016", "--auth-secret-file", "/run/secret",
+      "--status-interval", "0.5", "--max-peers", "64", "--peer-timeout-ms", "2000",
+      "--max-peers-per-address", "0", "--lookup-burst", "50", "--lookups-per-minute", "12",
+      "--idle-timeout", "1.5", "--hello-timeout", "4", "--lobby-list-bytes", "4096"});
+  // clang-format on
   ASSERT_EQ(r.error, "");
   const PartyRelayArgs& a = r.args;
   EXPECT_FALSE(a.showHelp);
@@ -22,12 +26,23 @@ TEST(PartyRelayArgs, ReadsEveryOption) {
   EXPECT_DOUBLE_EQ(a.statusIntervalSeconds, 0.5);
   EXPECT_EQ(a.maxPeersPerPort, 64u);
   EXPECT_EQ(a.peerTimeoutMs, 2000u);
+  RelayOptions limits;
+  a.ApplyLimits(limits);
+  EXPECT_EQ(limits.maxPeersPerAddress, 0u);
+  EXPECT_DOUBLE_EQ(limits.lookupBurst, 50);
+  EXPECT_DOUBLE_EQ(limits.lookupsPerMinute, 12);
+  EXPECT_DOUBLE_EQ(limits.idleTimeoutSeconds, 1.5);
+  EXPECT_DOUBLE_EQ(limits.helloTimeoutSeconds, 4);
+  EXPECT_EQ(limits.lobbyListBytes, 4096u);
 
   auto defaults = ParsePartyRelayArgs({"--regions", "eu=0,us=0"});
   ASSERT_EQ(defaults.error, "");
   EXPECT_EQ(defaults.args.bindHost, "127.0.0.1");
   EXPECT_DOUBLE_EQ(defaults.args.statusIntervalSeconds, 60);
   EXPECT_EQ(defaults.args.authSecretFile, "");
+  EXPECT_EQ(defaults.args.maxPeersPerAddress, 16u);
+  EXPECT_DOUBLE_EQ(defaults.args.lookupBurst, 10);
+  EXPECT_DOUBLE_EQ(defaults.args.idleTimeoutSeconds, 30);
 
   auto help = ParsePartyRelayArgs({"--help"});
   EXPECT_EQ(help.error, "");
@@ -59,7 +74,15 @@ TEST(PartyRelayArgs, RefusesBadLinesWithAClearText) {
       {{"--regions", "eu=1", "--max-peers", "5000"}, "--max-peers"},
       {{"--regions", "eu=1", "--peer-timeout-ms", "5"}, "at least 100"},
       {{"--regions", "eu=1", "--auth-secret-file"}, "needs a value"},
-      {{"--regions", "eu=1", "--verbose"}, "unknown option --verbose"},
+      {{"--regions", "eu=1", "--verbose"}, "unknown option \"--verbose\""},
+      {{"--regions", "eu=1", "--max-peers-per-address", "-1"}, "--max-peers-per-address"},
+      {{"--regions", "eu=1", "--lookup-burst", "0"}, "--lookup-burst needs"},
+      {{"--regions", "eu=1", "--lookups-per-minute", "inf"}, "--lookups-per-minute needs"},
+      {{"--regions", "eu=1", "--idle-timeout", "0"}, "--idle-timeout needs"},
+      {{"--regions", "eu=1", "--hello-timeout", "-1"}, "--hello-timeout needs"},
+      {{"--regions", "eu=1", "--lobby-list-bytes", "10"}, "--lobby-list-bytes needs"},
+      // Echoed values come cleaned and cut, so a line cannot be forged or made huge.
+      {{"--regions", "eu\nsession: x=1"}, "bad region code \"eusession: x\""},
   };
   for (const Case& c : cases) {
     auto r = ParsePartyRelayArgs(c.args);

@@ -132,6 +132,24 @@ class NetFixture : public ::testing::Test, public testsupport::FrameStepper {
     return task.IsCompleted() ? task.Result() : net::StartGameResult{};
   }
 
+  // A throw-away browser runner in a region; returns its start result.
+  net::StartGameResult Browse(Peer& p, const std::string& region, std::string include = "") {
+    net::NetworkConfig::Of(*p.app).FixedRegion = region;
+    auto& r = MakeRunner(p, "SessionBrowser_" + region);
+    net::JoinLobbyArgs args;
+    args.IncludeSession = std::move(include);
+    auto task = r.JoinSessionLobby(net::SessionLobby::ClientServer, args);
+    EXPECT_TRUE(Await(task));
+    Frames(2);
+    return task.IsCompleted() ? task.Result() : net::StartGameResult{};
+  }
+
+  static std::vector<std::string> Names(const std::vector<net::SessionInfo>& list) {
+    std::vector<std::string> out;
+    for (auto& s : list) out.push_back(s.Name);
+    return out;
+  }
+
   // Stops stepping a peer (its app is "in the background").
   void Pause(Peer& p, bool paused) {
     if (paused)

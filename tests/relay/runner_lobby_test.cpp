@@ -10,24 +10,6 @@ namespace {
 class LobbyTest : public NetFixture {
  public:
   LobbyTest() : NetFixture({{"eu", 20}, {"us", 80}, {"asia", 150}}) {}
-
-  // A throw-away browser runner in a region; returns its start result.
-  net::StartGameResult Browse(Peer& p, const std::string& region, std::string include = "") {
-    net::NetworkConfig::Of(*p.app).FixedRegion = region;
-    auto& r = MakeRunner(p, "SessionBrowser_" + region);
-    net::JoinLobbyArgs args;
-    args.IncludeSession = std::move(include);
-    auto task = r.JoinSessionLobby(net::SessionLobby::ClientServer, args);
-    EXPECT_TRUE(Await(task));
-    Frames(2);
-    return task.IsCompleted() ? task.Result() : net::StartGameResult{};
-  }
-
-  static std::vector<std::string> Names(const std::vector<net::SessionInfo>& list) {
-    std::vector<std::string> out;
-    for (auto& s : list) out.push_back(s.Name);
-    return out;
-  }
 };
 
 TEST_F(LobbyTest, ListsShowVisibleRoomsOfTheRegionWithTheirProperties) {
@@ -54,7 +36,7 @@ TEST_F(LobbyTest, ListsShowVisibleRoomsOfTheRegionWithTheirProperties) {
   // A browse that names the private room sees it too; another region sees neither.
   Peer& byCode = AddPeer("bycode");
   ASSERT_TRUE(Browse(byCode, "eu", "PRV15").Ok);
-  EXPECT_EQ(Names(byCode.rec.sessions), (std::vector<std::string>{"PUB15", "PRV15"}));
+  EXPECT_EQ(Names(byCode.rec.sessions), (std::vector<std::string>{"PRV15", "PUB15"}));
   Peer& elsewhere = AddPeer("elsewhere");
   ASSERT_TRUE(Browse(elsewhere, "us", "PRV15").Ok);
   EXPECT_EQ(elsewhere.rec.sessionLists, 1);

@@ -202,6 +202,33 @@ TEST_F(RpcTest, HostDropsAnRpcFromAPeerWithoutTheAuthority) {
   EXPECT_EQ(Lines(0, "OwnerToHost"), std::vector<std::string>{"OwnerToHost 4 from [Player:2]"});
 }
 
+// A peer that keeps sending what the host refuses gets a few lines a window and a summary,
+// never silence for good; calls naming an object that is not there are counted and said too.
+TEST_F(RpcTest, RefusedAndUnknownRpcsAreCountedAndTheirWarningsBounded) {
+  auto& log = peers[0]->app->GetLog();
+  const std::string refused = "Dropped RPC RPC_OwnerToHost from [Player:3]";
+  peers[2]->runner->SkipLocalRpcAuthorityCheckForTesting(true);
+  for (int i = 0; i < 400; ++i) On(2, ownedByA).RPC_OwnerToHost(i);
+  Frames(10);
+  EXPECT_EQ(log.Count(refused), 5u);
+  EXPECT_EQ(peers[0]->runner->GetStats().unauthorisedRpcs, 400u);
+  Seconds(11);
+  EXPECT_EQ(log.Count("[NetworkRunner] 395 more from peer 3 in the last"), 1u);
+  On(2, ownedByA).RPC_OwnerToHost(1);
+  Frames(10);
+  EXPECT_EQ(log.Count(refused), 6u);
+
+  // The host despawns A's object while A still calls it.
+  peers[0]->runner->Despawn(peers[0]->runner->FindObject(ownedByA));
+  On(1, ownedByA).RPC_OwnerToHost(7);
+  Frames(10);
+  EXPECT_EQ(peers[0]->runner->GetStats().unknownIds, 1u);
+  EXPECT_EQ(log.Count("Dropped an RPC from [Player:2]: it names unknown networked object " +
+                      std::to_string(ownedByA)),
+            1u);
+  EXPECT_TRUE(Lines(0, "OwnerToHost").empty());
+}
+
 TEST_F(RpcTest, AHostAloneRunsRpcsLocally) {
   // A fresh room with nobody else: nothing to send, bodies still run.
   Peer& solo = AddPeer("solo");

@@ -1,10 +1,7 @@
 #include "tools/token_service/token_service.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +31,10 @@ std::string Printable(const std::string& s) {
   for (char c : s.substr(0, 64))
     if (c >= 0x20 && c < 0x7f) out += c;
   return out;
+}
+
+double NowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 int64_t NowUnix() {
@@ -131,7 +132,55 @@ TokenService::Reply TokenService::Handle(const std::string& body, int64_t nowUni
   return {200, Dump(j)};
 }
 
-bool TokenService::Start(const std::string& host, int port) {
+HttpResponse TokenService::Route(const HttpRequest& req) {
+  HttpResponse res;
+  if (req.target != "/token" && req.target != "/control") {
+    res.status = 404;
+  } else if (req.method != "POST") {
+    res.status = 405;
+  } else if (req.target == "/token") {
+    Reply reply = Handle(req.body, NowUnix());
+    res = {reply.status, reply.body, reply.contentType};
+  } else if (!control_) {
+    res.status = 404;
+  } else {
+    auto j = nlohmann::json::parse(req.body, nullptr, false);
+    Options o = GetOptions();
+    Answer answer = o.answer;
+    bool ok = j.is_object() && (!j.contains("answer") ||
+                                (j["answer"].is_string() && ParseAnswer(j["answer"], answer)));
+    ok = ok && (!j.contains("refuse") || j["refuse"].is_string()) &&
+         (!j.contains("status") || j["status"].is_number_integer()) &&
+         (!j.contains("message") || j["message"].is_string());
+    if (!ok) {
+      res = {400, "{\"ok\":false}", "application/json"};
+    } else {
+      o.answer = answer;
+      o.refuseCode = j.value("refuse", std::string());
+      o.refuseStatus = j.value("status", 403);
+      o.refuseMessage = j.value("message", std::string());
+      SetOptions(o);
+      res = {200, "{\"ok\":true}", "application/json"};
+    }
+  }
+  LogRequest(req, res.status);
+  return res;
+}
+
+void TokenService::LogRequest(const HttpRequest& req, int status) {
+  std::lock_guard lock(logMutex_);
+  double now = NowSeconds();
+  auto write = [](const std::string& line) {
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+  };
+  requestLines_.Flush(now, "[token_service] ", write);
+  if (requestLines_.Allow(req.remoteAddress, now))
+    write("[token_service] " + Printable(req.method) + " " + Printable(req.target) + " from " +
+          req.remoteAddress + " -> " + std::to_string(status));
+}
+
+bool TokenService::Start(const std::string& host, int port, HttpServerOptions http) {
   if (server_) {
     error_ = "already started";
     return false;
@@ -140,68 +189,22 @@ bool TokenService::Start(const std::string& host, int port) {
     error_ = "no secret: a token must be signed with the relay's secret";
     return false;
   }
-  server_ = std::make_unique<httplib::Server>();
-  server_->set_payload_max_length(16 * 1024);
-  server_->Post("/token", [this](const httplib::Request& req, httplib::Response& res) {
-    Reply reply = Handle(req.body, NowUnix());
-    res.status = reply.status;
-    res.set_content(reply.body, reply.contentType);
-    std::fprintf(stdout, "[token_service] POST /token -> %d\n", reply.status);
-    std::fflush(stdout);
-  });
-  server_->Post("/control", [this](const httplib::Request& req, httplib::Response& res) {
-    if (!control_) {
-      res.status = 404;
-      return;
-    }
-    auto j = nlohmann::json::parse(req.body, nullptr, false);
-    Options o = GetOptions();
-    Answer answer = o.answer;
-    if (!j.is_object() ||
-        (j.contains("answer") && (!j["answer"].is_string() || !ParseAnswer(j["answer"], answer)))) {
-      res.status = 400;
-      res.set_content("{\"ok\":false}", "application/json");
-      return;
-    }
-    o.answer = answer;
-    o.refuseCode = j.value("refuse", std::string());
-    o.refuseStatus = j.value("status", 403);
-    o.refuseMessage = j.value("message", std::string());
-    SetOptions(o);
-    res.set_content("{\"ok\":true}", "application/json");
-  });
+  server_ =
+      std::make_unique<HttpServer>(http, [this](const HttpRequest& req) { return Route(req); });
+  std::string error;
+  if (!server_->Start(host, port, error)) {
+    error_ = error;
+    server_.reset();
+    return false;
+  }
   host_ = host;
-  if (port == 0) {
-    port_ = server_->bind_to_any_port(host);
-  } else {
-    port_ = server_->bind_to_port(host, port) ? port : -1;
-  }
-  if (port_ <= 0) {
-    error_ = "cannot bind " + host + ":" + std::to_string(port);
-    server_.reset();
-    port_ = 0;
-    return false;
-  }
-  listenEnded_ = false;
-  thread_ = std::thread([this] {
-    server_->listen_after_bind();
-    listenEnded_ = true;
-  });
-  while (!server_->is_running() && !listenEnded_)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (!server_->is_running()) {
-    error_ = "the server did not start listening";
-    thread_.join();
-    server_.reset();
-    return false;
-  }
+  port_ = server_->Port();
   return true;
 }
 
 void TokenService::Stop() {
   if (!server_) return;
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
+  server_->Stop();
   server_.reset();
 }
 

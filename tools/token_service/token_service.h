@@ -3,18 +3,17 @@
 // A reference token service for tests and local play: answers the app's token request (JSON
 // POST with packageName, versionCode, appVersion, platform) with a token signed with the
 // relay's secret, or refuses it with an error code. It is a stand-in for the outside service,
-// not part of the app. The server runs on its own thread; Options can be changed while it runs.
+// not part of the app. The server runs on threads of its own (HttpServer: time-outs, a cap per
+// address, a pool one client cannot fill); Options can be changed while it runs.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
-namespace httplib {
-class Server;
-}
+#include "net/warning_limiter.h"
+#include "tools/token_service/http_server.h"
 
 namespace tokensvc {
 
@@ -50,8 +49,8 @@ class TokenService {
   TokenService(const TokenService&) = delete;
   TokenService& operator=(const TokenService&) = delete;
 
-  // Binds host:port (0 picks a free port) and serves on a thread. False with Error() on failure.
-  bool Start(const std::string& host = "127.0.0.1", int port = 0);
+  // Binds host:port (0 picks a free port) and serves. False with Error() on failure.
+  bool Start(const std::string& host = "127.0.0.1", int port = 0, HttpServerOptions http = {});
   void Stop();
   int Port() const { return port_; }
   // "http://127.0.0.1:PORT/token".
@@ -66,6 +65,8 @@ class TokenService {
 
   int Requests() const { return requests_; }
   int TokensIssued() const { return issued_; }
+  // The server's own counters (refusals, time-outs); null while stopped.
+  const HttpServerStats* ServerStats() const { return server_ ? &server_->Stats() : nullptr; }
 
   // The answer to one request body: status and JSON text. Used by the server and by tests.
   struct Reply {
@@ -74,19 +75,24 @@ class TokenService {
     std::string contentType = "application/json";
   };
   Reply Handle(const std::string& body, int64_t nowUnix);
+  // The answer to one HTTP request (routes /token and /control).
+  HttpResponse Route(const HttpRequest& request);
 
  private:
+  void LogRequest(const HttpRequest& request, int status);
+
   mutable std::mutex mutex_;
   Options options_;
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
+  std::unique_ptr<HttpServer> server_;
   std::string host_;
   int port_ = 0;
   std::string error_;
   std::atomic<bool> control_{false};
-  std::atomic<bool> listenEnded_{false};
   std::atomic<int> requests_{0};
   std::atomic<int> issued_{0};
+  // One line per request, a few per address and window, then a summary.
+  std::mutex logMutex_;
+  net::WarningLimiter requestLines_;
 };
 
 }  // namespace tokensvc

@@ -3,6 +3,7 @@
 //
 //   e2e_peer --role host|join --cloud FILE --region eu --session NAME
 //            [--token CONNECTION_TOKEN] [--auth AUTH_TOKEN] [--timeout-ms MS] [--seconds S]
+//            [--private 1] (a host that is not listed)
 //
 // The host spawns one object per joining player with that player as input authority. The
 // client's object says "hello" (owner -> host); the host answers by writing state (counter = 42)
@@ -106,6 +107,7 @@ struct Args {
   std::string role, cloud, region = "eu", session, token = "2|1.0.0|0", auth;
   uint32_t timeoutMs = 2000;
   double seconds = 30;
+  bool hidden = false;
 };
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -127,6 +129,8 @@ bool Parse(int argc, char** argv, Args& a) {
       a.timeoutMs = static_cast<uint32_t>(std::stoul(v));
     else if (k == "--seconds")
       a.seconds = std::stod(v);
+    else if (k == "--private")
+      a.hidden = v == "1";
     else
       return false;
   }
@@ -171,6 +175,7 @@ int main(int argc, char** argv) {
   net::StartGameArgs args;
   args.Mode = callbacks.host ? net::GameMode::Host : net::GameMode::Client;
   args.SessionName = a.session;
+  args.IsVisible = !a.hidden;
   if (!callbacks.host) args.ConnectionToken.assign(a.token.begin(), a.token.end());
   if (!a.auth.empty()) {
     net::AuthenticationValues auth;

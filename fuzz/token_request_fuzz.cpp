@@ -1,0 +1,35 @@
+// The token service's request handling: the HTTP head its server reads from any client, and
+// the JSON body it answers.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "fuzz/fuzz_check.h"
+#include "tools/token_service/http_request.h"
+#include "tools/token_service/token_service.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  tokensvc::RequestHead head;
+  if (tokensvc::ParseRequestHead(text, 8192, head) == tokensvc::HeadParse::Ok) {
+    FUZZ_CHECK(head.headBytes <= text.size() && head.headBytes <= 8192);
+    FUZZ_CHECK(!head.method.empty() && !head.target.empty() && head.target[0] == '/');
+  }
+
+  static tokensvc::TokenService service([] {
+    tokensvc::Options o;
+    o.secret = "fuzz-secret";
+    o.package = "com.example.party";
+    o.minVersionCode = 3;
+    return o;
+  }());
+  tokensvc::HttpRequest request{"POST", "/token", std::string(text), "127.0.0.1"};
+  tokensvc::HttpResponse reply = service.Route(request);
+  FUZZ_CHECK(reply.status == 200 || (reply.status >= 400 && reply.status < 500));
+  FUZZ_CHECK(!nlohmann::json::parse(reply.body, nullptr, false).is_discarded());
+  return 0;
+}

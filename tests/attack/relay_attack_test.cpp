@@ -1,0 +1,239 @@
+// Attacks on a real partyrelay and headless peers: floods from a room member, a brute-force run
+// on room codes, one address taking every slot, idle and failing links, and log floods. Each
+// test reproduces a way one attacker used to close a room, find a private one, hold the relay
+// or flood its logs, and shows that it now holds.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "relay/auth_token.h"
+#include "tests/attack/attack_fixture.h"
+
+namespace attack {
+namespace {
+
+using net::MsgType;
+using Clock = std::chrono::steady_clock;
+
+// Joins `room` as a member: Hello, then the join the host accepts.
+bool JoinAsMember(HostileClient& c, int link, const std::string& room) {
+  if (!c.Until([&] { return c.At(link).connected; }, 3)) return false;
+  c.Hello(link);
+  c.Join(link, room);
+  return c.Until([&] { return c.LastJoin(link).has_value(); }, 5) &&
+         c.LastJoin(link)->status == net::JoinStatus::Ok;
+}
+
+TEST_F(AttackTest, AMemberCannotCloseTheRoom) {
+  StartRelay();
+  Process& host = Peer("host", "FLOOD", 60);
+  ASSERT_NE(host.WaitFor("start ok", 10), "") << host.Output();
+
+  HostileClient attacker("127.0.0.2", 8);
+  ASSERT_TRUE(attacker.Ok()) << attacker.Error();
+  int big = attacker.Open(port_), voice = attacker.Open(port_), rpcs = attacker.Open(port_);
+  for (int link : {big, voice, rpcs}) ASSERT_TRUE(JoinAsMember(attacker, link, "FLOOD"));
+
+  // Two 2.5 MB messages to the host and one 4.2 MB voice datagram: over every kind's limit.
+  std::vector<uint8_t> huge(2'500'000, 1);
+  attacker.Send(big, net::EncodePayload(MsgType::ToHost, huge));
+  attacker.Send(big, net::EncodePayload(MsgType::ToHost, huge));
+  attacker.Send(voice, net::EncodePayload(MsgType::Voice, std::vector<uint8_t>(4'200'000, 2)),
+                false);
+  // RPCs naming an object that is not there, then 12,000 legal 500-byte RPCs the host must
+  // refuse (a state-authority RPC of the first player's object).
+  for (int i = 0; i < 3; ++i) attacker.Send(rpcs, RpcCall(999, 0, 0));
+  std::vector<uint8_t> args(488, 'x');
+  auto call = RpcCall(1, 0, 1, args);
+  ASSERT_LE(call.size(), net::MaxPacketBytes(MsgType::ToHost));
+  for (int i = 0; i < 12000; ++i) attacker.Send(rpcs, call);
+  ASSERT_TRUE(attacker.Until([&] { return attacker.At(rpcs).gone; }, 20));
+  EXPECT_EQ(attacker.At(rpcs).goneCode, static_cast<uint32_t>(net::DisconnectCode::RateLimited));
+
+  // The room lives: an honest client joins and plays its part to the end.
+  Process& client = Peer("join", "FLOOD");
+  EXPECT_NE(client.WaitFor("state 42", 15), "") << client.Output();
+  EXPECT_NE(client.WaitFor("shutdown 19", 10), "") << client.Output();  // kicked, as it asks
+  EXPECT_FALSE(host.Saw("shutdown")) << host.Output();
+  EXPECT_FALSE(host.Saw("Lost the cloud connection"));
+
+  // The host's log stays bounded: a few refusals, the unknown object, then a summary.
+  std::string summary = host.WaitFor("more from peer 4 in the last", 15);
+  EXPECT_NE(summary, "") << host.Output();
+  EXPECT_LE(Lines(host, "Dropped RPC RPC_Announce"), 5u);
+  EXPECT_EQ(Lines(host, "it names unknown networked object 999"), 3u);
+  EXPECT_LT(LineCount(host), 40u) << host.Output();
+  EXPECT_NE(relay_->WaitFor("dropped for rate 1,", 5), "") << relay_->Output();
+  std::printf("flood: of 12,000 RPCs the host was handed a few hundred: %s\n", summary.c_str());
+}
+
+TEST_F(AttackTest, ABruteForceRunFindsNothing) {
+  // Ten seconds at six times the default lookup rate stand for a minute of the real thing.
+  StartRelay({"--lookups-per-minute", "36"});
+  Process& host = Peer("host", "QZ7KE", 60, /*hidden=*/true);
+  ASSERT_NE(host.WaitFor("start ok", 10), "") << host.Output();
+
+  std::vector<std::string> codes;
+  for (int i = 0; i < 400; ++i) codes.push_back("C" + std::to_string(1000 + i));
+  codes[100] = "QZ7KE";
+  HostileClient attacker("127.0.0.3", 64);
+  size_t next = 0, missed = 0, refused = 0, found = 0;
+  auto start = Clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  // Eight links at a time, each trying a code as soon as its last one is answered; halfway
+  // they all reconnect, as an attacker would to start afresh.
+  for (int round = 0; round < 2; ++round) {
+    std::vector<int> links;
+    std::map<int, size_t> answered;
+    for (int i = 0; i < 8; ++i) links.push_back(attacker.Open(port_));
+    attacker.Until(
+        [&] {
+          for (int l : links)
+            if (!attacker.At(l).connected) return false;
+          return true;
+        },
+        3);
+    for (int l : links) {
+      attacker.Hello(l);
+      attacker.Join(l, codes[next++ % codes.size()]);
+    }
+    while (elapsed() < 5.0 * (round + 1)) {
+      attacker.Pump();
+      for (int l : links) {
+        auto& results = attacker.At(l).received[MsgType::JoinResult];
+        for (; answered[l] < results.size(); ++answered[l]) {
+          net::JoinResultMsg m;
+          ASSERT_TRUE(net::Decode(results[answered[l]], m));
+          if (m.status == net::JoinStatus::NotFound)
+            ++missed;
+          else if (m.status == net::JoinStatus::RateLimited)
+            ++refused;
+          else
+            ++found;
+          if (!attacker.At(l).gone) attacker.Join(l, codes[next++ % codes.size()]);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (int l : links)
+      if (!attacker.At(l).gone) enet_peer_disconnect_now(attacker.At(l).peer, 0);
+  }
+  // A named browse is a lookup too, and shows nothing.
+  int browse = attacker.Open(port_);
+  ASSERT_TRUE(attacker.Until([&] { return attacker.At(browse).connected; }, 3));
+  attacker.Hello(browse);
+  attacker.Send(browse, net::Encode(net::JoinLobbyMsg{"QZ7KE"}));
+  ASSERT_TRUE(attacker.Until([&] { return attacker.Count(browse, MsgType::SessionList) > 0; }, 3));
+  net::SessionListMsg list;
+  ASSERT_TRUE(net::Decode(*attacker.Last(browse, MsgType::SessionList), list));
+  EXPECT_TRUE(list.lookupRefused);
+  for (auto& s : list.sessions) EXPECT_NE(s.name, "QZ7KE");
+
+  EXPECT_EQ(found, 0u);
+  EXPECT_LE(missed, 8u);  // (10 + 6 lookups) / 2 per miss
+  EXPECT_GT(refused, 100u);
+  EXPECT_FALSE(host.Saw("joined 2")) << host.Output();
+  // The friend who has the code, from another address, gets in at once.
+  Process& friendPeer = Peer("join", "QZ7KE");
+  EXPECT_NE(friendPeer.WaitFor("start ok", 10), "") << friendPeer.Output();
+  std::printf("brute force: %zu codes answered in %.1f s (%.2f a second), %zu refused\n", missed,
+              elapsed(), missed / elapsed(), refused);
+}
+
+TEST_F(AttackTest, OneAddressCannotHoldTheRelaysSlots) {
+  StartRelay({"--idle-timeout", "2"});
+  HostileClient attacker("127.0.0.4", 64);
+  std::vector<int> links;
+  for (int i = 0; i < 40; ++i) links.push_back(attacker.Open(port_));
+  attacker.PumpFor(1.5);
+  auto holding = [&] {
+    size_t n = 0;
+    for (int l : links) n += attacker.At(l).connected && !attacker.At(l).gone;
+    return n;
+  };
+  size_t refusedWithCode = 0;
+  for (int l : links)
+    refusedWithCode +=
+        attacker.At(l).goneCode == static_cast<uint32_t>(net::DisconnectCode::TooManyPeers);
+  EXPECT_EQ(holding(), 16u);
+  EXPECT_GE(refusedWithCode, 1u);  // told why; the rest are not answered at all
+  // An honest host elsewhere still gets a slot.
+  Process& host = Peer("host", "SLOTS", 20);
+  EXPECT_NE(host.WaitFor("start ok", 10), "") << host.Output();
+
+  // Links that say Hello and join nothing are let go.
+  std::vector<int> greeted;
+  for (int l : links)
+    if (attacker.At(l).connected && !attacker.At(l).gone) greeted.push_back(l);
+  for (int l : greeted) attacker.Hello(l);
+  ASSERT_TRUE(attacker.Until(
+      [&] {
+        for (int l : greeted)
+          if (!attacker.At(l).gone) return false;
+        return true;
+      },
+      6));
+  for (int l : greeted)
+    EXPECT_EQ(attacker.At(l).goneCode, static_cast<uint32_t>(net::DisconnectCode::Timeout));
+  std::printf("slots: one address held %d of %zu links at once\n", 16, links.size());
+}
+
+TEST_F(AttackTest, FailingAndOversizedHellosAreRefused) {
+  std::string secretFile = (dir_ / "secret").string();
+  std::ofstream(secretFile) << "attack-secret\n";
+  StartRelay({"--auth-secret-file", secretFile});
+  int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+  std::string good = relay::SignToken("attack-secret", "a", now + 300);
+  HostileClient attacker("127.0.0.6", 8);
+  int failing = attacker.Open(port_), oversized = attacker.Open(port_),
+      honest = attacker.Open(port_);
+  ASSERT_TRUE(attacker.Until(
+      [&] {
+        return attacker.At(failing).connected && attacker.At(oversized).connected &&
+               attacker.At(honest).connected;
+      },
+      3));
+  for (int i = 0; i < 300; ++i) attacker.Hello(failing, "guess" + std::to_string(i));
+  attacker.Hello(failing, good);
+  attacker.Hello(oversized, std::string(5000, 'x'));
+  attacker.Hello(honest, good);
+  ASSERT_TRUE(attacker.Until([&] { return attacker.At(failing).gone; }, 5));
+  EXPECT_EQ(attacker.At(failing).goneCode, static_cast<uint32_t>(net::DisconnectCode::AuthFailed));
+  EXPECT_EQ(attacker.Count(failing, MsgType::HelloResult), 3u);  // the fourth and on: nothing
+  ASSERT_TRUE(
+      attacker.Until([&] { return attacker.Count(oversized, MsgType::HelloResult) > 0; }, 3));
+  net::HelloResultMsg answer;
+  ASSERT_TRUE(net::Decode(*attacker.Last(oversized, MsgType::HelloResult), answer));
+  EXPECT_EQ(answer.status, net::HelloStatus::AuthFailed);
+  ASSERT_TRUE(attacker.Until([&] { return attacker.Count(honest, MsgType::HelloResult) > 0; }, 3));
+  ASSERT_TRUE(net::Decode(*attacker.Last(honest, MsgType::HelloResult), answer));
+  EXPECT_EQ(answer.status, net::HelloStatus::Ok);
+  EXPECT_NE(relay_->WaitFor("the token is too long", 3), "");
+}
+
+TEST_F(AttackTest, FloodsOfJunkKeepTheRelaysLogBounded) {
+  StartRelay();
+  size_t before = LineCount(*relay_);
+  for (const char* address : {"127.0.0.7", "127.0.0.8"}) {
+    HostileClient attacker(address, 4);
+    int link = attacker.Open(port_);
+    ASSERT_TRUE(attacker.Until([&] { return attacker.At(link).connected; }, 3));
+    attacker.Hello(link);
+    std::vector<uint8_t> junk{net::kWireVersion, static_cast<uint8_t>(MsgType::Kick), 0xff};
+    for (int i = 0; i < 20000; ++i) attacker.Send(link, junk);
+    ASSERT_TRUE(attacker.Until([&] { return attacker.At(link).gone; }, 10));
+    EXPECT_EQ(attacker.At(link).goneCode,
+              static_cast<uint32_t>(net::DisconnectCode::ProtocolError));
+  }
+  relay_->WaitFor("peer 2 (127.0.0.8)", 3);  // the second attacker is heard too
+  EXPECT_LE(Lines(*relay_, "(127.0.0.7): sent a malformed packet"), 5u);
+  EXPECT_GE(Lines(*relay_, "(127.0.0.8): sent a malformed packet"), 1u);
+  EXPECT_LT(LineCount(*relay_) - before, 40u) << relay_->Output();
+}
+
+}  // namespace
+}  // namespace attack
