@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/app_services_setup.h"
+#include "app/game_console.h"
 #include "app/menu_scene.h"
 #include "call/call_setup.h"
 #include "core/app/app_scenes.h"
@@ -31,6 +32,7 @@
 #include "engine/platform_os.h"
 #include "engine/render/png.h"
 #include "engine/window.h"
+#include "games/games.h"
 #include "net/cloud_settings.h"
 #include "net/network_config.h"
 #include "relay/embedded_relay.h"
@@ -193,6 +195,7 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   engine::App::Scope scope(app);
 
   RegisterAppScenes(app);
+  RegisterGames(app);
   if (!SetUpAppServices(app, options, windowed, error)) {
     out << "partygame: " << error << std::endl;
     return 2;
@@ -221,11 +224,14 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   }
   // A session run prints its events and takes commands on standard input.
   std::unique_ptr<SessionConsole> console;
+  std::unique_ptr<GameConsole> gameConsole;
   StdinLines commands;
   bool sessionStarted = false;
   int managerFrames = 0;
-  if (windowed || options.session != SessionAction::None)
+  if (windowed || options.session != SessionAction::None) {
     console = std::make_unique<SessionConsole>(out);
+    gameConsole = std::make_unique<GameConsole>(out);
+  }
 
   std::unique_ptr<engine::Window> window;
   std::optional<long> frameLimit = options.frames;
@@ -270,6 +276,7 @@ int RunApp(const CommandLine& options, std::ostream& out) {
     }
     if (console) {
       console->Update(app);
+      gameConsole->Update(app);
       // The screens subscribe to the session manager on their first frame: start after it.
       managerFrames = MatchMaker::I() ? managerFrames + 1 : 0;
       if (!sessionStarted && managerFrames > 1 && network.GetTransport()) {
@@ -283,10 +290,16 @@ int RunApp(const CommandLine& options, std::ostream& out) {
       std::string line;
       while (sessionStarted && commands.Next(line))
         if (line.find_first_not_of(" \t\r") != std::string::npos &&
-            !LobbyCommands::Execute(app, line, out))
+            !LobbyCommands::Execute(app, line, out) && !gameConsole->Execute(app, line))
           console->Execute(app, line);
     }
   }
+  // A run ended by `quit` before its last frame still writes the frame it shows now.
+  if (window && !options.screenshotFile.empty() && !(frameLimit && frames >= *frameLimit)) {
+    window->RequestCapture();
+    app.Step(1.0 / 60.0);
+  }
+  gameConsole.reset();
   console.reset();
   voiceOut.reset();
   if (embedded) embedded->Detach();

@@ -180,6 +180,7 @@ std::string HelpText() {
          "  --seconds S       stop after S seconds\n"
          "  --data-dir DIR    keep preferences in DIR (default: the user data folder)\n"
          "  --screenshot FILE render the frames (--frames, default 150) and write the last as PNG\n"
+         "                    (or the one shown when `quit` arrives on standard input)\n"
          "  --version         print the version and exit\n"
          "  --help            print this text and exit\n"
          "Sessions (one line per session event, commands on standard input):\n"
@@ -204,7 +205,15 @@ std::string HelpText() {
          "  --voice-out FILE  write what is heard to a WAV file instead of the speakers\n"
          "  --permission-answer granted|denied|denied-for-good\n"
          "                    start without camera and microphone permission; the system\n"
-         "                    dialog gives this answer\n";
+         "                    dialog gives this answer\n"
+         "Room commands on standard input, once in a room:\n"
+         "  ready on|off      a client's ready switch\n"
+         "  game N            host: select catalogue entry N (from 0, in catalogue order)\n"
+         "  start             host: press start\n"
+         "  theme T, level L  host: answer the game-settings popup\n"
+         "  continue          the end screen's Continue (one line per game event: game: ...)\n"
+         "  lobby             host: return everyone to the lobby\n"
+         "  finish            host: end a game that has no end of its own\n";
 }
 
 }  // namespace game

@@ -6,7 +6,10 @@
 #include "engine/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "ui/hud/hud_factory.h"
 #include "ui/hud/peer_notification_manager.h"
+#include "ui/hud/ui_end_game.h"
+#include "ui/hud/ui_game.h"
 #include "ui/lobby/lobby_factories.h"
 #include "ui/lobby/ui_lobby.h"
 #include "ui/menu/boot_screen_factory.h"
@@ -19,6 +22,7 @@
 #include "ui/menu/shell_factory.h"
 #include "ui/menu/ui_canvas_scale_by_orientation.h"
 #include "ui/menu/ui_menu.h"
+#include "ui/menu/ui_tile_anim.h"
 
 namespace game {
 
@@ -27,7 +31,9 @@ void BuildMenuScreens(engine::App& app) {
   engine::SceneObject& root = canvas.GetObject();
   auto& scaler = *root.GetComponent<engine::ui::CanvasScaler>();
   root.AddComponent<UI_CanvasScaleByOrientation>().canvasScaler = &scaler;
-  CreateMenuBackground(root);
+  // The tiled background follows the menu panel's rule, so a running game's scene shows.
+  engine::SceneObject& background = CreateMenuBackground(root).GetObject();
+  root.CreateChild("Ui_MenuBackground").AddComponent<Ui_Menu>().UIMenuHolder = &background;
 
   engine::ui::RectTransform& menuHolder = Placeholder::FullNode(root, "UIMenuHolder");
   auto& menu = root.CreateChild("Ui_Menu").AddComponent<Ui_Menu>();
@@ -37,11 +43,15 @@ void BuildMenuScreens(engine::App& app) {
   PartyPanel party = CreatePartyPanel(menuHolder.GetObject(), root);
   Ui_Lobby& lobby = CreateLobbyScreen(root, party.topSection);
   CreateBackButton(root);
-  // The game and end panels join the phase list as they land.
-  CreateUiManager(root, {nullptr, &lobby});
+  Ui_Game& gamePanel = CreateGamePanel(root);
+  CreateLatencyMark(root);
+  Ui_EndGame& endScreen = CreateEndScreen(root);
+  // One panel per phase value.
+  CreateUiManager(root, {nullptr, &lobby, &gamePanel, &endScreen});
   // The gold bar sits over the background and under the menu's popups.
   if (engine::SceneObject* gold = root.FindChild("GoldBar"))
     engine::ui::RectOf(*gold)->SetSiblingIndex(menuHolder.GetSiblingIndex());
+  CreateCountDown(root);
   UI_Settings& settings = CreateSettingsScreens(root);
   CreateMenuSettingsButton(menuHolder.GetObject(), settings);
   // Before the inspectors: it reads the profile before they store a default nickname.
@@ -53,6 +63,7 @@ void BuildMenuScreens(engine::App& app) {
   CreatePlayerCardInspectors(root);
   PeerNotificationManager::Create(canvas);
   CreateConnectingOverlay(root);
+  CreateHostBackgroundPopUp(root);
   CreateDisconnectPanel(root);
   CreateConfirmDialog(root);
   CreatePermissionPopup(root);

@@ -129,7 +129,8 @@ UI_CallControlPanel& CreateCallControlPanel(engine::SceneObject& canvasRoot) {
   panel.buttonAnim = &rect.GetObject().AddComponent<engine::Animator>();
   panel.foldOut = &foldOut.GetObject();
   panel.rect = &rect;
-  panel.callButtonYPossesByEnum = {810, 0, -800};
+  // Top stays clear of the back arrow, which a running game shows in the corner above.
+  panel.callButtonYPossesByEnum = {700, 0, -800};
   panel.panelBounds = &rect;
   panel.canvas = canvasRoot.GetComponent<engine::ui::Canvas>();
   panel.callButtonText = &callText;

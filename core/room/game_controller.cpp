@@ -42,10 +42,12 @@ void GameController::Spawned() {
                   "from host config");
   RestoreDefaultOrientation();
   if (!isGameStarted) HostConfigGame();
+  OnNetworkSpawned();
 }
 
-void GameController::Despawned(net::NetworkRunner*, bool) {
+void GameController::Despawned(net::NetworkRunner* runner, bool hasState) {
   ForgetInLoader();
+  OnNetworkDespawned(runner, hasState);
 }
 
 // Also when the object is destroyed without a despawn, so the loader keeps no dangling pointer.

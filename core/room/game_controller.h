@@ -8,8 +8,8 @@
 namespace game {
 
 // Base of every mini-game's controller (named GC_ plus the game's name). The game loader spawns
-// one per game; it hands the game its hooks in a fixed order on every peer. A subclass that
-// overrides Spawned or Despawned calls the base first.
+// one per game; it hands the game its hooks in a fixed order on every peer. The spawn and despawn
+// handling is the base's own; games add theirs in OnNetworkSpawned and OnNetworkDespawned.
 class GameController : public net::NetworkBehaviour {
  public:
   // The orientation the game is played in.
@@ -28,6 +28,10 @@ class GameController : public net::NetworkBehaviour {
   virtual void HostConfigGame() {}
   // Called by the game itself when its set-up is complete.
   virtual void OnGameReady() {}
+  // Every peer, at the end of the base's spawn handling (after HostConfigGame).
+  virtual void OnNetworkSpawned() {}
+  // Every peer, after the base's despawn handling.
+  virtual void OnNetworkDespawned(net::NetworkRunner* /*runner*/, bool /*hasState*/) {}
 
   // Applies gameOrientation when the local player takes part in the game.
   void RestoreDefaultOrientation();
@@ -35,8 +39,8 @@ class GameController : public net::NetworkBehaviour {
   static const char* OrientationName(engine::ScreenOrientation orientation);
 
  protected:
-  void Spawned() override;
-  void Despawned(net::NetworkRunner* runner, bool hasState) override;
+  void Spawned() final;
+  void Despawned(net::NetworkRunner* runner, bool hasState) final;
   void OnDestroy() override;
 
  private:

@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/text.h"
+#include "net/network_config.h"
 #include "net/network_runner.h"
 
 namespace game {
@@ -55,17 +56,45 @@ void GameLoader::Unsubscribe() {
 
 // --- Load
 
+std::string GameLoader::LoadRefusal(int gameIndex) {
+  auto* resources = ResourcesManager::I();
+  if (!resources || gameIndex < 0 || gameIndex >= resources->GameCount())
+    return engine::text::Format("game {0} is out of range", gameIndex);
+  const GameData& data = *resources->GameList[static_cast<size_t>(gameIndex)];
+  const std::string& templateName = data.GetGameControllerTemplate();
+  engine::App* app = engine::App::CurrentOrNull();
+  if (templateName.empty() || !app ||
+      !net::NetworkConfig::Of(*app).FindTemplate(TemplateIdOfName(templateName)))
+    return engine::text::Format("game {0} ({1}) has no controller template", gameIndex,
+                                data.GameName);
+  return "";
+}
+
+bool GameLoader::HostLoadGame(int gameIndex) {
+  if (!HasStateAuthority()) {
+    engine::LogWarning("[GameLoader] Only the host loads a game");
+    return false;
+  }
+  std::string refusal = LoadRefusal(gameIndex);
+  if (!refusal.empty()) {
+    engine::LogWarning("[GameLoader] Load refused: " + refusal);
+    return false;
+  }
+  RPC_LoadGame(gameIndex, 0);
+  return true;
+}
+
 void GameLoader::LoadGame(int32_t gameIndex, int32_t) {
-  engine::App& app = GetApp();
-  auto* resources = app.Singleton<ResourcesManager>();
-  const GameData* data = resources && gameIndex >= 0 && gameIndex < resources->GameCount()
-                             ? resources->GameList[static_cast<size_t>(gameIndex)].get()
-                             : nullptr;
-  if (!data) {
-    engine::LogWarning(engine::text::Format(
-        "[GameLoader] RPC_LoadGame ignored: game {0} is out of range", gameIndex));
+  // Checked on every peer before anything changes: a load that cannot start leaves the room in
+  // the lobby, with no overlay and nobody marked playing.
+  std::string refusal = LoadRefusal(gameIndex);
+  if (!refusal.empty()) {
+    engine::LogWarning("[GameLoader] RPC_LoadGame ignored: " + refusal);
     return;
   }
+  engine::App& app = GetApp();
+  const GameData& data =
+      *app.Singleton<ResourcesManager>()->GameList[static_cast<size_t>(gameIndex)];
   bool host = HasStateAuthority();
   // A countdown of an earlier load must not start this game.
   ClearCountDown();
@@ -79,7 +108,7 @@ void GameLoader::LoadGame(int32_t gameIndex, int32_t) {
 
   net::NetworkRunner* runner = Runner();
   if (auto* session = app.Singleton<IRoomSession>()) session->CloseMatchmakingBecauseGameStarted();
-  const std::string& templateName = data->GetGameControllerTemplate();
+  const std::string& templateName = data.GetGameControllerTemplate();
   loadedPlayerCount = 0;
   loadedPlayers_.clear();
   isGameLoading = false;
@@ -94,11 +123,6 @@ void GameLoader::LoadGame(int32_t gameIndex, int32_t) {
     if (PlayerObject* record = PlayerRegistry::GetPlayer(p))
       if (record->isPlaying) expectedPlayers_.insert(p);
   waitingPlayerCount = static_cast<int>(expectedPlayers_.size());
-  if (templateName.empty()) {
-    engine::LogError(engine::text::Format("[GameLoader] Game {0} ({1}) has no controller template",
-                                          gameIndex, data->GameName));
-    return;
-  }
   int32_t seed = app.GetRandom().Range(0, 999);
   net::NetworkObject* spawned = runner->Spawn(
       TemplateIdOfName(templateName), glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f),

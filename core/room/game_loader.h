@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 
 #include "core/app/game_phase.h"
 #include "net/network_behaviour.h"
@@ -60,6 +61,13 @@ class GameLoader : public net::NetworkBehaviour {
   net::Rpc<> RPC_AcknowledgeIntentionalEndShutdown{
       this, "RPC_AcknowledgeIntentionalEndShutdown", S::All, T::StateAuthority,
       [this](const net::RpcInfo& info) { AcknowledgeIntentionalEndShutdown(info); }};
+
+  // Why game `gameIndex` cannot be loaded ("" when it can): an index outside the catalogue, or a
+  // game whose controller template is not registered on this peer.
+  static std::string LoadRefusal(int gameIndex);
+  // Host: sends RPC_LoadGame (level 0) for a game that can be loaded. A game that cannot is
+  // refused with a warning before anything is sent: false.
+  bool HostLoadGame(int gameIndex);
 
   // Host: empties the acknowledgements and asks every peer to prepare.
   void BeginIntentionalEndShutdownHandshake();

@@ -147,9 +147,9 @@ void LobbyInfo::HostStartedGame() {
     engine::LogWarning("[LobbyInfo] Only the host starts a game");
     return;
   }
-  if (GameLoader* loader = GetApp().Singleton<GameLoader>())
-    loader->RPC_LoadGame(currentSelectedGameIndex, 0);
-  GetApp().GetPlatform().Haptics().Play(engine::HapticPreset::LightImpact);
+  GameLoader* loader = GetApp().Singleton<GameLoader>();
+  if (loader && loader->HostLoadGame(currentSelectedGameIndex))
+    GetApp().GetPlatform().Haptics().Play(engine::HapticPreset::LightImpact);
 }
 
 // --- Relay bodies

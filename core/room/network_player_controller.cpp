@@ -31,6 +31,7 @@ void NetworkPlayerController::Spawned() {
     engine::LogInfo("Invoking OnPlayerCharSpawned for Player ID: " + id);
     OnPlayerCharSpawned();
   }
+  OnNetworkSpawned();
 }
 
 void NetworkPlayerController::Despawned(net::NetworkRunner* runner, bool hasState) {

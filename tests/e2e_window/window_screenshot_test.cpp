@@ -5,6 +5,7 @@
 // build folder's screenshots/ as artefacts.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,13 +38,23 @@ class WindowScreenshotTest : public ::testing::Test {
     std::error_code ec;
     if (!dataDir.empty()) fs::remove_all(dataDir, ec);
   }
-  // Runs partygame to its screenshot; the image, or none with the output reported.
-  std::optional<engine::Image> Shoot(const std::string& name, std::vector<std::string> extra) {
+  // Runs partygame to its screenshot; the image, or none with the output reported. A run with
+  // `drive` is driven on standard input and ends with `quit` once `drive` returns true.
+  std::optional<engine::Image> Shoot(
+      const std::string& name, std::vector<std::string> extra,
+      const std::function<bool(testsupport::ChildProcess&)>& drive = nullptr) {
     fs::path file = testsupport::ArtefactDir() / name;
     fs::remove(file);
     std::vector<std::string> args = {"--data-dir", dataDir.string(), "--screenshot", file.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     testsupport::ChildProcess game(PARTYGAME_PATH, args);
+    if (drive) {
+      if (!drive(game)) {
+        ADD_FAILURE() << "the run did not get where it was driven\n" << game.Output();
+        return std::nullopt;
+      }
+      game.Send("quit");
+    }
     EXPECT_TRUE(game.Wait(90)) << game.Output();
     EXPECT_EQ(game.ExitCode(), 0) << game.Output();
     output = game.Output();
@@ -51,6 +62,22 @@ class WindowScreenshotTest : public ::testing::Test {
     auto image = engine::ReadPng(file, &error);
     EXPECT_TRUE(image) << error << "\n" << output;
     return image;
+  }
+  // Hosts a room in a window and starts the band game from standard input: four characters
+  // (the host and three bots) on the stage once the countdown is over; `then` goes on from
+  // there. The frame shown at `quit`.
+  std::optional<engine::Image> ShootBand(
+      const std::string& name, const std::function<bool(testsupport::ChildProcess&)>& then) {
+    return Shoot(name, {"--nickname", "Tester", "--frames", "100000", "--host"},
+                 [&](testsupport::ChildProcess& game) {
+                   if (game.WaitFor("session: phase Lobby", 60).empty()) return false;
+                   // Start takes presses once the lobby has seen everyone ready, a frame on.
+                   game.WaitFor("partygame: never printed", 1.0);
+                   game.Send("game 12");
+                   game.Send("start");
+                   return !game.WaitFor("game: band ready with 4 records", 30).empty() &&
+                          !game.WaitFor("game: started", 30).empty() && then(game);
+                 });
   }
   fs::path dataDir;
   std::string output;
@@ -104,6 +131,56 @@ TEST_F(WindowScreenshotTest, DisconnectPanelAfterJoiningAMissingRoom) {
   EXPECT_GT(ok.mean.b, ok.mean.r + 0.3f);
   // Around it the menu is dimmed.
   EXPECT_LT(Luma(Stats(*image, 0.0f, 0.30f, 0.08f, 0.50f).mean), 0.2f);
+}
+
+TEST_F(WindowScreenshotTest, BandSceneWithFourCharacters) {
+  auto image = ShootBand("band_scene.png", [](testsupport::ChildProcess& game) {
+    // A second for the scene to settle after the countdown.
+    game.WaitFor("partygame: never printed", 1.0);
+    return true;
+  });
+  ASSERT_TRUE(image);
+  EXPECT_NE(output.find("session: phase Game"), std::string::npos) << output;
+  // The curtain behind the band: a deep red.
+  RegionStats curtain = Stats(*image, 0.0f, 0.20f, 1.0f, 0.30f);
+  EXPECT_GT(curtain.mean.r, curtain.mean.g + 0.15f);
+  EXPECT_GT(curtain.mean.r, curtain.mean.b);
+  // Four characters in a row across the middle: each seat's column differs from the curtain
+  // between them, and the row as a whole has edges and colours.
+  RegionStats row = Stats(*image, 0.1f, 0.40f, 0.9f, 0.62f);
+  EXPECT_GT(row.lumaSpread, 0.08f) << "no characters on the stage";
+  // Their name labels above them: light text on dark boxes.
+  EXPECT_GT(Stats(*image, 0.1f, 0.30f, 0.9f, 0.40f).lumaSpread, 0.1f) << "no name labels";
+  // The game panel's red leave button at the top, left of the settings gear.
+  RegionStats leave = Stats(*image, 0.63f, 0.105f, 0.78f, 0.14f);
+  EXPECT_GT(leave.mean.r, 0.7f);
+  EXPECT_GT(leave.mean.r, leave.mean.g + 0.3f);
+}
+
+TEST_F(WindowScreenshotTest, EndScreenWithThreePlaces) {
+  auto image = ShootBand("end_screen.png", [](testsupport::ChildProcess& game) {
+    game.Send("finish");
+    return !game.WaitFor("game: end 1st ", 20).empty() &&
+           !game.WaitFor("session: no room", 20).empty();
+  });
+  ASSERT_TRUE(image);
+  // The podium: gold in the middle, silver left, bronze right, each under a picture.
+  RegionStats gold = Stats(*image, 0.40f, 0.50f, 0.60f, 0.58f);
+  EXPECT_GT(gold.mean.r, 0.8f);
+  EXPECT_GT(gold.mean.g, 0.6f);
+  EXPECT_LT(gold.mean.b, 0.45f);
+  RegionStats silver = Stats(*image, 0.10f, 0.58f, 0.30f, 0.67f);
+  EXPECT_GT(silver.mean.b, 0.7f);
+  EXPECT_LT(std::abs(silver.mean.r - silver.mean.b), 0.15f);
+  RegionStats bronze = Stats(*image, 0.70f, 0.62f, 0.90f, 0.68f);
+  EXPECT_GT(bronze.mean.r, bronze.mean.b + 0.3f);
+  // Pictures above the places and the winner line below the podium.
+  EXPECT_GT(Stats(*image, 0.40f, 0.32f, 0.60f, 0.41f).lumaSpread, 0.08f) << "no winner picture";
+  EXPECT_GT(Stats(*image, 0.15f, 0.71f, 0.85f, 0.76f).lumaSpread, 0.1f) << "no winner line";
+  // Continue, green, at the bottom: the room is gone, so it is there for everyone.
+  RegionStats next = Stats(*image, 0.30f, 0.85f, 0.70f, 0.90f);
+  EXPECT_GT(next.mean.g, next.mean.r + 0.2f);
+  EXPECT_GT(next.lumaSpread, 0.08f) << "no label on Continue";
 }
 
 TEST_F(WindowScreenshotTest, AnEmptyDataFolderOpensOnboardingOnTheWelcomeCard) {

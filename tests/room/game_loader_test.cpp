@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
+#include "engine/platform.h"
+#include "engine/platform_haptics.h"
 #include "tests/room/room_fixture.h"
 
 namespace roomtest {
@@ -87,8 +90,12 @@ TEST_F(LoaderTest, LoadReportsCountdownAndStartOnEveryPeer) {
     ASSERT_NE(config, log.lines.end());
     if (seed.empty()) seed = *config;
     EXPECT_EQ(*config, seed);
-    for (RoomPeer* q : {host, a, b})
+    // The games' own spawn hooks ran after the base's, which still reported and linked.
+    EXPECT_EQ(log.Count("controller spawned"), 1u);
+    for (RoomPeer* q : {host, a, b}) {
       EXPECT_TRUE(log.Has("char spawned " + std::to_string(q->Me().PlayerId())));
+      EXPECT_EQ(log.Count("network spawned " + std::to_string(q->Me().PlayerId())), 1u);
+    }
     EXPECT_EQ(p->Phase(), GamePhase::Game);
     EXPECT_EQ(p->EventCount("game start"), 1u);
     EXPECT_TRUE(p->screens.Has("loading Game will start soon!"));
@@ -238,6 +245,41 @@ TEST_F(LoaderTest, EndHandshakeWaitsForEveryClientAndMovesLobbyPlayersToTheMenu)
   EXPECT_EQ(b->session.intentionalEnd, 1);
   host->In([&] { host->runner->Shutdown(true, net::ShutdownReason::Ok); });
   ASSERT_TRUE(StepUntil([&] { return !a->runner->IsRunning() && !b->runner->IsRunning(); }));
+}
+
+TEST_F(LoaderTest, AGameWithoutAControllerTemplateNeverLeavesTheLobby) {
+  const int bombMaze = 1;  // no controller template registered
+  const struct {
+    const char* how;
+    std::function<void()> start;
+  } cases[] = {
+      {"start from the lobby state",
+       [&] {
+         host->Lobby()->currentSelectedGameIndex = bombMaze;
+         host->Lobby()->HostStartedGame();
+       }},
+      {"the load sent as it is", [&] { host->Loader()->RPC_LoadGame(bombMaze, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    host->In(c.start);
+    EXPECT_FALSE(host->In([&] { return host->Loader()->HostLoadGame(bombMaze); }));
+    Frames(10);
+    for (RoomPeer* p : {host, a, b}) {
+      SCOPED_TRACE(p->app->Options().name);
+      EXPECT_EQ(p->screens.CountPrefix("loading"), 0u);
+      EXPECT_EQ(p->Phase(), GamePhase::Lobby);
+      EXPECT_FALSE(p->Lobby()->isLobbyPlayingGame);
+      EXPECT_EQ(p->Loader()->currentGameController, nullptr);
+      for (game::PlayerObject* r : p->Players()) EXPECT_FALSE(r->isPlaying);
+    }
+    EXPECT_FALSE(host->Loader()->isGameLoading);
+    EXPECT_GE(host->Logged("game 1 (Bomb Maze) has no controller template"), 1u);
+    EXPECT_EQ(host->session.matchmakingClosed, 0);
+  }
+  EXPECT_EQ(host->app->GetPlatform().Haptics().CallCount("Play LightImpact"), 0u);
+  // The room is still ready for a game that can start.
+  LoadAndStart();
 }
 
 TEST_F(LoaderTest, SinglePlayerWithBotsWaitsOnlyForItsOwnReport) {

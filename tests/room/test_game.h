@@ -24,8 +24,10 @@ namespace roomtest {
 
 inline constexpr const char* kTestGameTemplate = "GC_RoomTest";
 inline constexpr net::NetworkPrefabId kTestPlayerControllerTemplate = 0x54500001;
-// Catalogue games that use the test controller: one with themes and levels, one without.
+// Catalogue games that use the test controller: one with themes and levels, one with themes
+// only, one without settings. The others have no controller.
 inline constexpr int kDrawItIndex = 0;
+inline constexpr int kSnakeIndex = 6;
 inline constexpr int kBandIndex = 12;
 
 struct GameLog {
@@ -54,6 +56,8 @@ class TestPlayerController : public game::NetworkPlayerController {
   void OnPlayerCharDespawned(net::NetworkRunner*, bool) override {
     Note(GetApp(), "char despawned " + Id());
   }
+  // No base to call: the loaded report and the record link are the base's own.
+  void OnNetworkSpawned() override { Note(GetApp(), "network spawned " + Id()); }
   std::string Id() const { return std::to_string(Object()->InputAuthority().PlayerId()); }
 };
 
@@ -79,9 +83,8 @@ class GC_RoomTest : public game::GameController {
       phases->ChangeGameState(game::GamePhase::Game);
   }
 
- protected:
-  void Despawned(net::NetworkRunner* runner, bool hasState) override {
-    GameController::Despawned(runner, hasState);
+  void OnNetworkSpawned() override { Note(GetApp(), "controller spawned"); }
+  void OnNetworkDespawned(net::NetworkRunner* runner, bool hasState) override {
     Note(GetApp(), "controller despawned");
     if (!hasState || !runner->IsServer()) return;
     for (net::NetworkId id : controllers_)
@@ -102,6 +105,7 @@ inline void RegisterTestGame(engine::App& app) {
     starter.pingText = &o.AddComponent<engine::TextLabel>();
   };
   game::RegisterGameControllerNetworkTemplate(app, "draw_it", kTestGameTemplate, build);
+  game::RegisterGameControllerNetworkTemplate(app, "snake", kTestGameTemplate, build);
   game::RegisterGameControllerNetworkTemplate(app, "band", kTestGameTemplate, build);
   net::NetworkConfig::Of(app).RegisterTemplate(
       kTestPlayerControllerTemplate, "TestPlayerController",

@@ -1,7 +1,7 @@
 #pragma once
 
 // One peer running the boot and main scenes as partygame builds them (the session manager, the
-// call's managers and every screen) on a loopback cloud.
+// call's managers, every screen and the games) on a loopback cloud.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +15,7 @@
 #include "core/session/session_setup.h"
 #include "engine/app.h"
 #include "engine/preferences.h"
+#include "games/games.h"
 #include "net/network_config.h"
 #include "relay/loopback_cloud.h"
 
@@ -35,6 +36,7 @@ inline std::unique_ptr<engine::App> MakeMainScenePeer(
   app->Prefs().SetString("Nickname", nickname);
   net::NetworkConfig::Of(*app).SetTransport(cloud.Transport());
   game::RegisterAppScenes(*app);
+  game::RegisterGames(*app);
   game::AddMainSceneBuilder(*app, [](engine::App& a) {
     game::CreateSessionManager(a, game::MatchMakerSettings{}, "1.0.0");
   });

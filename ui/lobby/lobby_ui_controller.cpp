@@ -123,8 +123,10 @@ void LobbyUIController::OnClickedStartGameButton() {
     lobby->RPC_HostOpenedGameSettingsPopUp(gameIndex, false, false);
     return;
   }
-  if (GameLoader* loader = GameLoader::Instance()) loader->RPC_LoadGame(gameIndex, 0);
-  GetApp().GetPlatform().Haptics().Play(engine::HapticPreset::LightImpact);
+  // The loader refuses, before anything is sent, a game that cannot start.
+  GameLoader* loader = GameLoader::Instance();
+  if (loader && loader->HostLoadGame(gameIndex))
+    GetApp().GetPlatform().Haptics().Play(engine::HapticPreset::LightImpact);
 }
 
 void LobbyUIController::OnClickedPlayerReadyButton() {

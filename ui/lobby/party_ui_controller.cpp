@@ -102,6 +102,10 @@ void PartyUIController::OnGamePhaseChange(GamePhase phase) {
     Rebuild(gm && gm->previousGamePhase == GamePhase::Menu);
   }
   if (inviteButton) inviteButton->SetActive(phase == GamePhase::Lobby);
+  // The popup belongs to the lobby: a game that starts while it is open is not played under it.
+  engine::SceneObject* popUp = invitePopUpManager ? invitePopUpManager->invitePopUpHolder : nullptr;
+  if (phase != GamePhase::Lobby && popUp && popUp->ActiveSelf())
+    invitePopUpManager->CloseInvitePopUp();
 }
 
 void PartyUIController::Rebuild(bool isFreshLobby) {

@@ -1,0 +1,125 @@
+// End to end: two headless partygame processes on one machine, the first serving the embedded
+// relay and the second finding it. The host picks the band game and starts it from standard
+// input, the client readies up; both play, return to the lobby, play again and reach the end
+// screen and the menu.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+
+namespace e2egame {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ChildProcess;
+
+class GameEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(PARTYGAME_PATH)) GTEST_SKIP() << "missing " << PARTYGAME_PATH;
+    std::signal(SIGPIPE, SIG_IGN);
+    dir_ = fs::temp_directory_path() /
+           ("party_e2e_game_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    games_.clear();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  ChildProcess& Game(const std::string& name, std::vector<std::string> session) {
+    fs::path data = dir_ / name;
+    fs::create_directories(data);
+    std::vector<std::string> args = {"--headless", "--data-dir", data.string(), "--seconds", "150"};
+    args.insert(args.end(), session.begin(), session.end());
+    games_.push_back(std::make_unique<ChildProcess>(PARTYGAME_PATH, args));
+    EXPECT_TRUE(games_.back()->Started());
+    return *games_.back();
+  }
+
+  fs::path dir_;
+  std::vector<std::unique_ptr<ChildProcess>> games_;
+};
+
+TEST_F(GameEndToEnd, HostAndClientPlayTheBandGameFromStandardInput) {
+  ChildProcess& host = Game("host", {"--host"});
+  std::string room = host.WaitFor("session: room ", 40);
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_search(room, m, std::regex(R"(session: room ([A-Z1-9]{5}) in \w+ as host)")))
+      << host.Output();
+  const std::string code = m[1];
+  ASSERT_NE(host.WaitFor("session: phase Lobby", 30), "") << host.Output();
+  host.Send("game 12");
+  ASSERT_NE(host.WaitFor("game: selected 12 Band"), "") << host.Output();
+  host.Send("game 13");
+  ASSERT_NE(host.WaitFor("lobby: no game 13"), "") << host.Output();
+
+  ChildProcess& guest = Game("guest", {"--join", code});
+  ASSERT_NE(guest.WaitFor("session: phase Lobby", 40), "") << guest.Output();
+  ASSERT_NE(guest.WaitFor("game: selected 12 Band"), "") << guest.Output();
+  ASSERT_TRUE(host.WaitForLast("game: ready ", "game: ready 1 of 2")) << host.Output();
+  // A client cannot start, nor end a game, nor answer with anything but on or off.
+  guest.Send("start");
+  ASSERT_NE(guest.WaitFor("lobby: only the host can do that"), "") << guest.Output();
+  guest.Send("finish");
+  ASSERT_NE(guest.WaitFor("game: only the host does that"), "") << guest.Output();
+  guest.Send("ready maybe");
+  ASSERT_NE(guest.WaitFor("lobby: ready needs on or off"), "") << guest.Output();
+
+  // Two rounds: back to the lobby after the first, the end screen after the second.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    // The guest readies once it sees itself not ready (back from a game, the flag is re-armed).
+    ASSERT_TRUE(guest.WaitForLast("game: ready ", "game: ready 1 of 2")) << guest.Output();
+    guest.Send("ready on");
+    ASSERT_TRUE(host.WaitForLast("game: ready ", "game: ready 2 of 2")) << host.Output();
+    host.Send("start");
+    for (ChildProcess* p : {&host, &guest}) {
+      ASSERT_TRUE(p->WaitForLast("session: phase ", "session: phase Game", 30)) << p->Output();
+      // Two players and two bots.
+      ASSERT_NE(p->WaitFor("game: band ready with 4 records"), "") << p->Output();
+    }
+    if (round == 0) {
+      guest.Send("lobby");
+      ASSERT_NE(guest.WaitFor("game: only the host does that"), "") << guest.Output();
+      host.Send("lobby");
+      for (ChildProcess* p : {&host, &guest})
+        ASSERT_TRUE(p->WaitForLast("session: phase ", "session: phase Lobby")) << p->Output();
+      ASSERT_TRUE(host.WaitForLast("game: ready ", "game: ready 1 of 2")) << host.Output();
+    }
+  }
+  host.Send("finish");
+  std::string end;
+  for (ChildProcess* p : {&host, &guest}) {
+    ASSERT_TRUE(p->WaitForLast("session: phase ", "session: phase End")) << p->Output();
+    std::string line = p->WaitFor("game: end 1st ");
+    ASSERT_TRUE(
+        std::regex_match(line, std::regex(R"(game: end 1st \S+ 0, 2nd \S+ 0, 3rd \[Ai\] 2 0)")))
+        << line;
+    if (end.empty()) end = line;
+    EXPECT_EQ(line, end);  // every peer ranks the same records
+    // The host closes the room at the end; the end screen stays until Continue.
+    ASSERT_NE(p->WaitFor("session: no room"), "") << p->Output();
+    EXPECT_EQ(p->LinesStartingWith("session: phase ").back(), "session: phase End");
+    p->Send("continue");
+    ASSERT_TRUE(p->WaitForLast("session: phase ", "session: phase Menu")) << p->Output();
+  }
+  for (ChildProcess* p : {&host, &guest}) {
+    p->Send("quit");
+    EXPECT_TRUE(p->Wait(15)) << p->Output();
+    EXPECT_EQ(p->ExitCode(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace e2egame
