@@ -51,6 +51,20 @@ App::~App() {
   if (g_current == this) MakeCurrent(nullptr);
 }
 
+template <class Fn>
+void App::ForEachLiveComponent(Fn&& fn, bool requireEnabled) {
+  // The list as it is now: what the hooks add or activate waits for the next pass.
+  std::shared_ptr<const std::vector<Component*>> list = LiveComponents();
+  const uint64_t collectedAt = lists_[0].activityVersion;
+  for (Component* c : *list) {
+    if (c->destroyed_ || !c->awoken_) continue;
+    // Everything listed was active when collected; a hook may have deactivated some since.
+    if (activityVersion_ != collectedAt && !c->object_->ActiveInHierarchy()) continue;
+    if (requireEnabled && !c->enabled_) continue;
+    fn(*c);
+  }
+}
+
 App& App::Current() {
   if (!g_current) throw std::logic_error("no current App");
   return *g_current;
@@ -161,19 +175,6 @@ std::shared_ptr<const std::vector<Component*>> App::LiveComponents(bool includeI
   return cached.list;
 }
 
-void App::ForEachLiveComponent(const std::function<void(Component&)>& fn, bool requireEnabled) {
-  // The list as it is now: what the hooks add or activate waits for the next pass.
-  std::shared_ptr<const std::vector<Component*>> list = LiveComponents();
-  const uint64_t collectedAt = lists_[0].activityVersion;
-  for (Component* c : *list) {
-    if (c->destroyed_ || !c->awoken_) continue;
-    // Everything listed was active when collected; a hook may have deactivated some since.
-    if (activityVersion_ != collectedAt && !c->object_->ActiveInHierarchy()) continue;
-    if (requireEnabled && !c->enabled_) continue;
-    fn(*c);
-  }
-}
-
 void App::RunStarts() {
   ForEachLiveComponent([](Component& c) {
     if (!c.started_) {
@@ -207,6 +208,7 @@ SceneObject* App::Find(const std::string& name) const {
 void App::Destroy(SceneObject& object) {
   if (object.destroyed_) return;
   object.MarkDestroyed();
+  SceneChanged();
   pendingObjectDestroys_.push_back(&object);
   if (!inFrame_ && hookDepth_ == 0) ProcessDestroys();
 }

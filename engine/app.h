@@ -176,6 +176,8 @@ class App {
   // then its children's. Kept until objects or components are added, removed, destroyed, moved
   // or (de)activated.
   std::shared_ptr<const std::vector<Component*>> LiveComponents(bool includeInactive = false) const;
+  // Changes whenever LiveComponents' answer may: what keeps lists of the scene checks it.
+  uint64_t SceneVersion() const { return sceneVersion_; }
 
  private:
   friend class SceneObject;
@@ -201,7 +203,8 @@ class App {
   }
 
   void RunSystems(FramePhase phase);
-  void ForEachLiveComponent(const std::function<void(Component&)>& fn, bool requireEnabled = true);
+  template <class Fn>
+  void ForEachLiveComponent(Fn&& fn, bool requireEnabled = true);
   void RunStarts();
   void AdvanceRoutines(WaitPhase phase);
   void ProcessDestroys();
