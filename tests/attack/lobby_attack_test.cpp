@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 #include <set>
 
@@ -30,9 +31,10 @@ net::SessionProperties FieldLimitProperties() {
 }
 
 TEST_F(AttackTest, AFloodedLobbyStillListsTheNamedRoomAndMatchmakingStillPairs) {
-  // 450 links take a while to greet and fill on a slow (sanitizer) build: the relay's time-outs
-  // for silent and idle links must not end them first.
-  StartRelay({"--idle-timeout", "120", "--hello-timeout", "120"});
+  // 450 links take a while to greet and fill on a slow (sanitizer) or loaded machine: the
+  // relay's time-outs for silent, idle and unacknowledging links must not end them first, nor
+  // may this process's own links give up while it is starved.
+  StartRelay({"--idle-timeout", "120", "--hello-timeout", "120", "--peer-timeout-ms", "60000"});
   ASSERT_LE(net::EncodedPropertiesSize(LargestProperties()), net::kMaxSessionPropertiesBytes);
 
   // Fifty addresses, nine rooms each: within every per-address limit.
@@ -40,7 +42,10 @@ TEST_F(AttackTest, AFloodedLobbyStillListsTheNamedRoomAndMatchmakingStillPairs) 
   for (int a = 0; a < 50; ++a) {
     attackers.push_back(std::make_unique<HostileClient>("127.0.1." + std::to_string(10 + a), 9));
     ASSERT_TRUE(attackers.back()->Ok()) << attackers.back()->Error();
-    for (int r = 0; r < 9; ++r) attackers.back()->Open(port_);
+    for (int r = 0; r < 9; ++r) {
+      int l = attackers.back()->Open(port_);
+      if (ENetPeer* peer = attackers.back()->At(l).peer) enet_peer_timeout(peer, 0, 30000, 60000);
+    }
   }
   auto pumpAll = [&] {
     for (auto& c : attackers) c->Pump();
@@ -81,14 +86,22 @@ TEST_F(AttackTest, AFloodedLobbyStillListsTheNamedRoomAndMatchmakingStillPairs) 
         },
         30));
     size_t created = 0, gone = 0;
+    std::map<uint32_t, int> goneCodes;
     everyLink([&](HostileClient& c, int l) {
       gone += c.At(l).gone;
+      if (c.At(l).gone) ++goneCodes[c.At(l).goneCode];
       net::CreateResultMsg m;
       auto* last = c.Last(l, MsgType::CreateResult);
       created += last && net::Decode(*last, m) && m.status == net::CreateStatus::Ok;
       return true;
     });
-    EXPECT_EQ(gone, 0u);
+    EXPECT_EQ(gone, 0u) << [&] {
+      std::string codes;
+      for (auto [code, count] : goneCodes)
+        codes += " code " + std::to_string(code) + " x" + std::to_string(count);
+      std::string out = relay_->Output();
+      return codes + "\n" + out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+    }();
     return created;
   };
   EXPECT_EQ(create(FieldLimitProperties(), 1), 0u);
