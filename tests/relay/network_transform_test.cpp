@@ -136,6 +136,38 @@ TEST_F(NetworkTransformTest, AnObjectThatStartsMovingAfterIdleTimeIsDrawnSmoothl
   }
 }
 
+TEST_F(NetworkTransformTest, AnObjectThatStopsIsDrawnAllTheWayWithoutAJump) {
+  Peer& host = AddPeer("host");
+  Peer& client = AddPeer("client");
+  ASSERT_TRUE(Host(host).Ok);
+  ASSERT_TRUE(Join(client).Ok);
+  auto* mover = host.runner->Spawn(kMoverTemplate, glm::vec3(0));
+  ASSERT_TRUE(StepUntil([&] { return client.runner->FindObject(mover->Id()); }));
+  auto& drawn = client.runner->FindObject(mover->Id())->GetTransform();
+  // It moves over frames that now and then hitch, so the client draws a few ticks behind the
+  // newest; then it stands, the host goes idle and the client counts the ticks.
+  double t = 0;
+  for (int i = 0; t < 1.0; ++i) {
+    const double dt = i % 8 == 7 ? 0.05 : 1.0 / 240;
+    t += dt;
+    mover->GetTransform().localPosition.x = static_cast<float>(std::min(3 * t, 3.0));
+    Frame(dt);
+  }
+  ASSERT_GT(net::TickClock::Of(*client.runner).DelayTicks(), 3);
+  std::vector<float> xs{drawn.localPosition.x};
+  ASSERT_LT(xs[0], 2.9f);
+  for (int i = 0; i < 144; ++i) {
+    Frame(1.0 / 144);
+    xs.push_back(drawn.localPosition.x);
+  }
+  // The last ticks of the move are drawn, not skipped: never a step of two ticks' motion.
+  for (size_t i = 1; i < xs.size(); ++i) {
+    EXPECT_GE(xs[i], xs[i - 1] - 1e-4f) << i;
+    EXPECT_LT(xs[i] - xs[i - 1], 2 * 3.0f / 60) << i;
+  }
+  EXPECT_NEAR(xs.back(), 3.0f, 1e-3f);
+}
+
 TEST_F(NetworkTransformTest, NetworkedBodiesFallOnTheHostAndFollowOnClients) {
   Peer& host = AddPeer("host");
   Peer& client = AddPeer("client");
