@@ -30,6 +30,21 @@ class NetworkTransformTest : public NetFixture {
       o.AddComponent<net::NetworkRigidbody>();
     });
   }
+
+  // A host and a client in one room, and a mover the host spawned that the client holds.
+  void SetUpMover() {
+    Peer& host = AddPeer("host");
+    client = &AddPeer("client");
+    ASSERT_TRUE(Host(host).Ok);
+    ASSERT_TRUE(Join(*client).Ok);
+    mover = host.runner->Spawn(kMoverTemplate, glm::vec3(0));
+    ASSERT_TRUE(StepUntil([&] { return client->runner->FindObject(mover->Id()); }));
+    remote = client->runner->FindObject(mover->Id());
+  }
+
+  Peer* client = nullptr;
+  net::NetworkObject* mover = nullptr;   // the host's
+  net::NetworkObject* remote = nullptr;  // the client's copy
 };
 
 TEST(NetworkPoseTest, PacksPositionsToAMillimetreAndRotationsToAFewHundredths) {
@@ -60,14 +75,9 @@ TEST(NetworkPoseTest, PacksPositionsToAMillimetreAndRotationsToAFewHundredths) {
 }
 
 TEST_F(NetworkTransformTest, AClientDrawsAMovingObjectSmoothlyBetweenTicks) {
-  Peer& host = AddPeer("host");
-  Peer& client = AddPeer("client");
-  ASSERT_TRUE(Host(host).Ok);
-  ASSERT_TRUE(Join(client).Ok);
-  auto* mover = host.runner->Spawn(kMoverTemplate, glm::vec3(0));
-  ASSERT_TRUE(StepUntil([&] { return client.runner->FindObject(mover->Id()); }));
-  auto& drawn = client.runner->FindObject(mover->Id())->GetTransform();
-  auto* transform = client.runner->FindObject(mover->Id())->GetBehaviour<net::NetworkTransform>();
+  ASSERT_NO_FATAL_FAILURE(SetUpMover());
+  auto& drawn = remote->GetTransform();
+  auto* transform = remote->GetBehaviour<net::NetworkTransform>();
 
   // Frames at 144 Hz while the host ticks at 60 and moves 3 units per second.
   const double dt = 1.0 / 144;
@@ -110,13 +120,8 @@ TEST_F(NetworkTransformTest, AClientDrawsAMovingObjectSmoothlyBetweenTicks) {
 }
 
 TEST_F(NetworkTransformTest, AnObjectThatStartsMovingAfterIdleTimeIsDrawnSmoothly) {
-  Peer& host = AddPeer("host");
-  Peer& client = AddPeer("client");
-  ASSERT_TRUE(Host(host).Ok);
-  ASSERT_TRUE(Join(client).Ok);
-  auto* mover = host.runner->Spawn(kMoverTemplate, glm::vec3(0));
-  ASSERT_TRUE(StepUntil([&] { return client.runner->FindObject(mover->Id()); }));
-  auto& drawn = client.runner->FindObject(mover->Id())->GetTransform();
+  ASSERT_NO_FATAL_FAILURE(SetUpMover());
+  auto& drawn = remote->GetTransform();
   Seconds(1.5);  // nothing moves: the host sends heartbeats, the client counts the ticks
   const double dt = 1.0 / 144;
   std::vector<float> xs;
@@ -137,13 +142,8 @@ TEST_F(NetworkTransformTest, AnObjectThatStartsMovingAfterIdleTimeIsDrawnSmoothl
 }
 
 TEST_F(NetworkTransformTest, AnObjectThatStopsIsDrawnAllTheWayWithoutAJump) {
-  Peer& host = AddPeer("host");
-  Peer& client = AddPeer("client");
-  ASSERT_TRUE(Host(host).Ok);
-  ASSERT_TRUE(Join(client).Ok);
-  auto* mover = host.runner->Spawn(kMoverTemplate, glm::vec3(0));
-  ASSERT_TRUE(StepUntil([&] { return client.runner->FindObject(mover->Id()); }));
-  auto& drawn = client.runner->FindObject(mover->Id())->GetTransform();
+  ASSERT_NO_FATAL_FAILURE(SetUpMover());
+  auto& drawn = remote->GetTransform();
   // It moves over frames that now and then hitch, so the client draws a few ticks behind the
   // newest; then it stands, the host goes idle and the client counts the ticks.
   double t = 0;
@@ -153,7 +153,7 @@ TEST_F(NetworkTransformTest, AnObjectThatStopsIsDrawnAllTheWayWithoutAJump) {
     mover->GetTransform().localPosition.x = static_cast<float>(std::min(3 * t, 3.0));
     Frame(dt);
   }
-  ASSERT_GT(net::TickClock::Of(*client.runner).DelayTicks(), 3);
+  ASSERT_GT(net::TickClock::Of(*client->runner).DelayTicks(), 3);
   std::vector<float> xs{drawn.localPosition.x};
   ASSERT_LT(xs[0], 2.9f);
   for (int i = 0; i < 144; ++i) {
