@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/app_services_setup.h"
+#include "app/command_queue.h"
 #include "app/game_console.h"
 #include "app/menu_scene.h"
 #include "call/call_setup.h"
@@ -38,6 +39,7 @@
 #include "relay/embedded_relay.h"
 #include "relay/enet_client.h"
 #include "ui/lobby/lobby_commands.h"
+#include "ui/menu/on_boarding_manager.h"
 
 namespace game {
 
@@ -157,6 +159,13 @@ bool ApplyVoiceOptions(engine::App& app, const CommandLine& o, std::ostream& out
   return true;
 }
 
+// The first-launch onboarding is on screen.
+bool OnboardingOpen(engine::App& app) {
+  for (OnBoardingManager* onboarding : app.FindObjectsOfType<OnBoardingManager>())
+    if (onboarding->IsOpen()) return true;
+  return false;
+}
+
 }  // namespace
 
 int RunApp(const CommandLine& options, std::ostream& out) {
@@ -226,7 +235,9 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   std::unique_ptr<SessionConsole> console;
   std::unique_ptr<GameConsole> gameConsole;
   StdinLines commands;
+  CommandQueue typed(out);
   bool sessionStarted = false;
+  bool toldOnboarding = false;
   int managerFrames = 0;
   if (windowed || options.session != SessionAction::None) {
     console = std::make_unique<SessionConsole>(out);
@@ -279,7 +290,15 @@ int RunApp(const CommandLine& options, std::ostream& out) {
       gameConsole->Update(app);
       // The screens subscribe to the session manager on their first frame: start after it.
       managerFrames = MatchMaker::I() ? managerFrames + 1 : 0;
-      if (!sessionStarted && managerFrames > 1 && network.GetTransport()) {
+      // In a window, a session asked for by the flags starts once the new player has been
+      // through the onboarding, with the name and character picked there.
+      const bool onboarding =
+          windowed && !sessionStarted && SessionCommandFor(options) && OnboardingOpen(app);
+      if (onboarding && !toldOnboarding) {
+        toldOnboarding = true;
+        out << "session: starts after the onboarding" << std::endl;
+      }
+      if (!sessionStarted && !onboarding && managerFrames > 1 && network.GetTransport()) {
         sessionStarted = true;
         if (const char* command = SessionCommandFor(options)) {
           std::string first = command;
@@ -289,9 +308,11 @@ int RunApp(const CommandLine& options, std::ostream& out) {
       }
       std::string line;
       while (sessionStarted && commands.Next(line))
-        if (line.find_first_not_of(" \t\r") != std::string::npos &&
-            !LobbyCommands::Execute(app, line, out) && !gameConsole->Execute(app, line))
-          console->Execute(app, line);
+        if (line.find_first_not_of(" \t\r") != std::string::npos) typed.Push(line);
+      typed.Run(app, dt, [&](const std::string& command) {
+        if (!LobbyCommands::Execute(app, command, out) && !gameConsole->Execute(app, command))
+          console->Execute(app, command);
+      });
     }
   }
   // A run ended by `quit` before its last frame still writes the frame it shows now.

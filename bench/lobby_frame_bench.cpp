@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +23,6 @@
 #include "net/network_runner.h"
 #include "relay/loopback_cloud.h"
 #include "tests/support/main_scene_peer.h"
-#include "tests/support/x_server.h"
 
 namespace {
 
@@ -168,12 +166,3 @@ BENCHMARK(BM_LobbyFrameEightPlayersSoftwareGl)
     ->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) testsupport::XServer::Get();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "app/menu_scene.h"
@@ -18,7 +17,6 @@
 #include "engine/render/renderer.h"
 #include "engine/scene_object.h"
 #include "engine/window.h"
-#include "tests/support/x_server.h"
 
 namespace {
 
@@ -90,13 +88,3 @@ void BM_MainMenuFrameSoftwareGl(benchmark::State& state) {
 BENCHMARK(BM_MainMenuFrameSoftwareGl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // An Xvfb of its own for the GL figure when there is no display.
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) testsupport::XServer::Get();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

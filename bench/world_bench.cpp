@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "engine/app.h"
@@ -14,7 +13,6 @@
 #include "engine/render/renderer.h"
 #include "engine/window.h"
 #include "tests/support/test_world.h"
-#include "tests/support/x_server.h"
 
 namespace {
 
@@ -81,12 +79,3 @@ BENCHMARK(BM_WorldFrameSoftwareGl)
     ->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) testsupport::XServer::Get();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

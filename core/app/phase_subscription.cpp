@@ -20,8 +20,20 @@ bool PhaseSubscription::Subscribe(const char* owner, std::function<void(GamePhas
   return true;
 }
 
+bool PhaseSubscription::Resubscribe(const char* owner,
+                                    const std::function<void(GamePhase)>& handler) {
+  if (manager_) return true;
+  std::optional<GamePhase> before = std::exchange(phaseWhenRemoved_, std::nullopt);
+  if (!Subscribe(owner, handler)) return false;
+  if (before && *before != manager_->currentGamePhase) handler(manager_->currentGamePhase);
+  return true;
+}
+
 void PhaseSubscription::Unsubscribe() {
-  if (manager_ && manager_ == GameManager::I()) manager_->OnGamePhaseChange.Remove(handle_);
+  if (manager_ && manager_ == GameManager::I()) {
+    manager_->OnGamePhaseChange.Remove(handle_);
+    phaseWhenRemoved_ = manager_->currentGamePhase;
+  }
   manager_ = nullptr;
 }
 

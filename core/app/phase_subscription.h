@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "core/app/game_phase.h"
 #include "engine/event.h"
@@ -20,12 +21,18 @@ class PhaseSubscription {
 
   // False, with a warning naming `owner`, when the App has no GameManager.
   bool Subscribe(const char* owner, std::function<void(GamePhase)> handler);
+  // Subscribes again, for a screen enabled once more; when the phase changed while it was
+  // away, runs `handler` once with the current phase (the change that enables a screen hidden
+  // with its panel is being raised then and reaches only the handlers added before it).
+  bool Resubscribe(const char* owner, const std::function<void(GamePhase)>& handler);
   void Unsubscribe();
   bool Subscribed() const { return manager_ != nullptr; }
 
  private:
   GameManager* manager_ = nullptr;
   engine::Event<GamePhase>::Handle handle_ = 0;
+  // The phase when the handler was removed, while it is away.
+  std::optional<GamePhase> phaseWhenRemoved_;
 };
 
 }  // namespace game

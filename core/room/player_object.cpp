@@ -132,6 +132,9 @@ void PlayerObject::Unsubscribe() {
 void PlayerObject::OnGamePhaseChange(GamePhase phase) {
   if (phase != GamePhase::Lobby || !IsValid()) return;
   if (HasStateAuthority()) isPlaying = false;
+  // Until its owner's reset arrives a client would still count as ready from before the game,
+  // and a start pressed meanwhile would go without it.
+  if (HasStateAuthority() && !HasInputAuthority()) isPlayerReadyForGame = false;
   if (HasInputAuthority()) {
     if (readyReset_ && IsRoutineRunning(readyReset_)) StopRoutine(readyReset_);
     readyReset_ = StartRoutine(ResetReadyNextFrame());
@@ -141,7 +144,18 @@ void PlayerObject::OnGamePhaseChange(GamePhase phase) {
 
 engine::Routine PlayerObject::ResetReadyNextFrame() {
   co_await engine::NextFrame();
+  readyReset_ = 0;
   if (IsValid() && HasInputAuthority()) Rpc_SetReadyState(Runner()->IsServer());
+}
+
+void PlayerObject::FlushReadyReset() {
+  if (!readyReset_ || !IsRoutineRunning(readyReset_)) return;
+  StopRoutine(readyReset_);
+  readyReset_ = 0;
+  if (!IsValid() || !HasInputAuthority()) return;
+  const bool ready = Runner()->IsServer();
+  isPlayerReadyForGame = ready;  // this peer's copy, until the host's state arrives
+  Rpc_SetReadyState(ready);
 }
 
 void PlayerObject::DespawnController() {

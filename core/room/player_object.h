@@ -70,6 +70,9 @@ class PlayerObject : public net::NetworkBehaviour {
   // Host: an avatar for `desired` that no other registered player holds, when one is free.
   int Server_ResolveAvatarIndex(int desired) const;
   void OnReadyStateChanged();
+  // Owner: sends the lobby's ready reset now when it still waits for its frame, so that a ready
+  // request made in the lobby's first frames comes after it, not before.
+  void FlushReadyReset();
 
   // The resolution rule itself: |desired| mod pool when free, else the smallest free value, else
   // |desired| mod pool; 0 for an empty pool. `taken` may hold any values.

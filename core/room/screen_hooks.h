@@ -64,6 +64,14 @@ class IGameCardsCarousel {
   virtual int CurrentSelectedGame() const = 0;
 };
 
+// The game panel over a running game.
+class IGamePanel {
+ public:
+  virtual ~IGamePanel() = default;
+  // Its leave button: the game's own back handling, else the confirmation to leave.
+  virtual void OnClickReturn() = 0;
+};
+
 // One game's settings popup, with its theme and level steps.
 class IGameSettingsPopUp {
  public:

@@ -31,6 +31,7 @@ constexpr const char* kRoomName = "Canvas/Lobby/RoomName";
 constexpr const char* kKnob = "Canvas/Lobby/LobbyUI/GameActions/ReadySwitch/Knob";
 constexpr const char* kStart = "Canvas/Lobby/LobbyUI/GameActions/StartButtonHolder/StartButton";
 constexpr const char* kDragArea = "Canvas/UIMenuHolder/GameCards/Holder/DragArea";
+constexpr const char* kCards = "Canvas/UIMenuHolder/GameCards/Holder/Cards/Card";
 constexpr int kBombMaze = 1;
 
 std::string Card(int i) {
@@ -126,6 +127,28 @@ TEST_F(LobbySceneTest, HostJoinReadyPickStartAndBack) {
   twoCards(guest, "Guest", "Host");
   EXPECT_FALSE(NodeActive(host, "Canvas/InvitePopup"));
   EXPECT_EQ(NodeText(guest, "Canvas/Lobby/LobbyUI/GameActions/ReadySwitch/Label"), "Ready?");
+  // The carousel, hidden with the menu panel during the game, is back with the room's game.
+  for (engine::App* app : {&host, &guest}) {
+    EXPECT_TRUE(NodeActive(*app, std::string(kCards) + std::to_string(kBombMaze)));
+    EXPECT_EQ(SelectedGame(*app), kBombMaze);
+    EXPECT_TRUE(NodeActive(*app, "Canvas/UIMenuHolder/TopSection/InviteButton"));
+    EXPECT_TRUE(NodeActive(*app, menutest::kBack));
+  }
+
+  // Another round, which the client leaves by the game panel's leave button: its menu shows
+  // the carousel and its buttons again.
+  auto knobAgain = engine::ui::NodeScreenRect(guest, kKnob);
+  ASSERT_TRUE(knobAgain);
+  engine::ui::DragAt(guest, knobAgain->Center(), {knobAgain->width * 3, 0});
+  Seconds(1);
+  ASSERT_TRUE(Press(host, kStart));
+  ASSERT_TRUE(StepUntil([&] { return Phase(guest) == GamePhase::Game; }));
+  ASSERT_TRUE(Press(guest, "Canvas/GamePanel/LeaveButton"));
+  ASSERT_TRUE(Press(guest, "Canvas/ConfirmDialog/Card/YesButton"));
+  ASSERT_TRUE(StepUntil([&] { return Phase(guest) == GamePhase::Menu; }));
+  Seconds(1);
+  EXPECT_TRUE(NodeActive(guest, std::string(kCards) + "0"));
+  EXPECT_TRUE(NodeActive(guest, menu.Rejoin()));
 }
 
 TEST_F(LobbySceneTest, PlaySoloPressesTheLobbysStartItself) {

@@ -29,7 +29,7 @@ TEST(WorldScreenshotTest, CharactersShadowsFogParticlesAndNameTags) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "not under AddressSanitizer";
 #endif
-  if (!testsupport::XServer::Get().Ok()) GTEST_SKIP() << "no X server could be started";
+  if (!testsupport::XServer::Get().Ok()) GTEST_SKIP() << testsupport::XServer::Get().Why();
   App app;
   app.GetScreen().width = 540;
   app.GetScreen().height = 960;

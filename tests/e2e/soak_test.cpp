@@ -38,8 +38,9 @@ constexpr bool kAddressSanitizer = false;
 
 constexpr int kRooms = 50;
 constexpr int kPeersPerRoom = 8;
-constexpr uint32_t kHostMessages = 2000;   // host -> all, per room
-constexpr uint32_t kClientMessages = 200;  // each client -> host
+// A sanitizer build is several times slower: it streams a quarter as much in the same time.
+constexpr uint32_t kHostMessages = kAddressSanitizer ? 500 : 2000;  // host -> all, per room
+constexpr uint32_t kClientMessages = kAddressSanitizer ? 50 : 200;  // each client -> host
 
 std::vector<uint8_t> Sequenced(uint32_t seq, size_t filler) {
   std::vector<uint8_t> p(4 + filler, static_cast<uint8_t>(seq));
@@ -290,8 +291,10 @@ TEST_F(Soak, FiftyRoomsOfEightThroughALossyPathKeepEveryStreamWholeAndInOrder) {
   for (auto& p : peers)
     if (!p->failure.empty()) failures.push_back(p->failure);
   ASSERT_TRUE(failures.empty()) << failures.size() << " peers failed, first: " << failures[0];
+  size_t ready = 0;
+  for (auto& p : peers) ready += p->step == SoakPeer::Step::Ready;
   ASSERT_EQ(done, peers.size()) << "only " << done << " of " << peers.size()
-                                << " peers finished in time";
+                                << " peers finished in time (" << ready << " were in their rooms)";
   const auto& stats = proxy.GetStats();
   EXPECT_GT(stats.lost, 100u);
   EXPECT_GT(stats.duplicated, 20u);

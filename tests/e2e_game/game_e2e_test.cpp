@@ -121,5 +121,21 @@ TEST_F(GameEndToEnd, HostAndClientPlayTheBandGameFromStandardInput) {
   }
 }
 
+TEST_F(GameEndToEnd, CommandsTypedBeforeTheRoomExistsWaitForItsLobby) {
+  ChildProcess& host = Game("host", {"--host"});
+  host.Send("game 12");
+  std::string room = host.WaitFor("session: room ", 40);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(room, m, std::regex(R"(session: room ([A-Z1-9]{5}) )")))
+      << host.Output();
+  ChildProcess& guest = Game("guest", {"--join", m[1]});
+  guest.Send("ready on");
+  ASSERT_TRUE(host.WaitForLast("game: ready ", "game: ready 2 of 2", 40)) << host.Output();
+  ASSERT_NE(host.WaitFor("game: selected 12 Band"), "") << host.Output();
+  for (ChildProcess* p : {&host, &guest}) EXPECT_FALSE(p->Saw("lobby: ")) << p->Output();
+  host.Send("start");
+  ASSERT_NE(guest.WaitFor("game: band ready with 4 records", 30), "") << guest.Output();
+}
+
 }  // namespace
 }  // namespace e2egame

@@ -41,7 +41,7 @@ class LobbyWindowTest : public testsupport::MainSceneFixture {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "not under AddressSanitizer";
 #endif
-    if (!testsupport::XServer::Get().Ok()) GTEST_SKIP() << "no X server could be started";
+    if (!testsupport::XServer::Get().Ok()) GTEST_SKIP() << testsupport::XServer::Get().Why();
   }
   // The window goes before the App it draws.
   void TearDown() override {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/menu_scene.h"
+#include "call/call_setup.h"
 #include "core/app/app_scenes.h"
 #include "core/app/currency_manager.h"
 #include "core/app/game_manager.h"
@@ -26,7 +27,9 @@
 #include "engine/scene_object.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/inspect.h"
+#include "engine/ui/pointer_events.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/window.h"
 #include "net/network_config.h"
@@ -36,6 +39,7 @@
 #include "tests/ui/menu_screens.h"
 #include "ui/hud/peer_notification_item.h"
 #include "ui/hud/peer_notification_manager.h"
+#include "ui/lobby/ui_toggle_button.h"
 
 namespace game {
 namespace {
@@ -94,7 +98,7 @@ class MenuWindowTest : public ::testing::Test {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "not under AddressSanitizer";
 #endif
-    if (!testsupport::XServer::Get().Ok()) GTEST_SKIP() << "no X server could be started";
+    if (!testsupport::XServer::Get().Ok()) GTEST_SKIP() << testsupport::XServer::Get().Why();
   }
   void TearDown() override {
     Close();
@@ -111,6 +115,7 @@ class MenuWindowTest : public ::testing::Test {
     RegisterAppScenes(*app);
     AddMainSceneBuilder(
         *app, [](engine::App& a) { CreateSessionManager(a, MatchMakerSettings{}, "1.0.0"); });
+    AddMainSceneBuilder(*app, CreateCallManagers);
     AddScreens(*app);
     engine::WindowOptions o;
     o.width = width;
@@ -157,6 +162,21 @@ class MenuWindowTest : public ::testing::Test {
     std::optional<Rect> r = engine::ui::NodeScreenRect(*app, path);
     EXPECT_TRUE(r) << path;
     return r.value_or(Rect{});
+  }
+  // The screen boxes of the controls a finger can reach now, by node name.
+  std::vector<std::pair<std::string, Rect>> Controls() {
+    std::vector<std::pair<std::string, Rect>> out;
+    auto add = [&](engine::Component* c) {
+      engine::ui::RectTransform* rect = engine::ui::RectOf(c->GetObject());
+      if (!rect) return;
+      const auto corners = rect->WorldCorners();
+      out.emplace_back(c->GetObject().Name(),
+                       Rect::MinMax(glm::vec2(corners[0]), glm::vec2(corners[2])));
+    };
+    for (auto* c : app->FindObjectsOfType<engine::ui::Selectable>()) add(c);
+    for (auto* c : app->FindObjectsOfType<engine::ui::PointerEvents>()) add(c);
+    for (auto* c : app->FindObjectsOfType<UI_ToggleButton>()) add(c);
+    return out;
   }
   engine::ui::Text& TextAt(const std::string& path) {
     engine::SceneObject* node = engine::ui::FindNode(*app, path);
@@ -265,44 +285,82 @@ TEST_F(MenuWindowTest, TheMatchmakingWaitSitsOnItsOwnCardWithCancelUnderTheClock
   EXPECT_GT(In(image, cancel).mean.r, 0.7f);
 }
 
-TEST_F(MenuWindowTest, ToastsFitTheirLinesAndKeepClearOfTheBackArrowAndTheGold) {
+TEST_F(MenuWindowTest, ToastsFitTheirLinesAndCoverNoControlInAnyPhase) {
   ASSERT_TRUE(OpenMenu());
+  // Three notices at once in each phase: the stack must keep clear of every control on screen.
+  auto check = [&](const char* phase, const std::string& shot) {
+    SCOPED_TRACE(phase);
+    {
+      engine::App::Scope scope(*app);
+      PeerNotificationManager::I()->ShowNotification(
+          "player11 and three friends of theirs joined the room just now",
+          NotificationBgColor::Dark);
+      PeerNotificationManager::I()->ShowNotification("player04 left the room",
+                                                     NotificationBgColor::Red);
+      PeerNotificationManager::I()->ShowNotification("player08 is ready",
+                                                     NotificationBgColor::Green);
+    }
+    Seconds(0.6);
+    engine::Image image = Shot(shot);
+    engine::App::Scope scope(*app);
+    const auto& toasts = PeerNotificationManager::I()->activeItems;
+    ASSERT_GE(toasts.size(), 3u);
+    const std::vector<std::pair<std::string, Rect>> controls = Controls();
+    ASSERT_FALSE(controls.empty());
+    bool wrapped = false;
+    int whole = 0;
+    for (PeerNotificationItem* toast : toasts) {
+      if (toast->messageText->text.rfind("player11", 0) == 0)
+        wrapped = toast->messageText->Layout().lines.size() > 1;
+      engine::ui::RectTransform& root = *engine::ui::RectOf(toast->GetObject());
+      const auto corners = root.WorldCorners();  // a screen-space canvas: pixels
+      const Rect box = Rect::MinMax(glm::vec2(corners[0]), glm::vec2(corners[2]));
+      // The stack clips what does not fit in its region: only the part inside it is drawn.
+      const Rect region = Box(kToasts);
+      const Rect shown =
+          Rect::MinMax(glm::max(box.Min(), region.Min()), glm::min(box.Max(), region.Max()));
+      if (shown.width <= 0 || shown.height <= 0) continue;
+      for (const auto& [name, control] : controls)
+        EXPECT_FALSE(Overlap(shown, control))
+            << "\"" << toast->messageText->text << "\" over " << name;
+      EXPECT_FALSE(Overlap(shown, Box(kGoldBar))) << "a toast over the gold";
+      // One that does not fit is not drawn at all, until older ones make room.
+      if (!Inside(box, region)) {
+        EXPECT_FALSE(toast->visualRoot->GetObject().ActiveSelf()) << toast->messageText->text;
+        continue;
+      }
+      EXPECT_TRUE(toast->visualRoot->GetObject().ActiveSelf()) << toast->messageText->text;
+      ++whole;
+      // Its lines stay in its box: no white text in the bands just over and under it.
+      const Rect above{box.x, box.YMax() + 1, box.width, 4}, below{box.x, box.y - 5, box.width, 4};
+      EXPECT_EQ(BrightPixels(image, above, 0.8f), 0) << toast->messageText->text;
+      EXPECT_EQ(BrightPixels(image, below, 0.8f), 0) << toast->messageText->text;
+      EXPECT_GT(BrightPixels(image, box, 0.8f), 50) << "no text in " << toast->messageText->text;
+    }
+    EXPECT_GE(whole, 1) << "no toast shown whole";
+    EXPECT_TRUE(wrapped) << "the long notice should take two lines";
+  };
+  check("menu", "toasts_menu.png");
+  Seconds(3.5);
   ASSERT_TRUE(Press(*app, paths.Switch()));
   ASSERT_TRUE(Press(*app, paths.Panel()));
   Seconds(0.6);
   ASSERT_TRUE(Press(*app, paths.Host()));
   ASSERT_TRUE(StepUntil([&] { return Phase() == GamePhase::Lobby; }));
-  Seconds(1);
+  ASSERT_TRUE(StepUntil([&] { return NodeActive(*app, "Canvas/InvitePopup"); }));
+  Seconds(0.5);
+  ASSERT_TRUE(Press(*app, "Canvas/InvitePopup/Frame/CloseButton"));
+  Seconds(3.5);  // the room's own notice of the host joining goes first
   ASSERT_TRUE(NodeActive(*app, M::kBack));
+  ASSERT_TRUE(NodeActive(*app, "Canvas/UIMenuHolder/TopSection/InviteButton"));
+  check("lobby", "toasts_lobby.png");
+  Seconds(3.5);
   {
     engine::App::Scope scope(*app);
-    PeerNotificationManager::I()->ShowNotification(
-        "player11 and three friends of theirs joined the room just now", NotificationBgColor::Dark);
-    PeerNotificationManager::I()->ShowNotification("player04 left the room",
-                                                   NotificationBgColor::Red);
+    GameManager::I()->ChangeGameState(GamePhase::Game);
   }
-  Seconds(0.6);
-  engine::Image image = Shot("toasts_lobby.png");
-  engine::App::Scope scope(*app);
-  // The room's own notice of the host joining may be up as well.
-  const auto& toasts = PeerNotificationManager::I()->activeItems;
-  ASSERT_GE(toasts.size(), 2u);
-  bool wrapped = false;
-  for (PeerNotificationItem* toast : toasts) {
-    if (toast->messageText->text.rfind("player11", 0) == 0)
-      wrapped = toast->messageText->Layout().lines.size() > 1;
-    engine::ui::RectTransform& root = *engine::ui::RectOf(toast->GetObject());
-    const auto corners = root.WorldCorners();  // a screen-space canvas: pixels
-    const Rect box = Rect::MinMax(glm::vec2(corners[0]), glm::vec2(corners[2]));
-    EXPECT_FALSE(Overlap(box, Box(M::kBack))) << "a toast over the back arrow";
-    EXPECT_FALSE(Overlap(box, Box(kGoldBar))) << "a toast over the gold";
-    // Its lines stay in its box: no white text in the bands just over and under it.
-    const Rect above{box.x, box.YMax() + 1, box.width, 4}, below{box.x, box.y - 5, box.width, 4};
-    EXPECT_EQ(BrightPixels(image, above, 0.8f), 0) << toast->messageText->text;
-    EXPECT_EQ(BrightPixels(image, below, 0.8f), 0) << toast->messageText->text;
-    EXPECT_GT(BrightPixels(image, box, 0.8f), 50) << "no text in " << toast->messageText->text;
-  }
-  EXPECT_TRUE(wrapped) << "the long notice should take two lines";
+  Seconds(0.5);
+  check("game", "toasts_game.png");
 }
 
 TEST_F(MenuWindowTest, PlaySoloShowsTheBackArrowThatLeadsBackToTheMenu) {

@@ -199,3 +199,61 @@ TEST_F(WindowScreenshotTest, AnEmptyDataFolderOpensOnboardingOnTheWelcomeCard) {
 }
 
 }  // namespace
+
+// Until `game` has printed `n` lines that start with `prefix`.
+bool WaitForCount(testsupport::ChildProcess& game, const std::string& prefix, size_t n,
+                  double seconds = 30) {
+  for (double waited = 0; waited < seconds; waited += 0.2) {
+    if (game.LinesStartingWith(prefix).size() >= n) return true;
+    game.WaitFor("partygame: never printed", 0.2);
+  }
+  return game.LinesStartingWith(prefix).size() >= n;
+}
+
+TEST_F(WindowScreenshotTest, TheWholeLoopInTheWindowEndsOnTheAdvertOfTheSecondContinue) {
+  // Commands typed at once wait for the room; a round back to the lobby, a round to the end
+  // screen and the menu, a second room and end screen, whose Continue is the second one.
+  auto image = Shoot("loop_advert.png", {"--nickname", "Tester", "--frames", "100000", "--host"},
+                     [](testsupport::ChildProcess& game) {
+                       auto play = [&](size_t round) {
+                         game.Send("game 12");
+                         game.Send("start");
+                         return WaitForCount(game, "game: started", round);
+                       };
+                       if (!play(1)) return false;
+                       game.Send("lobby");
+                       if (!WaitForCount(game, "session: phase Lobby", 2) || !play(2)) return false;
+                       for (size_t end = 1; end <= 2; ++end) {
+                         game.Send("finish");
+                         if (!WaitForCount(game, "session: no room", end)) return false;
+                         game.Send("continue");
+                         if (!WaitForCount(game, "session: phase Menu", end + 1)) return false;
+                         if (end == 1) {
+                           game.Send("host");
+                           if (!play(3)) return false;
+                         }
+                       }
+                       return !game.WaitFor("[Adverts] Displayed", 10).empty();
+                     });
+  ASSERT_TRUE(image);
+  EXPECT_NE(output.find("[InterAdManager] Lifetime continue tap count: 2"), std::string::npos)
+      << output;
+  // The stand-in advert over everything: its gold card in the middle, dark around it.
+  RegionStats card = Stats(*image, 0.15f, 0.62f, 0.85f, 0.70f);
+  EXPECT_GT(card.mean.r, 0.8f);
+  EXPECT_GT(card.mean.g, 0.6f);
+  EXPECT_LT(card.mean.b, 0.4f);
+  EXPECT_GT(Stats(*image, 0.25f, 0.44f, 0.75f, 0.52f).lumaSpread, 0.15f) << "no \"Advert\"";
+  EXPECT_LT(Luma(Stats(*image, 0.0f, 0.80f, 1.0f, 0.95f).mean), 0.15f);
+}
+
+TEST_F(WindowScreenshotTest, AFirstLaunchWithHostWalksTheOnboardingBeforeTheRoom) {
+  // The session of the flags waits for the new player's name and character.
+  auto image = Shoot("onboarding_before_host.png", {"--frames", "300", "--host"});
+  ASSERT_TRUE(image);
+  EXPECT_NE(output.find("session: starts after the onboarding"), std::string::npos) << output;
+  EXPECT_EQ(output.find("session: hosting"), std::string::npos) << output;
+  // The welcome card alone: no invite popup over the flow's dark backdrop.
+  EXPECT_LT(Luma(Stats(*image, 0.15f, 0.35f, 0.85f, 0.60f).mean), 0.5f);
+  EXPECT_GT(Luma(Stats(*image, 0.12f, 0.80f, 0.88f, 0.98f).mean), 0.8f);
+}

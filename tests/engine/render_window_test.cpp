@@ -54,7 +54,7 @@ class RenderWindowTest : public ::testing::Test {
     // The X, D-Bus and GL driver libraries leak at exit, which LeakSanitizer reports.
     GTEST_SKIP() << "not under AddressSanitizer";
 #endif
-    if (!XServer::Get().Ok()) GTEST_SKIP() << "no X server could be started";
+    if (!XServer::Get().Ok()) GTEST_SKIP() << XServer::Get().Why();
     app.GetScreen().width = 540;
     app.GetScreen().height = 960;
     WindowOptions o;

@@ -11,10 +11,13 @@
 #include "core/room/event_manager.h"
 #include "core/room/lobby_info.h"
 #include "engine/preferences.h"
+#include "engine/scene_object.h"
 #include "engine/ui/inspect.h"
 #include "engine/ui/text.h"
 #include "tests/ui/lobby_screens.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/hud/hud_factory.h"
+#include "ui/hud/ui_game.h"
 #include "ui/lobby/game_settings_popup.h"
 #include "ui/lobby/game_settings_popup_manager.h"
 #include "ui/lobby/level_selection_ui.h"
@@ -221,6 +224,37 @@ TEST_F(GameSettingsPopUpTest, MidGameTheLevelBeingPlayedIsMarkedAndANewOneLoads)
   EXPECT_FALSE(NodeActive(*host->app, PopUp("draw_it")));
   EXPECT_EQ(Lobby(*host).currentSelectedThemeIndex.Get(), 1);
   EXPECT_EQ(Lobby(*host).currentSelectedLevelIndex.Get(), 1);
+}
+
+TEST_F(GameSettingsPopUpTest, AClientsBackMidGameIsTheGamePanelsLeaveButton) {
+  SetUpRoom();
+  Ui_Game& panel =
+      *guest->In([&] { return &CreateGamePanel(*engine::ui::FindNode(*guest->app, "Canvas")); });
+  Start();
+  Tap(*host, "ThemeStep/Theme1/Holder");
+  Tap(*host, "NavigationButton");
+  Tap(*host, "LevelStep/Level0");
+  Tap(*host, "NavigationButton");
+  ASSERT_TRUE(StepUntil([&] { return guest->Phase() == GamePhase::Game; }));
+  auto backOnTheGuest = [&] {
+    host->In(
+        [] { LobbyInfo::I()->RPC_HostOpenedGameSettingsPopUp(lobbytest::kDrawIt, false, false); });
+    Seconds(0.4);
+    Tap(*guest, "BackButton");
+    EXPECT_FALSE(NodeActive(*guest->app, PopUp("draw_it")));
+  };
+  // The game's own back handling comes first, as for the panel's button.
+  int handled = 0;
+  panel.OnBackButtonOverride = [&handled] { return ++handled > 0; };
+  backOnTheGuest();
+  EXPECT_EQ(handled, 1);
+  EXPECT_FALSE(NodeActive(*guest->app, "Canvas/ConfirmDialog"));
+  // Without it, the panel's confirmation to leave.
+  panel.OnBackButtonOverride = nullptr;
+  backOnTheGuest();
+  EXPECT_TRUE(NodeActive(*guest->app, "Canvas/ConfirmDialog"));
+  EXPECT_EQ(NodeText(*guest->app, "Canvas/ConfirmDialog/Card/Message"),
+            "You are about to leave the game!");
 }
 
 TEST_F(GameSettingsPopUpTest, IndicesOutsideTheCatalogueAreRefused) {

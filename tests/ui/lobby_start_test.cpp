@@ -2,6 +2,8 @@
 // start button and the ready switch, the start button's rules in their order, one load at a
 // time, and the ready switch's slide-or-tap rule, driven through the toolkit's pointer path.
 
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "engine/ui/text.h"
 #include "net/network_runner.h"
 #include "tests/ui/lobby_screens.h"
+#include "ui/lobby/lobby_commands.h"
 #include "ui/lobby/lobby_ui_controller.h"
 #include "ui/lobby/ui_lobby.h"
 #include "ui/lobby/ui_toggle_button.h"
@@ -163,6 +166,74 @@ TEST_F(LobbyStartTest, APressWhileALoadIsUnderWaySendsNoSecondLoad) {
   // Back in the lobby the next start loads again.
   host.In([] { GameLoader::Instance()->RPC_ReturnAllToLobby(); });
   Seconds(1);
+  PressStart(host);
+  EXPECT_EQ(Loads(host), 2u);
+}
+
+TEST_F(LobbyStartTest, WhatAPlayerDoesInTheLobbysFirstFrameIsKept) {
+  SessionPeer& host = AddLobbyPeer("Host");
+  SessionPeer& guest = AddLobbyPeer("Guest");
+  Join(guest, Host(host, true));
+  SelectGame(host, lobbytest::kBand);
+  SetReady(guest, true);
+  auto playAndReturn = [&] {
+    PressStart(host);
+    ASSERT_TRUE(StepUntil([&] { return guest.Phase() == GamePhase::Game; }));
+    host.In([] { GameLoader::Instance()->RPC_ReturnAllToLobby(); });
+  };
+  auto guestReadyOnHost = [&] { return RecordOf(host, guest)->isPlayerReadyForGame.Get(); };
+
+  // The host's start in the frame it is back: the guest, ready before the game, must ready up
+  // again first.
+  playAndReturn();
+  ASSERT_TRUE(StepUntil([&] { return host.Phase() == GamePhase::Lobby; }));
+  PressStart(host);
+  EXPECT_EQ(Loads(host), 1u);
+  Seconds(1);
+  EXPECT_FALSE(guestReadyOnHost());
+
+  // The guest's ready, typed or slid in the frame it is back, stays.
+  struct Case {
+    const char* how;
+    std::function<void()> ready;
+  };
+  const Case cases[] = {
+      {"typed",
+       [&] {
+         std::ostringstream out;
+         LobbyCommands::Execute(*guest.app, "ready on", out);
+       }},
+      {"tapped", [&] { guest.In([] { LobbyUIController::I()->OnClickedPlayerReadyButton(); }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    SetReady(guest, true);
+    playAndReturn();
+    ASSERT_TRUE(StepUntil([&] { return guest.Phase() == GamePhase::Lobby; }));
+    c.ready();
+    Seconds(1);
+    EXPECT_TRUE(guestReadyOnHost());
+    EXPECT_TRUE(guest.In([] { return PlayerObject::Local()->isPlayerReadyForGame.Get(); }));
+    EXPECT_TRUE(Switch(guest).toggleState);
+    const size_t loads = Loads(host);
+    PressStart(host);
+    EXPECT_EQ(Loads(host), loads + 1);
+    ASSERT_TRUE(StepUntil([&] { return guest.Phase() == GamePhase::Game; }));
+    host.In([] { GameLoader::Instance()->RPC_ReturnAllToLobby(); });
+    ASSERT_TRUE(StepUntil([&] { return guest.Phase() == GamePhase::Lobby; }));
+    Seconds(1);
+  }
+}
+
+TEST_F(LobbyStartTest, AStartInTheFrameTheHostIsBackInTheLobbyLoads) {
+  SessionPeer& host = AddLobbyPeer("Host");
+  Host(host, true);
+  SelectGame(host, lobbytest::kBand);
+  Seconds(0.3);
+  PressStart(host);
+  ASSERT_TRUE(StepUntil([&] { return host.Phase() == GamePhase::Game; }));
+  host.In([] { GameLoader::Instance()->RPC_ReturnAllToLobby(); });
+  ASSERT_TRUE(host.Phase() == GamePhase::Lobby);
   PressStart(host);
   EXPECT_EQ(Loads(host), 2u);
 }

@@ -20,6 +20,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "services/rate_us_handler.h"
+#include "ui/lobby/avatar_select_ui.h"
 #include "ui/menu/on_boarding_character_selection.h"
 #include "ui/menu/on_boarding_factory.h"
 #include "ui/menu/on_boarding_manager.h"
@@ -42,6 +43,13 @@ constexpr const char* kName = "Canvas/OnBoarding/NameSelection";
 constexpr const char* kCharacter = "Canvas/OnBoarding/CharacterSelection";
 constexpr const char* kPermission = "Canvas/OnBoarding/Permission";
 constexpr const char* kRating = "Canvas/OnBoarding/Rating";
+
+// Avatar i of the character step wears its border; the choices are the lobby's, in onboarding
+// mode.
+bool Chosen(const OnBoarding_CharacterSelection& step, size_t i) {
+  const AvatarSelectUI& choice = *step.avatarImages[i];
+  return choice.isOnboarding && !choice.inspectorUI && choice.selectedBorder->ActiveSelf();
+}
 
 // The flow over a menu holder on a 1080 x 1920 screen, with the managers it calls.
 struct OnBoardingScene {
@@ -224,7 +232,7 @@ TEST_F(OnBoardingTest, WithoutATapTheStoredAvatarStaysAlthoughTheFirstLooksChose
   ASSERT_TRUE(Press(app, std::string(kName) + "/NextButton"));
   StepSeconds(2.5);
   auto& step = *manager->charSelectionScreen;
-  EXPECT_TRUE(step.avatarImages[0]->IsSelected());
+  EXPECT_TRUE(Chosen(step, 0));
   EXPECT_TRUE(NodeActive(app, std::string(kCharacter) + "/ContinueButton"));
   ASSERT_TRUE(Press(app, std::string(kCharacter) + "/ContinueButton"));
   EXPECT_EQ(UserData::PlayerAvatarIndex(), 5);
@@ -255,8 +263,8 @@ TEST_F(OnBoardingTest, TheWholeWalkEndsInTheMenuWithTheChosenNameAndCharacter) {
   ASSERT_TRUE(Press(app, std::string(kName) + "/NextButton"));
   StepSeconds(2.5);
   ASSERT_TRUE(Press(app, std::string(kCharacter) + "/Avatars/Avatar3"));
-  EXPECT_TRUE(manager->charSelectionScreen->avatarImages[3]->IsSelected());
-  EXPECT_FALSE(manager->charSelectionScreen->avatarImages[0]->IsSelected());
+  EXPECT_TRUE(Chosen(*manager->charSelectionScreen, 3));
+  EXPECT_FALSE(Chosen(*manager->charSelectionScreen, 0));
   ASSERT_TRUE(Press(app, std::string(kCharacter) + "/ContinueButton"));
 
   EXPECT_TRUE(NodeActive(app, kPermission));

@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "call/player_picture_video_preview_keeper.h"
+#include "call/raw_image_video_visual_preview.h"
+#include "core/app/character_looks.h"
+#include "engine/image.h"
 #include "engine/scene_object.h"
 #include "engine/tween.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/video_player.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/lobby/avatar_sprites.h"
 #include "ui/lobby/player_picture_ui.h"
@@ -72,6 +80,27 @@ TEST_F(PlayerPictureTest, ThePulseGrowsAboveTheThreshold) {
     EXPECT_NEAR(picture->TargetPulseScale(c.level), c.scale, 1e-3f) << c.level;
   picture->threshold = 1;
   EXPECT_FLOAT_EQ(picture->TargetPulseScale(1.5f), 0.68f);
+}
+
+TEST_F(PlayerPictureTest, AVideoPreviewKeeperShowsItsClipInThePictureWithItsOutline) {
+  engine::App::Scope scope(app);
+  engine::ui::RectTransform& node = engine::ui::AddNode(picture->GetObject(), "Video");
+  node.sizeDelta = {100, 100};
+  auto& player = node.GetObject().AddComponent<engine::VideoPlayer>();
+  player.clip = std::make_shared<engine::Image>(64, 64);
+  auto& preview = node.GetObject().AddComponent<RawImageVideoVisualPreview>();
+  preview.videoPlayer = &player;
+  preview.rawImage = &node.GetObject().AddComponent<engine::ui::RawImage>();
+  auto& keeper = node.GetObject().AddComponent<PlayerPictureVideoPreviewKeeper>();
+  keeper.Init(picture, &preview, 3);
+  Step(5);
+  EXPECT_TRUE(preview.IsPreviewPlaying());
+  EXPECT_FALSE(picture->playerPictureImage->IsEnabled());
+  EXPECT_EQ(picture->avatarIndex, 3);
+  // The call overlay sets the ring white; the keeper puts its colour back each frame.
+  picture->ApplyCallState({false, false, false, false, 0});
+  Step(1);
+  EXPECT_EQ(picture->outlineImage->color, CharacterLookColorsOf(3).top);
 }
 
 }  // namespace

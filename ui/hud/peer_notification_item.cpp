@@ -11,12 +11,13 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
+#include "ui/hud/peer_notification_placement.h"
 
 namespace game {
 
 namespace {
 
-constexpr float kWidth = 520;
+constexpr float kWidth = PeerNotificationPlacement::kWidth;
 constexpr float kMinHeight = 72;
 constexpr engine::ui::RectOffset kTextInsets{20, 20, 12, 12};
 

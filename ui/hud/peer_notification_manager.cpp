@@ -9,15 +9,9 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "ui/hud/peer_notification_item.h"
+#include "ui/hud/peer_notification_placement.h"
 
 namespace game {
-
-namespace {
-
-constexpr float kStackLeft = 180;
-constexpr float kStackWidth = 520;
-
-}  // namespace
 
 PeerNotificationManager* PeerNotificationManager::I() {
   return ScreenHook<PeerNotificationManager>();
@@ -25,15 +19,17 @@ PeerNotificationManager* PeerNotificationManager::I() {
 
 PeerNotificationManager& PeerNotificationManager::Create(engine::ui::Canvas& canvas) {
   engine::ui::RectTransform& rect = engine::ui::AddNode(canvas.GetObject(), "PeerNotifications");
-  // The top strip between the back arrow (top left) and the gold bar (top right); the stack
-  // grows down from there.
-  rect.anchorMin = rect.anchorMax = rect.pivot = {0, 1};
-  rect.sizeDelta = {kStackWidth, 640};
-  rect.SetAnchoredPosition({kStackLeft, -28});
   auto& stack = rect.GetObject().AddComponent<engine::ui::VerticalLayoutGroup>();
   stack.spacing = 10;
   stack.childForceExpandHeight = false;
   stack.childForceExpandWidth = false;
+  // Each toast keeps its height; what does not fit in the region is clipped.
+  stack.childControlHeight = false;
+  auto& placement = rect.GetObject().AddComponent<PeerNotificationPlacement>();
+  placement.stack = &rect;
+  placement.layout = &stack;
+  placement.Place(GamePhase::Menu);
+  rect.GetObject().AddComponent<engine::ui::Mask>().showMaskGraphic = false;
   auto& manager = rect.GetObject().AddComponent<PeerNotificationManager>();
   manager.holder = &rect;
   return manager;

@@ -43,8 +43,8 @@ class PeerNotificationManager : public engine::Component, public IPeerNotificati
   std::deque<PeerNotificationItem*> pool;
   std::vector<PeerNotificationItem*> activeItems;
 
-  // A holder stacking toasts down the top of `canvas` between the back arrow and the gold bar,
-  // with the manager on it.
+  // A holder stacking toasts where they cover no control (PeerNotificationPlacement), with
+  // the manager on it.
   static PeerNotificationManager& Create(engine::ui::Canvas& canvas);
 
   void ShowNotification(const std::string& message, NotificationBgColor bgColor) override;

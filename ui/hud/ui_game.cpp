@@ -27,6 +27,7 @@ Ui_Game* Ui_Game::I() {
 
 void Ui_Game::Awake() {
   GetApp().SetSingleton<Ui_Game>(this);
+  GetApp().SetSingleton<IGamePanel>(this);
 }
 
 void Ui_Game::Start() {

@@ -4,6 +4,7 @@
 
 #include "core/app/game_phase.h"
 #include "core/app/phase_subscription.h"
+#include "core/room/screen_hooks.h"
 #include "ui/menu/ui_base.h"
 
 namespace engine {
@@ -16,7 +17,7 @@ class UI_CallControlPanel;
 
 // The thin frame over every running game: the leave button (with its confirmation) and, for the
 // host of a game with settings, the button that reopens the game-settings popup.
-class Ui_Game : public UiBase {
+class Ui_Game : public UiBase, public IGamePanel {
  public:
   static Ui_Game* I();
 
@@ -30,7 +31,7 @@ class Ui_Game : public UiBase {
   void ShowUi() override;
   void HideUi() override;
   // The leave button.
-  void OnClickReturn();
+  void OnClickReturn() override;
   // The host's level-settings button.
   void OnClickLevelSelectionButton();
 

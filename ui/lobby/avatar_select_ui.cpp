@@ -6,6 +6,7 @@
 #include "engine/scene_object.h"
 #include "ui/lobby/player_picture_ui.h"
 #include "ui/lobby/self_player_card_inspector_ui.h"
+#include "ui/menu/on_boarding_character_selection.h"
 
 namespace game {
 
@@ -16,7 +17,10 @@ void AvatarSelectUI::Start() {
 void AvatarSelectUI::OnClicked() {
   if (isLocked) return;
   GetApp().GetPlatform().Haptics().Play(engine::HapticPreset::LightImpact);
-  if (isOnboarding) return;
+  if (isOnboarding) {
+    if (onboarding) onboarding->OnClickAvatarImage(index);
+    return;
+  }
   if (inspectorUI) inspectorUI->OnClickedSetAvatarImageButton(index);
 }
 

@@ -8,11 +8,12 @@ class SceneObject;
 
 namespace game {
 
+class OnBoarding_CharacterSelection;
 class PlayerPictureUI;
 class SelfPlayerCardInspectorUI;
 
-// One avatar choice of the self inspector: its picture, a border while chosen and a lock while
-// another player in the lobby wears it.
+// One avatar choice of the self inspector, and of the onboarding's character step: its picture,
+// a border while chosen and a lock while another player in the lobby wears it.
 class AvatarSelectUI : public engine::Component {
  public:
   int index = 0;
@@ -20,9 +21,10 @@ class AvatarSelectUI : public engine::Component {
   engine::SceneObject* selectedBorder = nullptr;
   engine::SceneObject* lockedIcon = nullptr;
   bool isLocked = false;
-  // The onboarding's character step takes the choice instead (not built yet: always false).
+  // The onboarding's character step takes the choice instead of the inspector.
   bool isOnboarding = false;
   SelfPlayerCardInspectorUI* inspectorUI = nullptr;
+  OnBoarding_CharacterSelection* onboarding = nullptr;
 
   void OnClicked();
   void SetSelected();

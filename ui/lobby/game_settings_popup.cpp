@@ -19,12 +19,10 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
-#include "net/network_runner.h"
 #include "ui/lobby/game_settings_popup_manager.h"
 #include "ui/lobby/level_selection_ui.h"
 #include "ui/lobby/lobby_session.h"
 #include "ui/lobby/theme_selection_ui.h"
-#include "ui/menu/confirm_dialog.h"
 
 namespace game {
 
@@ -295,15 +293,7 @@ void GameSettingsPopUp::Client_OnClickedBackButton() {
 }
 
 void GameSettingsPopUp::LeaveGame() {
-  // The game panel's leave button: confirm, then leave the room.
-  if (!SessionRunner()) return;
-  if (ConfirmDialog* dialog = ConfirmDialog::I())
-    dialog->Show("You are about to leave the game!",
-                 [] {
-                   if (net::NetworkRunner* runner = SessionRunner())
-                     runner->Shutdown(true, net::ShutdownReason::Ok);
-                 },
-                 {});
+  if (auto* panel = ScreenHook<IGamePanel>()) panel->OnClickReturn();
 }
 
 // --- Stored progress

@@ -93,6 +93,7 @@ std::string LobbyCommands::Run(engine::App& app, const LobbyCommand& c) {
     PlayerObject* me = PlayerObject::Local();
     LobbyUIController* screen = LobbyUIController::I();
     if (!me || !screen) return "no lobby screen";
+    me->FlushReadyReset();  // the lobby's reset, due next frame, would undo this
     if (me->isPlayerReadyForGame.Get() != (c.value != 0)) screen->OnClickedPlayerReadyButton();
     return "";
   }

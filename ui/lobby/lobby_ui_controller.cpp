@@ -113,6 +113,9 @@ void LobbyUIController::OnClickedStartGameButton() {
     ShowRefusal("At least 2 players are required to start.");
     return;
   }
+  // The flags as they are now: a press in the frame the lobby opens, before its first readiness
+  // event, is judged like any other.
+  if (!isAllPlayersReady) OnReadinessChanged();
   if (!isAllPlayersReady) return;
   if (!DoesTheNumberOfPlayersMeetTheRequirements(*game)) {
     ShowRefusal("This game only for " + std::to_string(game->minPlayers) + "-" +
@@ -135,6 +138,7 @@ void LobbyUIController::OnClickedPlayerReadyButton() {
   PlayerObject* me = PlayerRegistry::GetPlayer(runner->LocalPlayer());
   if (!me || !me->IsValid() || !me->HasInputAuthority()) return;
   GetApp().GetPlatform().Haptics().Play(engine::HapticPreset::LightImpact);
+  me->FlushReadyReset();
   me->Rpc_ToggleReadyState();
 }
 

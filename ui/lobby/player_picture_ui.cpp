@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "call/local_video_call_controller.h"
+#include "core/app/character_looks.h"
 #include "engine/app.h"
 #include "engine/scene_object.h"
 #include "engine/time.h"
@@ -36,6 +37,18 @@ void PlayerPictureUI::ConfigCard(int avatar, bool ai, bool callSupported, int pl
     entry = 1 + static_cast<size_t>(std::llabs(static_cast<long long>(avatar))) % avatars;
   }
   playerPictureImage->sprite = sprites[entry];
+}
+
+void PlayerPictureUI::HideAvatarImage() {
+  if (playerPictureImage) playerPictureImage->SetEnabled(false);
+}
+
+void PlayerPictureUI::SetAvatarIndex(int index) {
+  avatarIndex = index;
+}
+
+void PlayerPictureUI::SetOutlineColorIndex(int index) {
+  if (outlineImage) outlineImage->color = CharacterLookColorsOf(index).top;
 }
 
 void PlayerPictureUI::Start() {

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "call/call_picture_state.h"
+#include "call/player_picture_video_preview_keeper.h"
 #include "engine/component.h"
 
 namespace engine {
@@ -24,7 +25,8 @@ class LocalVideoCallController;
 // The round avatar picture of a player (the bot picture for a bot). Pictures marked for it also
 // show the player's voice-call state: a call icon (green in the call, red out of it), a
 // closed-microphone mark and a pulse behind the picture that grows while the player talks.
-class PlayerPictureUI : public engine::Component {
+// A video preview keeper may show a clip in it instead of the avatar.
+class PlayerPictureUI : public engine::Component, public VideoPreviewPicture {
  public:
   int avatarIndex = 0;
   engine::ui::Image* playerPictureImage = nullptr;
@@ -55,6 +57,11 @@ class PlayerPictureUI : public engine::Component {
   void ApplyCallState(const CallPictureState& state);
   // The pulse's scale for a voice level.
   float TargetPulseScale(float level) const;
+
+  void HideAvatarImage() override;
+  void SetAvatarIndex(int index) override;
+  // Outline colour number n is the shirt colour of avatar n.
+  void SetOutlineColorIndex(int index) override;
 
  protected:
   void Start() override;

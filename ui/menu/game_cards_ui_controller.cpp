@@ -29,8 +29,9 @@ void GameCardsUIController::Start() {
   Subscribe();
 }
 
+// Shown again with the menu panel, in the middle of the phase change that shows it: catch up.
 void GameCardsUIController::OnEnable() {
-  if (started_) Subscribe();
+  if (started_) phase_.Resubscribe("GameCardsUIController", [this](GamePhase p) { OnPhase(p); });
 }
 
 void GameCardsUIController::OnDisable() {

@@ -48,31 +48,14 @@ void MenuUIBotButtons::Start() {
 void MenuUIBotButtons::OnEnable() {
   if (!started_) return;
   Subscribe();
-  // Hidden with the menu panel, this missed the phase changes since; the one that shows the
-  // panel again is being raised now and reaches only the handlers added before it.
-  if (missedPhases_ && phases_ && phases_->currentGamePhase != phaseAtDisable_)
-    OnGamePhaseChange(phases_->currentGamePhase);
-  missedPhases_ = false;
 }
 
 void MenuUIBotButtons::OnDisable() {
-  if (phases_ && phases_ == GameManager::I()) {
-    phaseAtDisable_ = phases_->currentGamePhase;
-    missedPhases_ = true;
-  }
   Unsubscribe();
   KillMyTweens();
 }
 
 void MenuUIBotButtons::Subscribe() {
-  if (!phases_) {
-    if (GameManager* gm = GameManager::I()) {
-      phases_ = gm;
-      gm->OnGamePhaseChange.Add(this, [this](GamePhase p) { OnGamePhaseChange(p); });
-    } else {
-      engine::LogWarning("MenuUIBotButtons: no GameManager to follow");
-    }
-  }
   if (!events_) {
     if (EventManager* em = EventManager::I()) {
       events_ = em;
@@ -85,13 +68,15 @@ void MenuUIBotButtons::Subscribe() {
       mm->onLobbyConnected.Add(this, [this](bool host) { OnonLobbyConnected(host); });
     }
   }
+  // Last: hidden with the menu panel, this missed the phase changes since, and the one that
+  // shows the panel again is being raised now and reaches only the handlers added before it.
+  phase_.Resubscribe("MenuUIBotButtons", [this](GamePhase p) { OnGamePhaseChange(p); });
 }
 
 void MenuUIBotButtons::Unsubscribe() {
-  if (phases_ && phases_ == GameManager::I()) phases_->OnGamePhaseChange.RemoveAll(this);
+  phase_.Unsubscribe();
   if (events_ && events_ == EventManager::I()) events_->OnGameCardFocused.RemoveAll(this);
   if (session_ && session_ == MatchMaker::I()) session_->onLobbyConnected.RemoveAll(this);
-  phases_ = nullptr;
   events_ = nullptr;
   session_ = nullptr;
 }
@@ -200,7 +185,8 @@ void MenuUIBotButtons::ClosePlayWithFriend() {
 }
 
 void MenuUIBotButtons::OnOnGameSelected(GameCard* card) {
-  if (!phases_ || phases_->currentGamePhase != GamePhase::Menu) return;
+  GameManager* phases = GameManager::I();
+  if (!phase_.Subscribed() || !phases || phases->currentGamePhase != GamePhase::Menu) return;
   if (!card || !card->gameData) {
     engine::LogWarning("MenuUIBotButtons: focused card has no game data");
     return;

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "core/app/game_phase.h"
+#include "core/app/phase_subscription.h"
 #include "engine/component.h"
 #include "engine/tween_ease.h"
 
@@ -93,12 +94,10 @@ class MenuUIBotButtons : public engine::Component {
   void Punch(engine::SceneObject* object);
 
   bool started_ = false;
-  GameManager* phases_ = nullptr;
+  // A re-enable in another phase than at the disable catches up.
+  PhaseSubscription phase_;
   EventManager* events_ = nullptr;
   MatchMaker* session_ = nullptr;
-  // The phase when the handlers were last removed; a re-enable in another phase catches up.
-  GamePhase phaseAtDisable_ = GamePhase::Menu;
-  bool missedPhases_ = false;
 };
 
 }  // namespace game

@@ -14,26 +14,11 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_tweens.h"
+#include "ui/lobby/avatar_select_ui.h"
 #include "ui/menu/on_boarding_manager.h"
 #include "ui/menu/on_boarding_permission.h"
 
 namespace game {
-
-void OnBoardingAvatarChoice::OnClicked() {
-  if (onboarding) onboarding->OnClickAvatarImage(index);
-}
-
-void OnBoardingAvatarChoice::SetSelected() {
-  if (selectedBorder) selectedBorder->SetActive(true);
-}
-
-void OnBoardingAvatarChoice::SetUnselected() {
-  if (selectedBorder) selectedBorder->SetActive(false);
-}
-
-bool OnBoardingAvatarChoice::IsSelected() const {
-  return selectedBorder && selectedBorder->ActiveSelf();
-}
 
 glm::vec2 OnBoarding_CharacterSelection::RandomDirection() {
   // The x and y of a random direction in space, made a unit vector in the plane.
@@ -84,7 +69,7 @@ engine::Routine OnBoarding_CharacterSelection::Opening() {
 void OnBoarding_CharacterSelection::OnClickAvatarImage(int index) {
   engine::App::Scope scope(GetApp());
   GetApp().GetPlatform().Haptics().Play(engine::HapticPreset::LightImpact);
-  for (OnBoardingAvatarChoice* avatar : avatarImages)
+  for (AvatarSelectUI* avatar : avatarImages)
     if (avatar) avatar->SetUnselected();
   if (index >= 0 && index < static_cast<int>(avatarImages.size()) && avatarImages[index])
     avatarImages[index]->SetSelected();

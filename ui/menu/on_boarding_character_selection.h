@@ -22,30 +22,17 @@ class RectTransform;
 
 namespace game {
 
+class AvatarSelectUI;
 class OnBoardingManager;
-class OnBoarding_CharacterSelection;
 
-// One avatar of the character step: the avatar's picture, and a border while it is selected.
-class OnBoardingAvatarChoice : public engine::Component {
- public:
-  int index = 0;
-  engine::ui::RawImage* playerPicture = nullptr;
-  engine::SceneObject* selectedBorder = nullptr;
-  OnBoarding_CharacterSelection* onboarding = nullptr;
-
-  void OnClicked();
-  void SetSelected();
-  void SetUnselected();
-  bool IsSelected() const;
-};
-
-// Step 4: the character. The avatars fly in; a tap chooses one and stores its index.
+// Step 4: the character. The avatars (the self inspector's choices, in onboarding mode) fly in;
+// a tap chooses one and stores its index.
 class OnBoarding_CharacterSelection : public engine::Component {
  public:
   OnBoardingManager* manager = nullptr;
   engine::ParticleSystem* bgParticle = nullptr;
   std::vector<glm::vec2> imageStartPosses;
-  std::vector<OnBoardingAvatarChoice*> avatarImages;
+  std::vector<AvatarSelectUI*> avatarImages;
   std::vector<engine::ui::RectTransform*> avatarRects;
   engine::ui::CanvasGroup* headerGroup = nullptr;
   bool isOpen = false;

@@ -15,6 +15,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
+#include "ui/lobby/avatar_select_ui.h"
 #include "ui/menu/character_studio.h"
 #include "ui/menu/on_boarding_character_selection.h"
 #include "ui/menu/on_boarding_manager.h"
@@ -301,14 +302,12 @@ OnBoarding_CharacterSelection& BuildCharacterSelection(engine::SceneObject& root
     Portrait(tile.GetObject(), "Frame", 190, {0, 0}, studio, i);
     // The tile takes the taps: a clear graphic under the picture.
     P::Panel(tile, {0, 0, 0, 0}, 95);
-    auto& choice = tile.GetObject().AddComponent<OnBoardingAvatarChoice>();
+    // The inspector's choice in onboarding mode, over the character's portrait.
+    auto& choice = tile.GetObject().AddComponent<AvatarSelectUI>();
     choice.index = i;
+    choice.isOnboarding = true;
     choice.onboarding = &step;
     choice.selectedBorder = &border.GetObject();
-    choice.playerPicture = tile.GetObject()
-                               .FindChild("Frame")
-                               ->FindChild("Picture")
-                               ->GetComponent<engine::ui::RawImage>();
     auto& button = tile.GetObject().AddComponent<engine::ui::Button>();
     button.transition = engine::ui::Selectable::Transition::None;
     button.onClick.Add(&choice, [&choice] { choice.OnClicked(); });
