@@ -14,6 +14,7 @@
 
 #include "app/app_services_setup.h"
 #include "app/command_queue.h"
+#include "app/demo_run.h"
 #include "app/game_console.h"
 #include "app/menu_scene.h"
 #include "call/call_setup.h"
@@ -259,6 +260,8 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   }
 
   app.LoadScene(kBootSceneIndex);
+  std::unique_ptr<DemoRun> demo;
+  if (options.demo) demo = std::make_unique<DemoRun>(app, out);
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -278,6 +281,10 @@ int RunApp(const CommandLine& options, std::ostream& out) {
     app.Step(dt);
     elapsed += dt;
     ++frames;
+    if (demo) {
+      demo->Update(dt);
+      if (demo->Over()) break;
+    }
     if (embedded && !network.GetTransport() && embedded->Ready())
       network.SetTransport(embedded->Transport());
     if (embedded && embedded->GetMode() == relay::EmbeddedRelay::Mode::Failed) {
@@ -324,9 +331,11 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   console.reset();
   voiceOut.reset();
   if (embedded) embedded->Detach();
-  int exitCode = 0;
-  if (window && !options.screenshotFile.empty())
-    exitCode = WriteScreenshot(*window, options.screenshotFile, out);
+  int exitCode = demo && demo->Failed() ? 1 : 0;
+  if (window && !options.screenshotFile.empty()) {
+    const int shot = WriteScreenshot(*window, options.screenshotFile, out);
+    if (exitCode == 0) exitCode = shot;
+  }
 
   GameManager* gm = GameManager::I();
   out << "partygame: scene " << (app.ActiveSceneName().empty() ? "none" : app.ActiveSceneName())

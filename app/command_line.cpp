@@ -82,7 +82,18 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.screenshotFile = v;
+    } else if (a == "--demo") {
+      if (o.session != SessionAction::None) {
+        r.error = "--demo plays alone: it takes no --host, --join, --matchmake or --single-player";
+        return r;
+      }
+      o.demo = true;
+      o.session = SessionAction::Host;
     } else if (a == "--host" || a == "--join" || a == "--matchmake" || a == "--single-player") {
+      if (o.demo) {
+        r.error = "--demo plays alone: it takes no --host, --join, --matchmake or --single-player";
+        return r;
+      }
       if (o.session != SessionAction::None) {
         r.error = "--host, --join, --matchmake and --single-player exclude each other";
         return r;
@@ -195,6 +206,9 @@ std::string HelpText() {
          "  --token-timeout S the token request's time-out\n"
          "  --test-session NAME      the room name of single-player rooms\n"
          "  --ping-limit MS   the highest median ping matchmaking searches\n"
+         "Games:\n"
+         "  --demo            host a room alone with bots in every seat, play a bomb maze match\n"
+         "                    to its end, print the podium and exit\n"
          "App services (events go to analytics.jsonl in the data folder):\n"
          "  --nickname NAME   store this nickname first (skips the onboarding)\n"
          "  --remote-config FILE     the remote configuration values (JSON object)\n"
@@ -213,7 +227,8 @@ std::string HelpText() {
          "  theme T, level L  host: answer the game-settings popup\n"
          "  continue          the end screen's Continue (one line per game event: game: ...)\n"
          "  lobby             host: return everyone to the lobby\n"
-         "  finish            host: end a game that has no end of its own\n";
+         "  finish            host: end a game that has no end of its own\n"
+         "  autoplay on|off   a bot plays your seat in a game that has bots (before its start)\n";
 }
 
 }  // namespace game

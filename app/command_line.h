@@ -41,6 +41,9 @@ struct CommandLine {
   // The permissions stand-in: camera and microphone start refused and the system dialog gives
   // this answer ("granted", "denied" or "denied-for-good"); unset, both are granted.
   std::string permissionAnswer;
+
+  // Hosts a room alone, bots in every seat, plays a bomb maze match to the podium and exits.
+  bool demo = false;
 };
 
 struct CommandLineResult {

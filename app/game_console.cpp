@@ -6,6 +6,7 @@
 
 #include "core/app/game_manager.h"
 #include "core/app/resources_manager.h"
+#include "core/room/autoplay.h"
 #include "core/room/event_manager.h"
 #include "core/room/game_loader.h"
 #include "core/room/game_report.h"
@@ -15,6 +16,7 @@
 #include "engine/app.h"
 #include "engine/text.h"
 #include "games/band/gc_our_band.h"
+#include "games/bomb_maze/gc_vadiduriz.h"
 #include "net/network_runner.h"
 #include "ui/hud/ui_end_game.h"
 
@@ -55,6 +57,10 @@ std::optional<GameCommand> GameConsole::Parse(std::string_view line, std::string
     const char* word;
     K kind;
   } kNames[] = {{"continue", K::Continue}, {"lobby", K::Lobby}, {"finish", K::Finish}};
+  if (w[0] == "autoplay") {
+    if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) error = "autoplay needs on or off";
+    return GameCommand{K::AutoPlay, w.size() == 2 && w[1] == "on"};
+  }
   for (const auto& n : kNames) {
     if (w[0] != n.word) continue;
     if (w.size() != 1) error = std::string(n.word) + " takes no value";
@@ -127,6 +133,11 @@ void GameConsole::Run(engine::App& app, const GameCommand& c) {
   engine::App::Scope scope(app);
   LobbyInfo* lobby = LobbyInfo::I();
   using K = GameCommand::Kind;
+  if (c.kind == K::AutoPlay) {
+    AutoPlay::Of(app).enabled = c.on;
+    Say(std::string("autoplay ") + (c.on ? "on" : "off"));
+    return;
+  }
   if (c.kind == K::Continue) {
     if (Phase() != GamePhase::End || !Ui_EndGame::I())
       Say("not on the end screen");
@@ -150,8 +161,11 @@ void GameConsole::Run(engine::App& app, const GameCommand& c) {
       loader->RPC_ReturnAllToLobby();
     return;
   }
-  auto* band = loader ? dynamic_cast<OurBand::GC_OurBand*>(loader->currentGameController) : nullptr;
-  if (!band || !band->HostEndGame()) Say("the running game has no end to force");
+  GameController* running = loader ? loader->currentGameController : nullptr;
+  auto* band = dynamic_cast<OurBand::GC_OurBand*>(running);
+  auto* maze = dynamic_cast<Vadiduriz::GC_Vadiduriz*>(running);
+  if ((band && band->HostEndGame()) || (maze && maze->HostEndGame())) return;
+  Say("the running game has no end to force");
 }
 
 }  // namespace game

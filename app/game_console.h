@@ -23,8 +23,10 @@ struct GameCommand {
     Continue,  // continue (the end screen's Continue)
     Lobby,     // lobby (host: everyone back to the lobby)
     Finish,    // finish (host: ends a game that has no end of its own)
+    AutoPlay,  // autoplay on|off (a bot plays the local seat of the next game)
   };
   Kind kind = Kind::Continue;
+  bool on = false;
 };
 
 class GameConsole {

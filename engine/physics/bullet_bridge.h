@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -135,6 +136,18 @@ struct PhysicsWorld::Impl {
     Collision ba;
   };
   std::map<PairKey, PairData> pairs;
+
+  // World poses of transforms during one sync pass, each computed once (colliders under one
+  // parent share its pose).
+  struct CachedPose {
+    glm::vec3 position;
+    glm::quat rotation;
+    glm::vec3 scale;
+    glm::mat4 matrix;
+  };
+  std::unordered_map<const Transform*, CachedPose> poseCache;
+  bool poseCacheOn = false;
+  const CachedPose& PoseOf(const Transform& t);
 
   bool LayersCollide(int a, int b) const;
   bool SeesTriggers(QueryTriggerInteraction q) const;

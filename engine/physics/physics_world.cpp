@@ -469,16 +469,36 @@ void PhysicsWorld::Impl::Resolve() {
 void PhysicsWorld::Impl::SyncStandalone(Collider& c) {
   ColliderState& s = c.State();
   if (!s.object) return;
-  if (c.Shape() != s.builtShape || c.isTrigger != s.builtTrigger ||
-      SafeScale(c.GetTransform().LossyScale()) != SafeScale(s.builtScale)) {
+  const Transform& t = c.GetTransform();
+  CachedPose fresh;
+  const CachedPose* pose = nullptr;
+  if (poseCacheOn) {
+    // The collider's own pose from its parent's, without a matrix of its own.
+    if (const Transform* parent = t.Parent()) {
+      const CachedPose& up = PoseOf(*parent);
+      fresh.position = glm::vec3(up.matrix * glm::vec4(t.localPosition, 1));
+      fresh.rotation = up.rotation * t.localRotation;
+      fresh.scale = up.scale * t.localScale;
+      pose = &fresh;
+    } else {
+      pose = &PoseOf(t);
+    }
+  } else {
+    fresh.position = t.Position();
+    fresh.rotation = t.Rotation();
+    fresh.scale = t.LossyScale();
+    pose = &fresh;
+  }
+  const ColliderShape shape = c.Shape();
+  if (shape != s.builtShape || c.isTrigger != s.builtTrigger ||
+      SafeScale(pose->scale) != SafeScale(s.builtScale)) {
     structureDirty = true;
     DestroyStandalone(c);
     BuildStandalone(c);
     return;
   }
-  glm::vec3 p;
-  glm::quat q;
-  ColliderWorldPose(c, p, q);
+  const glm::quat q = pose->rotation;
+  const glm::vec3 p = pose->position + q * (shape.center * SafeScale(pose->scale));
   if (s.hasPose && SamePose(p, q, s.lastPos, s.lastRot)) return;
   s.object->setWorldTransform(ToBt(p, q));
   dynamics->updateSingleAabb(s.object.get());
@@ -553,10 +573,33 @@ void PhysicsWorld::Impl::SyncBodyPose(Rigidbody& b, float dt, bool forStep) {
   }
 }
 
+const PhysicsWorld::Impl::CachedPose& PhysicsWorld::Impl::PoseOf(const Transform& t) {
+  auto it = poseCache.find(&t);
+  if (it != poseCache.end()) return it->second;
+  CachedPose pose;
+  if (const Transform* parent = t.Parent()) {
+    const CachedPose& up = PoseOf(*parent);
+    pose.matrix = up.matrix * t.LocalMatrix();
+    pose.rotation = up.rotation * t.localRotation;
+    pose.scale = up.scale * t.localScale;
+  } else {
+    pose.matrix = t.LocalMatrix();
+    pose.rotation = t.localRotation;
+    pose.scale = t.localScale;
+  }
+  pose.position = glm::vec3(pose.matrix[3]);
+  return poseCache.emplace(&t, pose).first->second;
+}
+
 void PhysicsWorld::Impl::SyncAll(float dt, bool forStep) {
   Resolve();
   for (auto& [id, b] : bodies) SyncBodyPose(*b, dt, forStep);
+  // Nothing moves objects while the colliders are synced: each pose is worked out once.
+  poseCache.clear();
+  poseCacheOn = true;
   for (auto& [id, c] : colliders) SyncStandalone(*c);
+  poseCacheOn = false;
+  poseCache.clear();
   Resolve();
 }
 

@@ -112,13 +112,7 @@ InGameUserDataContainer* GameLogic::MakeRecord(size_t position) {
 
 void GameLogic::EndGame() {
   if (auto* phases = GameManager::I()) phases->ChangeGameState(GamePhase::End);
-  std::vector<const InGameUserDataContainer*> ranked;
-  for (const InGameUserDataContainer* record : allPlayerInGameData)
-    if (record) ranked.push_back(record);
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [](auto* a, auto* b) { return a->score > b->score; });
-  if (ranked.size() > 3) ranked.resize(3);
-  if (Ui_EndGame* screen = Ui_EndGame::I()) screen->ShowEndGameUi(ranked);
+  ShowPodiumByScore(allPlayerInGameData);
 }
 
 void GameLogic::Despawned(net::NetworkRunner* runner, bool hasState) {

@@ -16,11 +16,17 @@ TEST(GameConsoleTest, ParsesItsCommandsAndLeavesOtherLinesAlone) {
     bool taken;
     K kind;
     const char* error;
+    bool on = false;
   } cases[] = {
       {"continue", true, K::Continue, ""},
       {"  lobby ", true, K::Lobby, ""},
       {"finish", true, K::Finish, ""},
       {"finish \x1b[2Jnow", true, K::Finish, "finish takes no value"},
+      {"autoplay on", true, K::AutoPlay, "", true},
+      {"autoplay  off", true, K::AutoPlay, ""},
+      {"autoplay", true, K::AutoPlay, "autoplay needs on or off"},
+      {"autoplay yes", true, K::AutoPlay, "autoplay needs on or off"},
+      {"autoplay on off", true, K::AutoPlay, "autoplay needs on or off"},
       // Lines for the lobby and session commands.
       {"ready on", false, K::Continue, ""},
       {"game 12", false, K::Continue, ""},
@@ -37,6 +43,9 @@ TEST(GameConsoleTest, ParsesItsCommandsAndLeavesOtherLinesAlone) {
     EXPECT_EQ(error, c.error);
     if (command) {
       EXPECT_EQ(command->kind, c.kind);
+      if (error.empty()) {
+        EXPECT_EQ(command->on, c.on);
+      }
     }
   }
 }

@@ -36,6 +36,11 @@ TEST(SessionOptionsTest, ReadsTheSessionOptions) {
   EXPECT_FALSE(plain.options.login.has_value());
   EXPECT_EQ(plain.options.session, SessionAction::Host);
   EXPECT_EQ(ParseCommandLine({}).options.session, SessionAction::None);
+  // The demo hosts its own room.
+  auto demo = ParseCommandLine({"--headless", "--demo"});
+  EXPECT_EQ(demo.error, "");
+  EXPECT_TRUE(demo.options.demo);
+  EXPECT_EQ(demo.options.session, SessionAction::Host);
 }
 
 TEST(SessionOptionsTest, RefusesBadSessionOptions) {
@@ -47,6 +52,10 @@ TEST(SessionOptionsTest, RefusesBadSessionOptions) {
       {{"--host", "--matchmake"},
        "--host, --join, --matchmake and --single-player exclude each other"},
       {{"--join"}, "--join needs a value"},
+      {{"--demo", "--join", "ABCDE"},
+       "--demo plays alone: it takes no --host, --join, --matchmake or --single-player"},
+      {{"--host", "--demo"},
+       "--demo plays alone: it takes no --host, --join, --matchmake or --single-player"},
       {{"--cloud", ""}, "--cloud needs a cloud settings file"},
       {{"--session-settings", ""}, "--session-settings needs a settings file"},
       {{"--login", "yes"}, "--login needs on or off, not 'yes'"},

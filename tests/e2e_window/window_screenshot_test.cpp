@@ -79,9 +79,35 @@ class WindowScreenshotTest : public ::testing::Test {
                           !game.WaitFor("game: started", 30).empty() && then(game);
                  });
   }
+  // The same with the bomb maze: the host and three bots on a small maze.
+  std::optional<engine::Image> ShootMaze(
+      const std::string& name, const std::function<bool(testsupport::ChildProcess&)>& then) {
+    return Shoot(name, {"--nickname", "Tester", "--frames", "100000", "--host"},
+                 [&](testsupport::ChildProcess& game) {
+                   if (game.WaitFor("session: phase Lobby", 60).empty()) return false;
+                   game.WaitFor("partygame: never printed", 1.0);
+                   game.Send("game 1");
+                   game.Send("start");
+                   return !game.WaitFor("game: bomb maze ready with 4 seats", 30).empty() &&
+                          !game.WaitFor("game: started", 30).empty() && then(game);
+                 });
+  }
   fs::path dataDir;
   std::string output;
 };
+
+// The share of a region's pixels near `rgb` (0..255 per channel).
+float ShareNear(const engine::Image& image, float x0, float y0, float x1, float y1, glm::vec3 rgb,
+                float tolerance) {
+  int near = 0, all = 0;
+  for (int y = static_cast<int>(y0 * image.height); y < static_cast<int>(y1 * image.height); ++y)
+    for (int x = static_cast<int>(x0 * image.width); x < static_cast<int>(x1 * image.width); ++x) {
+      const uint8_t* p = image.Pixel(x, y);
+      ++all;
+      if (glm::distance(glm::vec3(p[0], p[1], p[2]), rgb) <= tolerance) ++near;
+    }
+  return all ? static_cast<float>(near) / static_cast<float>(all) : 0;
+}
 
 TEST_F(WindowScreenshotTest, MainMenu) {
   auto image = Shoot("main_menu.png", {"--nickname", "Tester", "--frames", "180"});
@@ -196,6 +222,53 @@ TEST_F(WindowScreenshotTest, AnEmptyDataFolderOpensOnboardingOnTheWelcomeCard) {
   // The menu's blue matchmaking button is hidden under it.
   RegionStats find = Stats(*image, 0.35f, 0.82f, 0.78f, 0.88f);
   EXPECT_LT(find.mean.b - find.mean.r, 0.3f);
+}
+
+TEST_F(WindowScreenshotTest, BombMazeInProgress) {
+  auto image = ShootMaze("bomb_maze.png", [](testsupport::ChildProcess& game) {
+    // A few seconds of play after the countdown.
+    game.WaitFor("partygame: never printed", 4.0);
+    return true;
+  });
+  ASSERT_TRUE(image);
+  EXPECT_NE(output.find("session: phase Game"), std::string::npos) << output;
+  // The maze fills the middle: orange crates and grey stone, with edges between them.
+  RegionStats maze = Stats(*image, 0.05f, 0.30f, 0.95f, 0.75f);
+  EXPECT_GT(maze.lumaSpread, 0.08f) << "no maze";
+  const float crates = ShareNear(*image, 0.0f, 0.25f, 1.0f, 0.80f, {250, 175, 90}, 70);
+  EXPECT_GT(crates, 0.03f) << "no crates";
+  const float stone = ShareNear(*image, 0.0f, 0.25f, 1.0f, 0.80f, {190, 196, 221}, 40);
+  EXPECT_GT(stone, 0.03f) << "no walls";
+  // The seat cards below the call button: pictures and names.
+  EXPECT_GT(Stats(*image, 0.02f, 0.21f, 0.50f, 0.28f).lumaSpread, 0.1f) << "no seat cards";
+  // The orange bomb button at the bottom right, with its label.
+  RegionStats bomb = Stats(*image, 0.74f, 0.82f, 0.90f, 0.88f);
+  EXPECT_GT(bomb.mean.r, 0.8f);
+  EXPECT_GT(bomb.mean.r, bomb.mean.b + 0.4f);
+  EXPECT_GT(bomb.lumaSpread, 0.08f) << "no label on the bomb button";
+}
+
+TEST_F(WindowScreenshotTest, BombMazePodium) {
+  auto image = ShootMaze("bomb_maze_end.png", [](testsupport::ChildProcess& game) {
+    game.Send("finish");
+    return !game.WaitFor("game: end 1st ", 20).empty() &&
+           !game.WaitFor("session: no room", 20).empty();
+  });
+  ASSERT_TRUE(image);
+  // Nobody fell: the seats in seat order, the host first.
+  EXPECT_NE(output.find("game: end 1st Tester 0, 2nd [Ai] 1 0, 3rd [Ai] 2 0"), std::string::npos)
+      << output;
+  // The podium over the maze: gold in the middle, the winner line, the green Continue.
+  RegionStats gold = Stats(*image, 0.40f, 0.50f, 0.60f, 0.58f);
+  EXPECT_GT(gold.mean.r, 0.8f);
+  EXPECT_GT(gold.mean.g, 0.6f);
+  EXPECT_LT(gold.mean.b, 0.45f);
+  EXPECT_GT(Stats(*image, 0.15f, 0.71f, 0.85f, 0.76f).lumaSpread, 0.1f) << "no winner line";
+  RegionStats next = Stats(*image, 0.30f, 0.85f, 0.70f, 0.90f);
+  EXPECT_GT(next.mean.g, next.mean.r + 0.2f);
+  // The game's own controls are gone with the end.
+  RegionStats bomb = Stats(*image, 0.74f, 0.82f, 0.90f, 0.88f);
+  EXPECT_LT(bomb.mean.r - bomb.mean.b, 0.3f) << "the bomb button is still up";
 }
 
 }  // namespace

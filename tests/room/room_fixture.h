@@ -287,6 +287,25 @@ class RoomFixture : public ::testing::Test, public testsupport::FrameStepper {
     Frames(4);
   }
 
+  // The peers added so far: the first hosts, the others join, all enter the lobby, the clients
+  // ready up and the host starts game `gameIndex`.
+  void HostJoinReadyAndStart(int gameIndex) {
+    Host(*peers_[0]);
+    for (size_t i = 1; i < peers_.size(); ++i) Join(*peers_[i]);
+    EnterLobby();
+    for (size_t i = 1; i < peers_.size(); ++i) {
+      RoomPeer* p = peers_[i].get();
+      p->In([&] { p->Local()->Rpc_SetReadyState(true); });
+    }
+    RoomPeer& host = HostPeer();
+    ASSERT_TRUE(StepUntil(
+        [&] { return host.In([] { return game::PlayerRegistry::IsAllPlayersReady(); }); }));
+    host.In([&] {
+      host.Lobby()->currentSelectedGameIndex = gameIndex;
+      host.Lobby()->HostStartedGame();
+    });
+  }
+
   // Stops a peer's runner (the player leaves the room).
   void Leave(RoomPeer& p) {
     p.In([&] { p.runner->Shutdown(true, net::ShutdownReason::Ok); });

@@ -1,5 +1,6 @@
 #include "ui/hud/ui_end_game.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/app/audio_service.h"
@@ -151,6 +152,16 @@ void Ui_EndGame::OnPhase(GamePhase phase) {
       HideUi();
       break;
   }
+}
+
+void ShowPodiumByScore(const std::vector<InGameUserDataContainer*>& records) {
+  std::vector<const InGameUserDataContainer*> ranked;
+  for (const InGameUserDataContainer* record : records)
+    if (record) ranked.push_back(record);
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](auto* a, auto* b) { return a->score > b->score; });
+  if (ranked.size() > 3) ranked.resize(3);
+  if (Ui_EndGame* screen = Ui_EndGame::I()) screen->ShowEndGameUi(ranked);
 }
 
 }  // namespace game

@@ -72,4 +72,8 @@ class Ui_EndGame : public UiBase {
   PhaseSubscription phase_;
 };
 
+// The records ranked by score, highest first (equal scores keep their order), the first three
+// shown on the end screen when there is one.
+void ShowPodiumByScore(const std::vector<InGameUserDataContainer*>& records);
+
 }  // namespace game

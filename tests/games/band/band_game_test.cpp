@@ -55,20 +55,7 @@ class BandGameTest : public RoomFixture {
   // `players` peers in the lobby, the clients ready, the band game started by the host.
   void StartBand(int players) {
     for (int i = 0; i < players; ++i) AddBandPeer(i == 0 ? "host" : "c" + std::to_string(i));
-    Host(*peers_[0]);
-    for (int i = 1; i < players; ++i) Join(*peers_[static_cast<size_t>(i)]);
-    EnterLobby();
-    for (int i = 1; i < players; ++i) {
-      RoomPeer* p = peers_[static_cast<size_t>(i)].get();
-      p->In([&] { p->Local()->Rpc_SetReadyState(true); });
-    }
-    RoomPeer& host = HostPeer();
-    ASSERT_TRUE(StepUntil(
-        [&] { return host.In([] { return game::PlayerRegistry::IsAllPlayersReady(); }); }));
-    host.In([&] {
-      host.Lobby()->currentSelectedGameIndex = kBandIndex;
-      host.Lobby()->HostStartedGame();
-    });
+    HostJoinReadyAndStart(kBandIndex);
     ASSERT_TRUE(StepUntil([&] {
       for (auto& p : peers_)
         if (p->Phase() != GamePhase::Game) return false;
