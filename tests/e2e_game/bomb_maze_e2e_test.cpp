@@ -24,6 +24,11 @@ using testsupport::ChildProcess;
 class BombMazeEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    // Three sanitized apps play a whole match several times slower than its time-out; the
+    // in-process match tests cover the game under the sanitizer.
+    GTEST_SKIP() << "a whole match takes too long under AddressSanitizer";
+#endif
     if (!fs::exists(PARTYGAME_PATH) || !fs::exists(PARTYRELAY_PATH))
       GTEST_SKIP() << "missing " << PARTYGAME_PATH << " or " << PARTYRELAY_PATH;
     std::signal(SIGPIPE, SIG_IGN);
