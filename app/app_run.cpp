@@ -16,6 +16,7 @@
 #include "app/command_queue.h"
 #include "app/demo_run.h"
 #include "app/game_console.h"
+#include "app/judge_setup.h"
 #include "app/menu_scene.h"
 #include "call/call_setup.h"
 #include "core/app/app_scenes.h"
@@ -35,6 +36,8 @@
 #include "engine/render/png.h"
 #include "engine/window.h"
 #include "games/games.h"
+#include "games/trap_platformer/input_collector.h"
+#include "games/trap_platformer/platformer_commands.h"
 #include "net/cloud_settings.h"
 #include "net/network_config.h"
 #include "relay/embedded_relay.h"
@@ -206,6 +209,12 @@ int RunApp(const CommandLine& options, std::ostream& out) {
 
   RegisterAppScenes(app);
   RegisterGames(app);
+  JudgeSetup judge;
+  if (!judge.Configure(app, options, *settings, windowed || options.session != SessionAction::None,
+                       error)) {
+    out << "partygame: " << error << std::endl;
+    return 2;
+  }
   if (!SetUpAppServices(app, options, windowed, error)) {
     out << "partygame: " << error << std::endl;
     return 2;
@@ -215,6 +224,11 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   AddMainSceneBuilder(app, CreateCallManagers);
   AddScreens(app);
   if (!ApplyVoiceOptions(app, options, out)) return 2;
+  if (!options.inputTrack.empty() &&
+      !ZivuZazarave::SetInputTracks(app, options.inputTrack, &error)) {
+    out << "partygame: " << error << std::endl;
+    return 2;
+  }
   std::unique_ptr<engine::AudioFileOutput> voiceOut;
   if (!options.voiceOutFile.empty()) {
     voiceOut = engine::AudioFileOutput::Open(app, options.voiceOutFile, &error);
@@ -317,7 +331,8 @@ int RunApp(const CommandLine& options, std::ostream& out) {
       while (sessionStarted && commands.Next(line))
         if (line.find_first_not_of(" \t\r") != std::string::npos) typed.Push(line);
       typed.Run(app, dt, [&](const std::string& command) {
-        if (!LobbyCommands::Execute(app, command, out) && !gameConsole->Execute(app, command))
+        if (!LobbyCommands::Execute(app, command, out) && !gameConsole->Execute(app, command) &&
+            !ZivuZazarave::ExecutePlatformerCommand(app, command, out))
           console->Execute(app, command);
       });
     }

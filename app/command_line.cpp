@@ -157,6 +157,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       (a == "--remote-config" ? o.remoteConfigFile : o.advertSettingsFile) = v;
+    } else if (a == "--judge-url") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = "--judge-url needs the judge service's address";
+        return r;
+      }
+      o.judgeUrl = v;
+    } else if (a == "--bot-draw") {
+      o.botDraw = true;
     } else if (a == "--nickname") {
       if (!value(v)) return r;
       o.nickname = v;
@@ -167,6 +176,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       (a == "--voice-in" ? o.voiceInFile : o.voiceOutFile) = v;
+    } else if (a == "--input-track") {
+      if (!value(v)) return r;
+      if (v.empty()) {
+        r.error = a + " needs a track file or folder";
+        return r;
+      }
+      o.inputTrack = v;
     } else if (a == "--permission-answer") {
       if (!value(v)) return r;
       if (v != "granted" && v != "denied" && v != "denied-for-good") {
@@ -220,6 +236,9 @@ std::string HelpText() {
          "  --permission-answer granted|denied|denied-for-good\n"
          "                    start without camera and microphone permission; the system\n"
          "                    dialog gives this answer\n"
+         "  --input-track FILE|DIR\n"
+         "                    the platformer: a recorded track (or a folder with one track per\n"
+         "                    level, <level id>.json) plays the local player's buttons\n"
          "Room commands on standard input, once in a room:\n"
          "  ready on|off      a client's ready switch\n"
          "  game N            host: select catalogue entry N (from 0, in catalogue order)\n"
@@ -228,7 +247,15 @@ std::string HelpText() {
          "  continue          the end screen's Continue (one line per game event: game: ...)\n"
          "  lobby             host: return everyone to the lobby\n"
          "  finish            host: end a game that has no end of its own\n"
-         "  autoplay on|off   a bot plays your seat in a game that has bots (before its start)\n";
+         "  track FILE|DIR|off, record FILE|off, overlay on|off\n"
+         "                    the platformer: play tracks, record the next level, the level\n"
+         "                    designer's drawings (debug builds)\n"
+         "  autoplay on|off   a bot plays your seat in a game that has bots (before its start)\n"
+         "Drawing game:\n"
+         "  --judge-url URL   the AI judge service (https, or http on this machine); also the\n"
+         "                    session settings' \"drawItJudgeUrl\"; unset: a local judge in this\n"
+         "                    process scores the drawings from their pixels\n"
+         "  --bot-draw        a script plays this player: draws, submits and presses Next\n";
 }
 
 }  // namespace game

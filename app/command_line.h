@@ -35,12 +35,19 @@ struct CommandLine {
   std::string remoteConfigFile;    // the analytics remote configuration (JSON); empty: defaults
   std::string advertSettingsFile;  // how the advert stand-in loads and fails (JSON)
   std::optional<std::string> nickname;  // stored before the menu opens, which skips onboarding
+
+  // Drawing game.
+  std::optional<std::string> judgeUrl;  // the AI judge; unset: the session settings' or local
+  bool botDraw = false;                 // a script draws and submits for this player
   // Voice.
   std::string voiceInFile;   // a WAV file heard as the microphone
   std::string voiceOutFile;  // what is heard, written to a WAV file instead of the speakers
   // The permissions stand-in: camera and microphone start refused and the system dialog gives
   // this answer ("granted", "denied" or "denied-for-good"); unset, both are granted.
   std::string permissionAnswer;
+  // The platformer: a recorded track (or a folder of them, one per level) plays the local
+  // player's buttons.
+  std::string inputTrack;
 
   // Hosts a room alone, bots in every seat, plays a bomb maze match to the podium and exits.
   bool demo = false;

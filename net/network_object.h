@@ -30,6 +30,9 @@ class NetworkObject : public engine::Component {
   // The state authority is always the host.
   bool HasStateAuthority() const;
   bool HasInputAuthority() const;
+  // Clients run the object's tick hooks too, not only for objects they have input authority
+  // over (NetworkRunner::SetIsSimulated).
+  bool IsSimulatedOnClients() const { return simulatedOnClients_; }
 
   const std::vector<NetworkBehaviour*>& Behaviours() const { return behaviours_; }
   template <class T>
@@ -53,6 +56,7 @@ class NetworkObject : public engine::Component {
   NetworkPrefabId templateId_ = 0;
   PlayerRef inputAuthority_;
   bool valid_ = false;
+  bool simulatedOnClients_ = false;
   std::vector<NetworkBehaviour*> behaviours_;
 };
 

@@ -248,7 +248,7 @@ struct NetworkRunner::Impl {
     }
     bool onlyOwned = simulatedOnly && mode == Mode::Client;
     for (auto& [id, obj] : objects) {
-      if (onlyOwned && !obj->HasInputAuthority()) continue;
+      if (onlyOwned && !obj->HasInputAuthority() && !obj->IsSimulatedOnClients()) continue;
       for (NetworkBehaviour* b : obj->Behaviours()) simList.emplace_back(b, obj);
     }
     auto list = std::move(simList);
@@ -1581,6 +1581,10 @@ std::vector<PlayerRef> NetworkRunner::ActivePlayers() const {
 
 bool NetworkRunner::IsPlayerActive(PlayerRef player) const {
   return IsRunning() && impl_->players.count(player);
+}
+
+void NetworkRunner::SetIsSimulated(NetworkObject* object, bool simulated) {
+  if (object && object->Runner() == this) object->simulatedOnClients_ = simulated;
 }
 
 int32_t NetworkRunner::Tick() const {

@@ -123,6 +123,9 @@ class NetworkRunner : public engine::Component {
   // Clients only simulate forward: no prediction, no re-simulation.
   bool IsForward() const { return true; }
   bool IsResimulation() const { return false; }
+  // A client runs the tick hooks of objects it has input authority over; this adds others (level
+  // objects whose tick work every peer does). The host simulates everything anyway.
+  void SetIsSimulated(NetworkObject* object, bool simulated);
   NetworkSessionInfo& SessionInfo();
   const NetworkSessionInfo& SessionInfo() const;
   ShutdownReason LastShutdownReason() const;

@@ -14,20 +14,26 @@ constexpr uint64_t kMaxPixels = 8192ull * 8192ull;
 void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
-}  // namespace
 
-bool WritePng(const std::filesystem::path& file, const Image& image, std::string* error) {
+// The write description of a whole, well-formed RGBA image; false (with the error) otherwise.
+bool DescribeForWrite(const Image& image, png_image& png, std::string* error) {
   if (image.Empty() || image.pixels.size() != static_cast<size_t>(image.width) *
                                                   static_cast<size_t>(image.height) * 4) {
     SetError(error, "empty or malformed image");
     return false;
   }
-  png_image png;
   std::memset(&png, 0, sizeof(png));
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGBA;
+  return true;
+}
+}  // namespace
+
+bool WritePng(const std::filesystem::path& file, const Image& image, std::string* error) {
+  png_image png;
+  if (!DescribeForWrite(image, png, error)) return false;
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   if (!png_image_write_to_file(&png, file.string().c_str(), 0, image.pixels.data(), 0, nullptr)) {
@@ -36,6 +42,27 @@ bool WritePng(const std::filesystem::path& file, const Image& image, std::string
     return false;
   }
   return true;
+}
+
+std::optional<std::vector<uint8_t>> EncodePng(const Image& image, std::string* error) {
+  png_image png;
+  if (!DescribeForWrite(image, png, error)) return std::nullopt;
+  // Pictures made in memory travel at once: speed over the last bytes of compression.
+  png.flags = PNG_IMAGE_FLAG_FAST;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, nullptr)) {
+    SetError(error, std::string("cannot encode PNG: ") + png.message);
+    png_image_free(&png);
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes(size);
+  if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr)) {
+    SetError(error, std::string("cannot encode PNG: ") + png.message);
+    png_image_free(&png);
+    return std::nullopt;
+  }
+  bytes.resize(size);
+  return bytes;
 }
 
 std::optional<Image> DecodePng(const std::vector<uint8_t>& bytes, std::string* error) {

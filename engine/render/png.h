@@ -15,5 +15,7 @@ namespace engine {
 bool WritePng(const std::filesystem::path& file, const Image& image, std::string* error = nullptr);
 std::optional<Image> ReadPng(const std::filesystem::path& file, std::string* error = nullptr);
 std::optional<Image> DecodePng(const std::vector<uint8_t>& bytes, std::string* error = nullptr);
+// The PNG file of an image, in memory.
+std::optional<std::vector<uint8_t>> EncodePng(const Image& image, std::string* error = nullptr);
 
 }  // namespace engine

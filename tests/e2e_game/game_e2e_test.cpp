@@ -121,6 +121,52 @@ TEST_F(GameEndToEnd, HostAndClientPlayTheBandGameFromStandardInput) {
   }
 }
 
+// The platformer: a host and a client, each driven by the recorded tracks, play the first level
+// and the host takes everyone back to the lobby.
+TEST_F(GameEndToEnd, HostAndClientPlayThePlatformerFromRecordedTracks) {
+  ChildProcess& host = Game("host", {"--host", "--input-track", PARTY_TRACKS_DIR});
+  std::string room = host.WaitFor("session: room ", 40);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(room, m, std::regex(R"(session: room ([A-Z1-9]{5}) in)")))
+      << host.Output();
+  ASSERT_NE(host.WaitFor("session: phase Lobby", 30), "") << host.Output();
+  host.Send("game 4");
+  ASSERT_NE(host.WaitFor("game: selected 4 Trap Platformer"), "") << host.Output();
+  ChildProcess& guest = Game("guest", {"--join", m[1], "--input-track", PARTY_TRACKS_DIR});
+  ASSERT_NE(guest.WaitFor("session: phase Lobby", 40), "") << guest.Output();
+  ASSERT_NE(guest.WaitFor("game: selected 4 Trap Platformer"), "") << guest.Output();
+  ASSERT_TRUE(guest.WaitForLast("game: ready ", "game: ready 1 of 2")) << guest.Output();
+  // The lobby may still re-arm a player who has just joined: ready again until it holds.
+  bool ready = false;
+  for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
+    guest.Send("ready on");
+    ready = host.WaitForLast("game: ready ", "game: ready 2 of 2", 8);
+  }
+  ASSERT_TRUE(ready) << host.Output();
+  // Start opens the settings popup; its answers pick the theme and level.
+  host.Send("start");
+  host.Send("theme 0");
+  host.Send("level 0");
+  for (ChildProcess* p : {&host, &guest}) {
+    ASSERT_TRUE(p->WaitForLast("session: phase ", "session: phase Game", 30)) << p->Output();
+    ASSERT_NE(p->WaitFor("game: platformer track for meadow_01 with "), "") << p->Output();
+  }
+  // The host's character finishes the first level by its track, and every peer sees it; a
+  // client's track plays against the host's simulation a round trip late and is not yet
+  // reliable enough to finish.
+  for (ChildProcess* p : {&host, &guest})
+    ASSERT_NE(p->WaitFor("game: platformer finished 1", 60), "") << p->Output();
+  // The platformer goes on level after level: the host takes everyone back to the lobby.
+  host.Send("lobby");
+  for (ChildProcess* p : {&host, &guest})
+    ASSERT_TRUE(p->WaitForLast("session: phase ", "session: phase Lobby")) << p->Output();
+  for (ChildProcess* p : {&guest, &host}) {
+    p->Send("quit");
+    EXPECT_TRUE(p->Wait(15)) << p->Output();
+    EXPECT_EQ(p->ExitCode(), 0);
+  }
+}
+
 TEST_F(GameEndToEnd, CommandsTypedBeforeTheRoomExistsWaitForItsLobby) {
   ChildProcess& host = Game("host", {"--host"});
   host.Send("game 12");

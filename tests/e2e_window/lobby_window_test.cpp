@@ -17,6 +17,7 @@
 #include "engine/ui/inspect.h"
 #include "engine/window.h"
 #include "tests/e2e_window/screen_probes.h"
+#include "tests/e2e_window/window_shots.h"
 #include "tests/support/main_scene_fixture.h"
 #include "tests/support/x_server.h"
 
@@ -88,24 +89,12 @@ class LobbyWindowTest : public testsupport::MainSceneFixture {
     Seconds(1);
   }
   std::optional<engine::Image> Shoot(const std::string& name) {
-    window->RequestCapture();
-    Frame();
-    std::optional<engine::Image> image = window->TakeCapture();
-    EXPECT_TRUE(image) << "no frame was drawn";
-    if (!image) return image;
-    std::string error;
-    EXPECT_TRUE(engine::WritePng(testsupport::ArtefactDir() / name, *image, &error)) << error;
-    return image;
+    return testsupport::ShootFrame(
+        *window, [this] { Frame(); }, name);
   }
   // The middle of a node on the drawn peer's screen (`inset` of each side left out).
   RegionStats Node(const engine::Image& image, const std::string& path, float inset = 0.15f) {
-    auto box = engine::ui::NodeScreenRect(*drawn, path);
-    EXPECT_TRUE(box) << path;
-    if (!box) return {};
-    const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
-    const float x0 = box->x + box->width * inset, x1 = box->x + box->width * (1 - inset);
-    const float top = box->y + box->height * (1 - inset), bottom = box->y + box->height * inset;
-    return testsupport::Stats(image, x0 / w, 1 - top / h, x1 / w, 1 - bottom / h);
+    return testsupport::NodeStats(*drawn, image, path, inset);
   }
   static bool Green(glm::vec3 c) {
     return c.g > c.r + 0.25f && c.g > c.b + 0.1f;

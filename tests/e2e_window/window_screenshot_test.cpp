@@ -79,6 +79,24 @@ class WindowScreenshotTest : public ::testing::Test {
                           !game.WaitFor("game: started", 30).empty() && then(game);
                  });
   }
+  // Hosts a room alone and plays the platformer's first level from its recorded track; `then`
+  // goes on once the level is ready. The frame shown at `quit`.
+  std::optional<engine::Image> ShootPlatformer(
+      const std::string& name, const std::function<bool(testsupport::ChildProcess&)>& then) {
+    return Shoot(
+        name,
+        {"--nickname", "Tester", "--frames", "100000", "--host", "--input-track", PARTY_TRACKS_DIR},
+        [&](testsupport::ChildProcess& game) {
+          if (game.WaitFor("session: phase Lobby", 60).empty()) return false;
+          game.WaitFor("partygame: never printed", 1.0);
+          game.Send("game 4");
+          game.Send("start");
+          game.Send("theme 0");
+          game.Send("level 0");
+          return !game.WaitFor("game: platformer level ready with 1 players", 40).empty() &&
+                 then(game);
+        });
+  }
   // The same with the bomb maze: the host and three bots on a small maze.
   std::optional<engine::Image> ShootMaze(
       const std::string& name, const std::function<bool(testsupport::ChildProcess&)>& then) {
@@ -269,6 +287,48 @@ TEST_F(WindowScreenshotTest, BombMazePodium) {
   // The game's own controls are gone with the end.
   RegionStats bomb = Stats(*image, 0.74f, 0.82f, 0.90f, 0.88f);
   EXPECT_LT(bomb.mean.r - bomb.mean.b, 0.3f) << "the bomb button is still up";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowScreenshotTest, PlatformerLevelInPlay) {
+  auto image = ShootPlatformer("platformer_level.png", [](testsupport::ChildProcess& game) {
+    // A few seconds into the run.
+    game.WaitFor("partygame: never printed", 3.0);
+    return true;
+  });
+  ASSERT_TRUE(image);
+  // The level's light sky inside its frame, the page's blue around it.
+  RegionStats sky = Stats(*image, 0.30f, 0.31f, 0.70f, 0.38f);
+  EXPECT_GT(Luma(sky.mean), 0.75f);
+  RegionStats frame = Stats(*image, 0.0f, 0.76f, 1.0f, 0.80f);
+  EXPECT_GT(frame.mean.b, frame.mean.r + 0.3f);
+  // Grass-topped floors and stone across the level: edges and colour.
+  EXPECT_GT(Stats(*image, 0.10f, 0.40f, 0.90f, 0.72f).lumaSpread, 0.1f) << "no level drawn";
+  // The player's picture in the row at the top, the level label and the touch buttons below.
+  EXPECT_GT(Stats(*image, 0.40f, 0.18f, 0.60f, 0.26f).lumaSpread, 0.1f) << "no picture row";
+  EXPECT_GT(Stats(*image, 0.18f, 0.10f, 0.38f, 0.15f).lumaSpread, 0.1f) << "no level label";
+  EXPECT_GT(Stats(*image, 0.05f, 0.84f, 0.55f, 0.96f).lumaSpread, 0.1f) << "no arrow buttons";
+}
+
+TEST_F(WindowScreenshotTest, PlatformerEndPageAfterTheLevel) {
+  auto image = ShootPlatformer("platformer_end.png", [](testsupport::ChildProcess& game) {
+    // The banner comes a second after the level's end.
+    if (game.WaitFor("game: platformer state End", 60).empty()) return false;
+    game.WaitFor("partygame: never printed", 1.5);
+    return true;
+  });
+  ASSERT_TRUE(image);
+  EXPECT_NE(output.find("game: platformer finished"), std::string::npos) << output;
+  // The purple "Next Level!" banner across the level with its white text.
+  RegionStats banner = Stats(*image, 0.20f, 0.39f, 0.80f, 0.48f);
+  EXPECT_GT(banner.mean.b, banner.mean.g + 0.3f);
+  EXPECT_GT(banner.mean.r, banner.mean.g);
+  EXPECT_GT(banner.lumaSpread, 0.1f) << "no text on the banner";
+  // The touch buttons are gone with the in-game page.
+  EXPECT_LT(Stats(*image, 0.05f, 0.84f, 0.55f, 0.96f).lumaSpread, 0.05f);
 }
 
 }  // namespace

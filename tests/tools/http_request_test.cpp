@@ -40,12 +40,15 @@ TEST(RequestHead, ReadsWhatTheServiceNeedsAndRefusesTheRest) {
     EXPECT_EQ(ParseRequestHead(c.text, 8192, head), c.result) << testing::PrintToString(c.text);
   }
   RequestHead head;
-  std::string text = post + "Content-Length: 12\r\nExpect: 100-continue\r\n\r\nbody";
+  std::string text =
+      post +
+      "Content-Length: 12\r\nExpect: 100-continue\r\nauthorization:  Bearer a.b \r\n\r\nbody";
   ASSERT_EQ(ParseRequestHead(text, 8192, head), HeadParse::Ok);
   EXPECT_EQ(head.method, "POST");
   EXPECT_EQ(head.target, "/token");
   EXPECT_EQ(head.contentLength, 12u);
   EXPECT_TRUE(head.expectContinue);
+  EXPECT_EQ(head.authorization, "Bearer a.b");
   EXPECT_EQ(head.headBytes, text.size() - 4);
 }
 

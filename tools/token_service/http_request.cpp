@@ -99,6 +99,8 @@ HeadParse ParseRequestHead(std::string_view data, size_t maxHeadBytes, RequestHe
       length = n;
     } else if (EqualsNoCase(name, "transfer-encoding")) {
       transferCoding = true;
+    } else if (EqualsNoCase(name, "authorization")) {
+      out.authorization = std::string(value);
     } else if (EqualsNoCase(name, "expect")) {
       if (!EqualsNoCase(value, "100-continue")) return HeadParse::Bad;
       out.expectContinue = true;

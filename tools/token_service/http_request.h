@@ -14,6 +14,8 @@ struct RequestHead {
   std::string target;
   size_t contentLength = 0;
   bool expectContinue = false;
+  // The Authorization header's value, when there is one.
+  std::string authorization;
   size_t headBytes = 0;  // the request line, headers and the blank line after them
 };
 

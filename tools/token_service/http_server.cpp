@@ -299,6 +299,7 @@ void HttpServer::Serve(Connection& c) {
   request.target = head.target;
   request.body = buffer.substr(head.headBytes, head.contentLength);
   request.remoteAddress = c.address;
+  request.authorization = head.authorization;
   HttpResponse response;
   try {
     response = handler_(request);

@@ -26,6 +26,7 @@ struct HttpRequest {
   std::string target;
   std::string body;
   std::string remoteAddress;
+  std::string authorization;
 };
 
 struct HttpResponse {

@@ -20,13 +20,9 @@
 #include "net/error_text.h"
 #include "relay/auth_token.h"
 #include "tools/token_service/token_service.h"
+#include "tools/tool_main.h"
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-void OnStop(int) {
-  g_stop = 1;
-}
 
 bool ParseSeconds(const std::string& text, double& out) {
   try {
@@ -39,18 +35,11 @@ bool ParseSeconds(const std::string& text, double& out) {
 }
 
 bool ParseInt(const std::string& text, long long& out) {
-  try {
-    size_t used = 0;
-    out = std::stoll(text, &used);
-    return used == text.size();
-  } catch (...) {
-    return false;
-  }
+  return tools::ParseWholeNumber(text, out);
 }
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "token_service: %s\n", why.c_str());
-  return 2;
+  return tools::Usage("token_service", why);
 }
 
 }  // namespace
@@ -117,8 +106,6 @@ int main(int argc, char** argv) {
   if (!secret.secret) return Usage("no secret (--secret-file or PARTYRELAY_AUTH_SECRET)");
   options.secret = *secret.secret;
 
-  std::signal(SIGINT, OnStop);
-  std::signal(SIGTERM, OnStop);
   tokensvc::TokenService service(options);
   service.EnableControl(control);
   if (http.maxConnectionsPerAddress >= http.workers)
@@ -127,7 +114,7 @@ int main(int argc, char** argv) {
   std::fprintf(stdout, "[token_service] serving %s (secret from %s)\n", service.Url().c_str(),
                secret.source.c_str());
   std::fflush(stdout);
-  while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  tools::WaitForStopSignal();
   service.Stop();
   return 0;
 }

@@ -1,0 +1,184 @@
+#pragma once
+
+// A room on the loopback cloud playing the drawing game: the room fixture's peers with the real
+// game registered, an in-process local judge, and helpers that start a level, draw scripted
+// strokes and step through the states.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/room/in_game_user_data_container.h"
+#include "games/draw_it/draw_it_templates.h"
+#include "games/draw_it/game_flow_manager.h"
+#include "games/draw_it/game_logic.h"
+#include "games/draw_it/judge_settings.h"
+#include "games/draw_it/player_controller.h"
+#include "games/draw_it/world_drawing_canvas.h"
+#include "tests/room/room_fixture.h"
+#include "tools/judge_service/judge_service.h"
+
+namespace drawtest {
+
+using game::DrawIt::DrawItInLevelState;
+using game::DrawIt::GameLogic;
+using game::DrawIt::PlayerController;
+
+inline uint64_t HashPixels(const std::vector<game::DrawIt::Color32>& pixels) {
+  uint64_t h = 1469598103934665603ull;
+  for (const auto& c : pixels)
+    for (uint8_t b : {c.r, c.g, c.b, c.a}) {
+      h ^= b;
+      h *= 1099511628211ull;
+    }
+  return h;
+}
+
+class DrawItFixture : public roomtest::RoomFixture {
+ protected:
+  void SetUp() override {
+    judge_ = std::make_unique<judgesvc::JudgeService>(judgeOptions_);
+    ASSERT_TRUE(judge_->Start()) << judge_->Error();
+  }
+
+  // A peer that plays the real drawing game and asks the local judge (when `judged`).
+  roomtest::RoomPeer& AddDrawPeer(const std::string& name, const std::string& nickname,
+                                  int avatar = 0) {
+    roomtest::RoomPeer& p = AddPeer(name, nickname, avatar);
+    engine::App::Scope scope(*p.app);
+    p.app->State<game::DrawIt::JudgeSettings>().workerUrl = judged_ ? judge_->Url() : "";
+    game::DrawIt::RegisterDrawItGame(*p.app);
+    return p;
+  }
+
+  // A host and `clients` clients in the lobby, everyone ready.
+  void Room(int clients, const std::vector<std::string>& names = {}) {
+    auto nick = [&](int i) {
+      return i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)]
+                                                : "Player" + std::to_string(i);
+    };
+    host = &AddDrawPeer("host", nick(0), 0);
+    for (int i = 0; i < clients; ++i)
+      guests.push_back(&AddDrawPeer("c" + std::to_string(i), nick(i + 1), i + 1));
+    Host(*host);
+    for (roomtest::RoomPeer* g : guests) Join(*g);
+    EnterLobby();
+    for (roomtest::RoomPeer* g : guests) g->In([&] { g->Local()->Rpc_ToggleReadyState(); });
+    ASSERT_TRUE(StepUntil(
+        [&] { return host->In([] { return game::PlayerRegistry::IsAllPlayersReady(); }); }));
+    Frames(3);
+  }
+
+  std::vector<roomtest::RoomPeer*> All() {
+    std::vector<roomtest::RoomPeer*> out{host};
+    out.insert(out.end(), guests.begin(), guests.end());
+    return out;
+  }
+
+  GameLogic* Logic(roomtest::RoomPeer& p) {
+    return p.In([] { return GameLogic::I(); });
+  }
+  DrawItInLevelState State(roomtest::RoomPeer& p) {
+    GameLogic* l = Logic(p);
+    return l ? l->currentInLevelState : DrawItInLevelState::LevelStart;
+  }
+
+  // Loads the drawing game on the selected theme and level and runs until every peer has its
+  // players set up and the level has started.
+  void StartGame(int theme = 0, int level = 0) {
+    host->In([&] {
+      host->Lobby()->currentSelectedThemeIndex = theme;
+      host->Lobby()->currentSelectedLevelIndex = level;
+      host->Loader()->RPC_LoadGame(roomtest::kDrawItIndex, level);
+    });
+    ASSERT_TRUE(StepUntil(
+        [&] {
+          for (roomtest::RoomPeer* p : All()) {
+            GameLogic* l = Logic(*p);
+            if (!l || !l->ConfigDone() || p->Phase() != game::GamePhase::Game) return false;
+          }
+          return true;
+        },
+        10));
+  }
+
+  // Steps until every peer is in `state`.
+  bool UntilState(DrawItInLevelState state, double seconds = 60) {
+    return StepUntil(
+        [&] {
+          for (roomtest::RoomPeer* p : All())
+            if (State(*p) != state) return false;
+          return true;
+        },
+        seconds);
+  }
+
+  PlayerController* LocalController(roomtest::RoomPeer& p) {
+    GameLogic* l = Logic(p);
+    return l ? l->localPlayerController.Get() : nullptr;
+  }
+
+  // The copy on `viewer` of the board of `owner`.
+  game::DrawIt::WorldDrawingCanvas* Board(roomtest::RoomPeer& viewer, roomtest::RoomPeer& owner) {
+    GameLogic* l = Logic(viewer);
+    if (!l) return nullptr;
+    for (PlayerController* c : l->LivePlayers())
+      if (c->Object()->InputAuthority() == owner.Me()) return c->worldCanvas;
+    return nullptr;
+  }
+
+  // A stroke on `p`: down, drags along the points (one per frame), up.
+  void Stroke(roomtest::RoomPeer& p, const std::vector<glm::vec2>& points) {
+    PlayerController* c = LocalController(p);
+    ASSERT_NE(c, nullptr);
+    p.In([&] { c->StrokeDown(points.front()); });
+    Frame();
+    for (size_t i = 1; i < points.size(); ++i) {
+      p.In([&] { c->StrokeDrag(points[i]); });
+      Frame();
+    }
+    p.In([&] { c->StrokeUp(); });
+    Frame();
+  }
+
+  // The host waits for the judge's real HTTP answer, so the virtual clock gives it real time.
+  void Frame(double dt = kDt) override {
+    RoomFixture::Frame(dt);
+    if (host && host->app) {
+      GameLogic* l = Logic(*host);
+      if (l && l->IsWaitingForAiResult()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  // Every peer presses Next (and the continue button's RPC) until the state leaves
+  // ResultDisplay.
+  bool PressThroughResults(double seconds = 60) {
+    return StepUntil(
+        [&] {
+          bool any = false;
+          for (roomtest::RoomPeer* p : All()) {
+            GameLogic* l = Logic(*p);
+            if (!l || l->currentInLevelState != DrawItInLevelState::ResultDisplay) continue;
+            any = true;
+            p->In([&] { l->RequestAdvanceResultSequence(); });
+          }
+          return !any && State(*host) != DrawItInLevelState::ResultDisplay &&
+                 State(*host) != DrawItInLevelState::Evaluating;
+        },
+        seconds);
+  }
+
+  // Set before SetUp to judge another way (an upstream, for example).
+  judgesvc::Options judgeOptions_;
+  std::unique_ptr<judgesvc::JudgeService> judge_;
+  bool judged_ = true;
+  roomtest::RoomPeer* host = nullptr;
+  std::vector<roomtest::RoomPeer*> guests;
+};
+
+}  // namespace drawtest

@@ -1,0 +1,115 @@
+#pragma once
+
+// The trap platformer in a room on the loopback cloud: peers with the real game, the real
+// settings popups and the review schedule, started from the lobby and stepped frame by frame.
+
+#include <string>
+#include <vector>
+
+#include "core/room/game_report.h"
+#include "engine/input.h"
+#include "engine/ui/canvas.h"
+#include "games/trap_platformer/game_logic.h"
+#include "games/trap_platformer/gc_zivu_zazarave.h"
+#include "games/trap_platformer/level_data.h"
+#include "games/trap_platformer/level_definition.h"
+#include "games/trap_platformer/platformer_templates.h"
+#include "games/trap_platformer/player_controller.h"
+#include "services/rate_us_timer.h"
+#include "tests/room/room_fixture.h"
+#include "ui/lobby/lobby_factories.h"
+
+namespace platformertest {
+
+using roomtest::RoomPeer;
+namespace zz = game::ZivuZazarave;
+
+// The platformer's place in the catalogue.
+inline constexpr int kPlatformerIndex = 4;
+
+class PlatformerFixture : public roomtest::RoomFixture {
+ protected:
+  RoomPeer& AddPlatformerPeer(const std::string& name, int avatar = -1) {
+    RoomPeer& p =
+        AddPeer(name, name + "_nick", avatar < 0 ? static_cast<int>(peers_.size()) : avatar);
+    p.In([&] {
+      zz::RegisterTrapPlatformer(*p.app);
+      auto& canvas = engine::ui::CreateCanvas(*p.app, "Canvas");
+      game::CreateGameSettingsPopUps(canvas.GetObject());
+      p.app->CreateObject("RateUsTimer").AddComponent<game::Others::RateUsTimer>();
+      p.app->State<game::GameReports>().OnReport.Add(
+          [&p](const std::string& line) { p.events.push_back("report " + line); });
+    });
+    return p;
+  }
+
+  // `players` peers in a room, the clients ready, the platformer started on a theme and level
+  // and every peer in its Game state with the level's characters set up.
+  void StartPlatformer(int players, int theme = 0, int level = 0) {
+    for (int i = 0; i < players; ++i) AddPlatformerPeer(i == 0 ? "host" : "c" + std::to_string(i));
+    Host(*peers_[0]);
+    for (int i = 1; i < players; ++i) Join(*peers_[static_cast<size_t>(i)]);
+    EnterLobby();
+    for (int i = 1; i < players; ++i) {
+      RoomPeer* p = peers_[static_cast<size_t>(i)].get();
+      p->In([&] { p->Local()->Rpc_SetReadyState(true); });
+    }
+    RoomPeer& host = HostPeer();
+    ASSERT_TRUE(StepUntil(
+        [&] { return host.In([] { return game::PlayerRegistry::IsAllPlayersReady(); }); }));
+    host.In([&] {
+      host.Lobby()->currentSelectedGameIndex = kPlatformerIndex;
+      host.Lobby()->currentSelectedThemeIndex = theme;
+      host.Lobby()->currentSelectedLevelIndex = level;
+      host.Lobby()->HostStartedGame();
+    });
+    ASSERT_TRUE(WaitLevelReady(players));
+  }
+
+  // Every peer plays a level whose characters are all set up.
+  bool WaitLevelReady(int players, double seconds = 10) {
+    return StepUntil(
+        [&] {
+          for (auto& p : peers_) {
+            if (!p->runner || !p->runner->IsRunning()) continue;
+            zz::GC_ZivuZazarave* gc = Gc(*p);
+            if (!gc || gc->currentGameState != zz::GameState::Game || !gc->gameLogic ||
+                gc->gameLogic->isInitializingLevel ||
+                static_cast<int>(gc->gameLogic->spawnedPlayers.size()) != players)
+              return false;
+          }
+          return true;
+        },
+        seconds);
+  }
+
+  static zz::GC_ZivuZazarave* Gc(RoomPeer& p) {
+    return p.Loader() ? dynamic_cast<zz::GC_ZivuZazarave*>(p.Loader()->currentGameController)
+                      : nullptr;
+  }
+  static zz::GameLogic& Logic(RoomPeer& p) { return *Gc(p)->gameLogic; }
+  // The character of `owner` as peer `p` sees it.
+  static zz::PlayerController* CharacterOf(RoomPeer& p, net::PlayerRef owner) {
+    for (zz::PlayerController* c : Logic(p).spawnedPlayers)
+      if (c && c->Object() && c->Object()->InputAuthority() == owner) return c;
+    return nullptr;
+  }
+  static zz::PlayerController* Mine(RoomPeer& p) { return CharacterOf(p, p.Me()); }
+  static std::string LevelId(RoomPeer& p) {
+    zz::LevelData* level = Logic(p).currentLevelData;
+    return level && level->definition ? level->definition->id : "";
+  }
+
+  // Holds or lets go of the platformer's keys on one peer.
+  static void Keys(RoomPeer& p, bool left, bool right, bool jump) {
+    engine::Input& input = p.app->GetInput();
+    auto set = [&](engine::Key key, bool down) {
+      if (down != input.GetKey(key)) down ? input.PushKeyDown(key) : input.PushKeyUp(key);
+    };
+    set(engine::Key::A, left);
+    set(engine::Key::D, right);
+    set(engine::Key::Space, jump);
+  }
+};
+
+}  // namespace platformertest
