@@ -16,6 +16,7 @@
 #include "core/room/player_registry.h"
 #include "core/session/match_maker.h"
 #include "engine/input.h"
+#include "engine/platform.h"
 #include "engine/render/renderer.h"
 #include "engine/scene_object.h"
 #include "engine/window.h"
@@ -50,15 +51,21 @@ struct Room {
     }
     return done();
   }
+  static void RefuseMicrophone(engine::App& app) {
+    engine::Permissions& p = app.GetPlatform().Permissions();
+    p.SetGranted(engine::Permission::Microphone, false);
+    p.SetDialogAnswer(engine::PermissionAnswer::DeniedAndDontAskAgain);
+  }
   static game::GamePhase Phase(engine::App& app) {
     engine::App::Scope scope(app);
     return game::GameManager::I()->currentGamePhase;
   }
   // Eight players in the host's lobby; false when the room did not come together.
-  bool Build(bool drawn) {
+  bool Build(bool drawn, bool voice = true) {
     for (int i = 0; i < 8; ++i)
       apps.push_back(testsupport::MakeMainScenePeer(cloud, "Player" + std::to_string(i + 1), 40 + i,
                                                     [&](engine::App& app) {
+                                                      if (!voice) RefuseMicrophone(app);
                                                       if (!drawn || i > 0) return;
                                                       engine::WindowOptions o;
                                                       o.vsync = false;
@@ -129,6 +136,16 @@ void BM_LobbyFrameEightPlayersHeadless(benchmark::State& state) {
   Run(state, room);
 }
 BENCHMARK(BM_LobbyFrameEightPlayersHeadless)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_LobbyFrameEightPlayersHeadlessNoVoice(benchmark::State& state) {
+  Room room;
+  if (!room.Build(false, false)) {
+    state.SkipWithError("the room of eight did not come together");
+    return;
+  }
+  Run(state, room);
+}
+BENCHMARK(BM_LobbyFrameEightPlayersHeadlessNoVoice)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_LobbyFrameEightPlayersSoftwareGl(benchmark::State& state) {
   Room room;

@@ -1,17 +1,22 @@
 // The session runner on the loopback cloud: host tick cost and bytes per client with 8 peers
-// and 200 networked objects, and the round trips a join takes.
+// and 200 networked objects, and the round trips a join takes. And an idle room of 8 over ENet
+// through the relay server on 127.0.0.1, in real time: a client's traffic with its headers.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app.h"
 #include "net/network_runner.h"
+#include "relay/enet_client.h"
+#include "relay/enet_server.h"
 #include "relay/loopback_cloud.h"
 
 namespace {
@@ -50,10 +55,12 @@ struct Peer {
   net::NetworkRunner* runner = nullptr;
 };
 
-// A host and clients on one loopback region, stepped frame by frame.
+// A host and clients on one region, stepped frame by frame: the loopback cloud by default.
 struct Rig {
   relay::LoopbackCloud cloud;
   std::deque<Peer> peers;  // references stay valid as peers are added
+  std::function<std::shared_ptr<net::Transport>()> transport = [this] { return cloud.Transport(); };
+  std::function<void(double)> advance = [this](double dt) { cloud.Advance(dt); };
 
   explicit Rig(double pingMs = 20) : cloud({{"eu", pingMs, 0}}) {}
 
@@ -64,7 +71,7 @@ struct Rig {
     o.seed = 1;
     p.app = std::make_unique<engine::App>(o);
     auto& config = net::NetworkConfig::Of(*p.app);
-    config.SetTransport(cloud.Transport());
+    config.SetTransport(transport());
     config.FixedRegion = "eu";
     config.RegisterTemplate(kTemplate, "BenchObject",
                             [](engine::SceneObject& so) { so.AddComponent<BenchObject>(); });
@@ -73,7 +80,7 @@ struct Rig {
   }
   void Frame(double dt = kDt) {
     for (auto& p : peers) p.app->Step(dt);
-    cloud.Advance(dt);
+    advance(dt);
   }
   template <class T>
   bool Await(const engine::Task<T>& task, double seconds = 10, double dt = kDt) {
@@ -185,6 +192,93 @@ void BM_LoopbackJoinRoundTrips(benchmark::State& state) {
               joins ? roundTrips / joins : 0, kPingMs);
 }
 
+// The ENet links a peer opens, so their sockets' traffic can be read.
+class RecordingTransport : public net::Transport {
+ public:
+  explicit RecordingTransport(net::CloudSettings settings) : inner_(std::move(settings)) {}
+  std::vector<std::string> Regions() const override { return inner_.Regions(); }
+  std::unique_ptr<net::ClientLink> Open(const std::string& region) override {
+    auto link = inner_.Open(region);
+    last = static_cast<relay::EnetClientLink*>(link.get());
+    return link;
+  }
+  relay::EnetClientLink* last = nullptr;  // the session's link
+
+ private:
+  relay::EnetTransport inner_;
+};
+
+// An idle room (a host and seven clients, nothing changing) over ENet through the relay server
+// on 127.0.0.1, frames paced at 60 Hz of real time. Per client and second, both directions at
+// its socket: bytes with IP and UDP headers (28 bytes a datagram) and ENet's, datagrams, and
+// the runner's own payload bytes.
+void BM_IdleRoomOverEnet_8Peers(benchmark::State& state) {
+  relay::EnetServerOptions options;
+  options.ports = {{"eu", 0}};
+  options.relay.regions = {"eu"};
+  std::string error;
+  auto server = relay::EnetRelayServer::Create(options, error);
+  if (!server) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  net::CloudSettings settings;
+  settings.regions = {{"eu", "127.0.0.1", server->Port(0)}};
+  Rig rig;
+  std::vector<std::shared_ptr<RecordingTransport>> transports;
+  rig.transport = [&] {
+    transports.push_back(std::make_shared<RecordingTransport>(settings));
+    return transports.back();
+  };
+  auto next = std::chrono::steady_clock::now();
+  rig.advance = [&](double dt) {
+    next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(dt));
+    server->Poll(0);
+    while (std::chrono::steady_clock::now() < next) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      server->Poll(0);
+    }
+  };
+  // One object per player, as in a lobby; nothing changes once they are there.
+  if (!rig.Build(kPeers - 1, kPeers)) {
+    state.SkipWithError("could not build the room over ENet");
+    return;
+  }
+  rig.peers[0].app->State<BenchControl>().changedPerTick = 0;
+  for (int i = 0; i < 60; ++i) rig.Frame();
+  std::vector<relay::EnetLinkTraffic> before;
+  std::vector<uint64_t> payloadBefore;
+  for (size_t i = 1; i < rig.peers.size(); ++i) {
+    before.push_back(transports[i]->last->Traffic());
+    auto& s = rig.peers[i].runner->GetStats();
+    payloadBefore.push_back(s.bytesReceived + s.bytesSent);
+  }
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) rig.Frame();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double wire = 0, datagrams = 0, payload = 0;
+  for (size_t i = 1; i < rig.peers.size(); ++i) {
+    relay::EnetLinkTraffic t = transports[i]->last->Traffic();
+    const relay::EnetLinkTraffic& b = before[i - 1];
+    double packets =
+        static_cast<double>(t.packetsSent - b.packetsSent + t.packetsReceived - b.packetsReceived);
+    datagrams += packets;
+    wire += static_cast<double>(t.bytesSent - b.bytesSent + t.bytesReceived - b.bytesReceived) +
+            28 * packets;
+    auto& s = rig.peers[i].runner->GetStats();
+    payload += static_cast<double>(s.bytesReceived + s.bytesSent - payloadBefore[i - 1]);
+  }
+  double clients = static_cast<double>(rig.peers.size() - 1);
+  state.counters["wire_bytes_per_client_per_s"] = wire / clients / seconds;
+  state.counters["datagrams_per_client_per_s"] = datagrams / clients / seconds;
+  state.counters["payload_bytes_per_client_per_s"] = payload / clients / seconds;
+  std::printf(
+      "idle room over ENet: %.0f bytes/s per client with IP, UDP and ENet headers (%.1f "
+      "datagrams/s), %.0f bytes/s of runner payload\n",
+      wire / clients / seconds, datagrams / clients / seconds, payload / clients / seconds);
+}
+
 }  // namespace
 
 BENCHMARK(BM_HostTick_8Peers_200Objects_AllChange)
@@ -200,3 +294,7 @@ BENCHMARK(BM_HostTick_8Peers_200Objects_NoneChange)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(600);
 BENCHMARK(BM_LoopbackJoinRoundTrips)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleRoomOverEnet_8Peers)
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -15,12 +15,17 @@ namespace engine {
 
 namespace {
 thread_local App* g_current = nullptr;
+
+void MakeCurrent(App* app) {
+  g_current = app;
+  SetCurrentLog(app ? &app->GetLog() : nullptr);
 }
+}  // namespace
 
 App::App(AppOptions options) : options_(std::move(options)) {
   // The first App made becomes current; later ones only inside their frames and scopes.
   App* previous = g_current;
-  g_current = this;
+  MakeCurrent(this);
   log_.SetEcho(options_.echoLog);
   prefs_ = std::make_unique<Preferences>(
       options_.dataDir.empty() ? std::filesystem::path() : options_.dataDir / "prefs.json");
@@ -30,7 +35,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
   tweens_ = std::make_unique<TweenManager>();
   random_ = std::make_unique<Random>(options_.seed ? *options_.seed : Random::OsSeed());
   platform_ = std::make_unique<Platform>();
-  if (previous) g_current = previous;
+  if (previous) MakeCurrent(previous);
 }
 
 App::~App() {
@@ -43,7 +48,21 @@ App::~App() {
     http_.reset();
     audio_.reset();
   }
-  if (g_current == this) g_current = nullptr;
+  if (g_current == this) MakeCurrent(nullptr);
+}
+
+template <class Fn>
+void App::ForEachLiveComponent(Fn&& fn, bool requireEnabled) {
+  // The list as it is now: what the hooks add or activate waits for the next pass.
+  std::shared_ptr<const std::vector<Component*>> list = LiveComponents();
+  const uint64_t collectedAt = lists_[0].activityVersion;
+  for (Component* c : *list) {
+    if (c->destroyed_ || !c->awoken_) continue;
+    // Everything listed was active when collected; a hook may have deactivated some since.
+    if (activityVersion_ != collectedAt && !c->object_->ActiveInHierarchy()) continue;
+    if (requireEnabled && !c->enabled_) continue;
+    fn(*c);
+  }
 }
 
 App& App::Current() {
@@ -56,10 +75,10 @@ App* App::CurrentOrNull() {
 }
 
 App::Scope::Scope(App& app) : previous_(g_current) {
-  g_current = &app;
+  MakeCurrent(&app);
 }
 App::Scope::~Scope() {
-  g_current = previous_;
+  MakeCurrent(previous_);
 }
 
 void App::StepFor(double seconds, double dt) {
@@ -143,15 +162,17 @@ void App::RemoveSystem(int id) {
   std::erase_if(systems_, [id](auto& s) { return s.id == id; });
 }
 
-void App::ForEachLiveComponent(const std::function<void(Component&)>& fn, bool requireEnabled) {
-  std::vector<Component*> list;
-  for (auto& r : roots_) r->VisitComponents(false, [&](Component& c) { list.push_back(&c); });
-  for (Component* c : list) {
-    if (c->destroyed_ || !c->awoken_) continue;
-    if (!c->object_->ActiveInHierarchy()) continue;
-    if (requireEnabled && !c->enabled_) continue;
-    fn(*c);
+std::shared_ptr<const std::vector<Component*>> App::LiveComponents(bool includeInactive) const {
+  ComponentList& cached = lists_[includeInactive ? 1 : 0];
+  if (cached.version != sceneVersion_ || !cached.list) {
+    auto list = std::make_shared<std::vector<Component*>>();
+    list->reserve(cached.list ? cached.list->size() : 64);
+    for (auto& r : roots_) r->CollectLiveComponents(*list, includeInactive);
+    cached.list = std::move(list);
+    cached.version = sceneVersion_;
+    cached.activityVersion = activityVersion_;
   }
+  return cached.list;
 }
 
 void App::RunStarts() {
@@ -169,6 +190,7 @@ void App::AdvanceRoutines(WaitPhase phase) {
 
 SceneObject& App::CreateObject(std::string name) {
   roots_.push_back(std::make_unique<SceneObject>(*this, std::move(name), nullptr));
+  SceneChanged();
   return *roots_.back();
 }
 
@@ -186,6 +208,7 @@ SceneObject* App::Find(const std::string& name) const {
 void App::Destroy(SceneObject& object) {
   if (object.destroyed_) return;
   object.MarkDestroyed();
+  SceneChanged();
   pendingObjectDestroys_.push_back(&object);
   if (!inFrame_ && hookDepth_ == 0) ProcessDestroys();
 }
@@ -194,6 +217,7 @@ void App::Destroy(Component& component) {
   if (component.destroyed_) return;
   pendingComponentDestroys_.push_back(&component);
   component.destroyed_ = true;
+  component.object_->ComponentsChanged();
   component.StopAllRoutines();
   if (!inFrame_ && hookDepth_ == 0) ProcessDestroys();
 }
@@ -205,6 +229,7 @@ void App::ComponentDestroyed(Component& c) {
   }
   if (c.awoken_) c.OnDestroy();
   c.destroyed_ = true;
+  c.object_->ComponentsChanged();
   c.routines_.clear();
   tweens_->KillTarget(&c);
   ForgetSingleton(dynamic_cast<const void*>(&c));
@@ -220,6 +245,7 @@ void App::ProcessDestroys() {
         if (it->get() != c) continue;
         std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
+        c->object_->ComponentsChanged();
         ComponentDestroyed(*owned);
         break;
       }
@@ -246,6 +272,7 @@ void App::DestroyNow(SceneObject& object) {
     if (it->get() == &object) {
       std::unique_ptr<SceneObject> owned = std::move(*it);
       list.erase(it);
+      SceneChanged();
       return;  // freed here, with its children
     }
   }

@@ -110,17 +110,16 @@ class App {
   void Destroy(Component& component);
   const std::vector<std::unique_ptr<SceneObject>>& Roots() const { return roots_; }
   SceneObject* Find(const std::string& name) const;
+  // In scene order; the answers are kept as LiveComponents is.
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (auto& r : roots_)
-      if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
-    return nullptr;
+    const std::vector<void*>& found = ComponentsOfType<T>(includeInactive);
+    return found.empty() ? nullptr : static_cast<T*>(found.front());
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (auto& r : roots_)
-      for (T* t : r->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    for (void* t : ComponentsOfType<T>(includeInactive)) out.push_back(static_cast<T*>(t));
     return out;
   }
 
@@ -173,12 +172,39 @@ class App {
   int NextInstanceId() { return ++lastInstanceId_; }
   bool InFrame() const { return inFrame_; }
 
+  // The live components of active objects (or of all objects), in scene order: each object's,
+  // then its children's. Kept until objects or components are added, removed, destroyed, moved
+  // or (de)activated.
+  std::shared_ptr<const std::vector<Component*>> LiveComponents(bool includeInactive = false) const;
+  // Changes whenever LiveComponents' answer may: what keeps lists of the scene checks it.
+  uint64_t SceneVersion() const { return sceneVersion_; }
+
  private:
   friend class SceneObject;
   friend class Component;
 
+  // Live components that are a T (as T*), kept as LiveComponents is.
+  template <class T>
+  const std::vector<void*>& ComponentsOfType(bool includeInactive) const {
+    TypedComponents& entry = typed_[includeInactive ? 1 : 0][&typeid(T)];
+    if (entry.version != sceneVersion_) {
+      entry.found.clear();
+      for (Component* c : *LiveComponents(includeInactive))
+        if (T* t = dynamic_cast<T*>(c)) entry.found.push_back(t);
+      entry.version = sceneVersion_;
+    }
+    return entry.found;
+  }
+  // A change to what is in the scene, or also to what is active in it.
+  void SceneChanged() { ++sceneVersion_; }
+  void ActivityChanged() {
+    ++activityVersion_;
+    ++sceneVersion_;
+  }
+
   void RunSystems(FramePhase phase);
-  void ForEachLiveComponent(const std::function<void(Component&)>& fn, bool requireEnabled = true);
+  template <class Fn>
+  void ForEachLiveComponent(Fn&& fn, bool requireEnabled = true);
   void RunStarts();
   void AdvanceRoutines(WaitPhase phase);
   void ProcessDestroys();
@@ -188,7 +214,22 @@ class App {
   void ForgetSingleton(const void* ptr);
   void ComponentDestroyed(Component& c);
 
+  struct ComponentList {
+    uint64_t version = 0;
+    uint64_t activityVersion = 0;  // the activity version it was collected at
+    std::shared_ptr<const std::vector<Component*>> list;
+  };
+  struct TypedComponents {
+    uint64_t version = 0;
+    std::vector<void*> found;
+  };
+
   AppOptions options_;
+  uint64_t sceneVersion_ = 1;
+  uint64_t activityVersion_ = 1;
+  // [0] active objects only, [1] all.
+  mutable ComponentList lists_[2];
+  mutable std::unordered_map<const std::type_info*, TypedComponents> typed_[2];
   Time time_;
   Log log_;
   Screen screen_;

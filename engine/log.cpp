@@ -1,17 +1,23 @@
 #include "engine/log.h"
 
+#include <cstddef>
 #include <cstdio>
 
-#include "engine/app.h"
-
 namespace engine {
+namespace {
+thread_local Log* g_currentLog = nullptr;
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
   std::vector<Listener> listeners;
   {
     std::lock_guard lock(mutex_);
-    if (lines_.size() >= maxLines_) lines_.erase(lines_.begin(), lines_.begin() + maxLines_ / 2);
-    lines_.push_back({level, std::string(text)});
+    if (maxLines_ > 0) {
+      // Past the cap the older lines go, keeping the newest half.
+      if (lines_.size() >= maxLines_)
+        lines_.erase(lines_.begin(), lines_.end() - static_cast<std::ptrdiff_t>(maxLines_ / 2));
+      lines_.push_back({level, std::string(text)});
+    }
     for (auto& [id, l] : listeners_) listeners.push_back(l);
   }
   if (echo_) {
@@ -59,9 +65,15 @@ void Log::Clear() {
 }
 
 Log& CurrentLog() {
-  if (App* app = App::CurrentOrNull()) return app->GetLog();
+  if (g_currentLog) return *g_currentLog;
   static Log fallback;
   return fallback;
+}
+
+Log* SetCurrentLog(Log* log) {
+  Log* previous = g_currentLog;
+  g_currentLog = log;
+  return previous;
 }
 
 void LogInfo(std::string_view text) {

@@ -28,7 +28,7 @@ class Log {
   int AddListener(Listener listener);
   void RemoveListener(int id);
 
-  // Lines kept in memory; capped so a long run does not grow without end.
+  // Lines kept in memory; capped so a long run does not grow without end (0 keeps none).
   std::vector<LogLine> Lines() const;
   bool Contains(std::string_view fragment) const;
   size_t Count(std::string_view fragment) const;
@@ -49,6 +49,8 @@ class Log {
 
 // The current App's log, or a process-wide fallback when no App is current.
 Log& CurrentLog();
+// The App sets its log here whenever it becomes current (null: none is); returns the previous.
+Log* SetCurrentLog(Log* log);
 
 void LogInfo(std::string_view text);
 void LogWarning(std::string_view text);

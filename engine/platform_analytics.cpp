@@ -176,7 +176,9 @@ bool Analytics::LoadRemoteConfig(const std::filesystem::path& file, std::string&
 }
 
 void Analytics::AddDesignEvent(std::string name, std::optional<float> value) {
-  Record("Design " + name + (value ? " " + Num(*value) : ""));
+  std::string call = "Design " + name;
+  if (value) call.append(1, ' ').append(Num(*value));
+  Record(std::move(call));
   nlohmann::ordered_json f = {{"name", name}};
   if (value) f["value"] = *value;
   Emit("design", f);
@@ -208,7 +210,7 @@ void Analytics::AddAdEvent(AdAction action, AdType type, std::string network, st
                            std::optional<AdErrorCategory> error) {
   std::string call = "Ad " + std::string(AdActionName(action)) + " " +
                      std::string(AdTypeName(type)) + " " + network + " " + placement;
-  if (error) call += " " + std::string(AdErrorCategoryName(*error));
+  if (error) call.append(1, ' ').append(AdErrorCategoryName(*error));
   Record(std::move(call));
   nlohmann::ordered_json f = {{"action", AdActionName(action)},
                               {"adType", AdTypeName(type)},
@@ -287,7 +289,7 @@ void SocialEvents::ActivateApp() {
 void SocialEvents::LogAppEvent(std::string name, std::optional<float> value,
                                std::map<std::string, std::string> parameters) {
   std::string call = "AppEvent " + name;
-  if (value) call += " " + Num(*value);
+  if (value) call.append(1, ' ').append(Num(*value));
   for (auto& [k, v] : parameters) call += " " + k + "=" + v;
   Record(std::move(call));
   nlohmann::ordered_json f = {{"name", name}};

@@ -122,7 +122,7 @@ void Preferences::MoveAside(const std::string& reason) {
   auto copy = [&](int i) {
     std::filesystem::path p = file_;
     p += ".bad";
-    if (i > 0) p += "." + std::to_string(i);
+    if (i > 0) p += '.' + std::to_string(i);
     return p;
   };
   std::filesystem::path bad = copy(0);

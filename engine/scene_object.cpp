@@ -23,6 +23,7 @@ SceneObject* SceneObject::FindChild(const std::string& name) const {
 
 SceneObject& SceneObject::CreateChild(std::string name) {
   children_.push_back(std::make_unique<SceneObject>(app_, std::move(name), this));
+  app_.SceneChanged();
   return *children_.back();
 }
 
@@ -42,20 +43,25 @@ void SceneObject::SetParent(SceneObject* parent) {
   parent_ = parent;
   auto& to = parent ? parent->children_ : app_.roots_;
   to.push_back(std::move(self));
+  app_.ActivityChanged();
   bool nowActive = ActiveInHierarchy();
   if (wasActive != nowActive) ActivationChanged(nowActive);
 }
 
 bool SceneObject::ActiveInHierarchy() const {
-  for (const SceneObject* o = this; o; o = o->parent_)
-    if (!o->activeSelf_) return false;
-  return true;
+  uint64_t version = app_.activityVersion_;
+  if (activeVersion_ != version) {
+    activeInHierarchy_ = activeSelf_ && (!parent_ || parent_->ActiveInHierarchy());
+    activeVersion_ = version;
+  }
+  return activeInHierarchy_;
 }
 
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool before = ActiveInHierarchy();
   activeSelf_ = active;
+  app_.ActivityChanged();
   bool after = ActiveInHierarchy();
   if (before != after) ActivationChanged(after);
 }
@@ -90,6 +96,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
   comp->object_ = this;
   comp->instanceId_ = app_.NextInstanceId();
   components_.push_back(std::move(c));
+  ComponentsChanged();
   if (ActiveInHierarchy() && !destroyed_) {
     // A destroy asked for inside these hooks waits for the end of the next frame, as one asked
     // for during a frame does, so the caller's reference to the new component stays good.
@@ -107,6 +114,36 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
 void SceneObject::MarkDestroyed() {
   destroyed_ = true;
   for (auto& ch : children_) ch->MarkDestroyed();
+}
+
+void SceneObject::ComponentsChanged() {
+  ++componentsVersion_;
+  app_.SceneChanged();
+}
+
+bool SceneObject::CachedLookup(const std::type_info& type, void*& found) const {
+  if (lookupsVersion_ != componentsVersion_) {
+    lookups_.clear();
+    lookupsVersion_ = componentsVersion_;
+    return false;
+  }
+  for (const Lookup& l : lookups_)
+    if (l.type == &type) {
+      found = l.found;
+      return true;
+    }
+  return false;
+}
+
+void SceneObject::StoreLookup(const std::type_info& type, void* found) const {
+  lookups_.push_back({&type, found});
+}
+
+void SceneObject::CollectLiveComponents(std::vector<Component*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeSelf_) return;
+  for (auto& c : components_)
+    if (!c->destroyed_) out.push_back(c.get());
+  for (auto& ch : children_) ch->CollectLiveComponents(out, includeInactive);
 }
 
 void SceneObject::VisitObjects(bool includeInactive, const std::function<void(SceneObject&)>& fn) {

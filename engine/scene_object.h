@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,7 @@ class SceneObject {
   void SetParent(SceneObject* parent);
 
   bool ActiveSelf() const { return activeSelf_; }
+  // Kept until an object is activated, deactivated or moved anywhere in the App.
   bool ActiveInHierarchy() const;
   void SetActive(bool active);
 
@@ -56,12 +59,18 @@ class SceneObject {
     return ref;
   }
 
+  // The first live component that is a T; the answer is kept until this object's components
+  // change.
   template <class T>
   T* GetComponent() const {
+    void* found = nullptr;
+    if (CachedLookup(typeid(T), found)) return static_cast<T*>(found);
+    T* t = nullptr;
     for (auto& c : components_)
       if (!c->IsDestroyed())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+        if ((t = dynamic_cast<T*>(c.get()))) break;
+    StoreLookup(typeid(T), t);
+    return t;
   }
 
   template <class T>
@@ -83,6 +92,8 @@ class SceneObject {
   }
 
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // Changes whenever a component is added to this object, destroyed or removed.
+  uint64_t ComponentsVersion() const { return componentsVersion_; }
 
   // Calls fn on this object and every descendant, depth first.
   void VisitObjects(bool includeInactive, const std::function<void(SceneObject&)>& fn);
@@ -95,7 +106,15 @@ class SceneObject {
   void Attach(std::unique_ptr<Component> c);
   void ActivationChanged(bool nowActive);
   void MarkDestroyed();
-  void RemoveDestroyedParts();
+  void ComponentsChanged();
+  void CollectLiveComponents(std::vector<Component*>& out, bool includeInactive) const;
+  bool CachedLookup(const std::type_info& type, void*& found) const;
+  void StoreLookup(const std::type_info& type, void* found) const;
+
+  struct Lookup {
+    const std::type_info* type;
+    void* found;
+  };
 
   App& app_;
   std::string name_;
@@ -107,6 +126,11 @@ class SceneObject {
   bool activeSelf_ = true;
   bool destroyed_ = false;
   bool keepOnLoad_ = false;
+  mutable bool activeInHierarchy_ = true;
+  mutable uint64_t activeVersion_ = 0;  // the App's activity version it was worked out for
+  uint64_t componentsVersion_ = 1;
+  mutable uint64_t lookupsVersion_ = 0;
+  mutable std::vector<Lookup> lookups_;
 };
 
 }  // namespace engine

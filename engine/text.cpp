@@ -710,7 +710,7 @@ std::string ShortestText(T v, int maxScale) {
   std::string out = negative ? "-" : "";
   if (exponent >= maxScale || exponent < -4) {
     out += digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    if (digits.size() > 1) out.append(1, '.').append(digits, 1);
     char ex[16];
     std::snprintf(ex, sizeof ex, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
     return out + ex;
@@ -732,8 +732,8 @@ std::string CustomFloat(double v, const NumberFormat& n) {
   while (static_cast<int>(decPart.size()) > n.minDec && decPart.back() == '0') decPart.pop_back();
   if (n.minInt == 0 && intPart == "0") intPart.clear();
   std::string out = PadInt(intPart, false, n.minInt);
-  if (!decPart.empty()) out += "." + decPart;
-  if (negative && out.find_first_not_of("0.") != std::string::npos) out.insert(0, "-");
+  if (!decPart.empty()) out.append(1, '.').append(decPart);
+  if (negative && out.find_first_not_of("0.") != std::string::npos) out.insert(0, 1, '-');
   return out;
 }
 
@@ -771,8 +771,8 @@ bool FormatArg::AppendTo(std::string& out, std::string_view itemFormat) const {
         return true;
       case NumberFormat::Custom: {
         std::string s = magnitude == 0 && n->minInt == 0 ? "" : PadInt(digits, false, n->minInt);
-        if (n->minDec > 0) s += "." + std::string(static_cast<size_t>(n->minDec), '0');
-        if (negative) s.insert(0, "-");
+        if (n->minDec > 0) s.append(1, '.').append(static_cast<size_t>(n->minDec), '0');
+        if (negative) s.insert(0, 1, '-');
         out += s;
         return true;
       }
@@ -780,7 +780,7 @@ bool FormatArg::AppendTo(std::string& out, std::string_view itemFormat) const {
       case NumberFormat::Number: {
         int p = n->precision < 0 ? 2 : n->precision;
         std::string s = PadInt(digits, negative, 0);
-        if (p > 0) s += "." + std::string(static_cast<size_t>(p), '0');
+        if (p > 0) s.append(1, '.').append(static_cast<size_t>(p), '0');
         out += n->type == NumberFormat::Number ? Group(s) : s;
         return true;
       }

@@ -18,7 +18,8 @@ namespace net {
 
 namespace {
 
-// Session stream (host -> clients): one message per host tick, or a snapshot for a joiner.
+// Session stream (host -> clients): a message per host tick that has something to carry (an
+// idle host sends only some of its empty ticks, as heartbeats), or a snapshot for a joiner.
 enum StreamKind : uint8_t { kStreamTick = 1, kStreamSnapshot = 2 };
 // Records of a tick message, in the order the host issued them; deltas come last.
 enum Record : uint8_t {
@@ -146,13 +147,19 @@ struct NetworkRunner::Impl {
   NetworkId nextId = 1;
   std::vector<uint8_t> events;                                       // records of the open tick
   std::vector<std::pair<PlayerRef, std::vector<uint8_t>>> outgoing;  // None: to all
+  int32_t lastSentTick = 0;
+  bool idleSent = false;  // the last tick sent was empty: the clients count the ticks after it
   std::vector<PlayerRef> needSnapshot;
   std::vector<uint8_t> scratch;
   std::vector<std::pair<uint8_t, uint64_t>> masks;
   std::vector<std::pair<SimulationBehaviour*, NetworkObject*>> simList;
 
-  // Client.
+  // Client. While the host is idle (its last tick was empty) the client counts the empty
+  // ticks it does not send, so `tick` may run a little ahead of the stream.
   bool haveSnapshot = false;
+  int32_t streamTick = 0;    // the last tick or snapshot applied from the stream
+  bool hostIdle = false;     // the last tick applied was empty
+  bool tickArrived = false;  // a host message moved `tick` since the last fixed step
   bool localWrites = false;
   std::vector<std::vector<uint8_t>> toHost;
   std::deque<std::pair<uint32_t, NetworkInput>> inputHistory;
@@ -502,7 +509,7 @@ struct NetworkRunner::Impl {
       case MsgType::FromHost: {
         std::span<const uint8_t> payload;
         if (!DecodePayload(data, MsgType::FromHost, payload)) return Malformed("host message");
-        if (mode == Mode::Client) ApplyStream(payload);
+        if (mode == Mode::Client) ApplyStream(ch, payload);
         return;
       }
       case MsgType::FromClient: {
@@ -928,7 +935,7 @@ struct NetworkRunner::Impl {
     }
     RpcInfo info;
     info.Source = source;
-    info.Tick = tick;
+    info.Tick = streamTick;
     if (!t.rpc->InvokeFromWire(r, info)) Malformed("RPC");
   }
 
@@ -984,7 +991,10 @@ struct NetworkRunner::Impl {
   void FixedTick() {
     if (IsHost()) {
       HostTick();
-    } else if (IsClient() && self.ProvideInput) {
+      return;
+    }
+    if (IsClient()) CountIdleTick();
+    if (IsClient() && self.ProvideInput) {
       NetworkInput input;
       ForCallbacks([&](auto* cb) { cb->OnInput(&self, input); });
       if (input.IsSet()) {
@@ -1053,6 +1063,7 @@ struct NetworkRunner::Impl {
     WireWriter w(msg);
     w.U8(kStreamTick);
     w.VarU(static_cast<uint32_t>(tick));
+    const size_t emptySize = msg.size();
     w.Raw(events);
     events.clear();
     if (tick % kTickRate == 0) {
@@ -1086,7 +1097,17 @@ struct NetworkRunner::Impl {
       w.VarU(count);
       w.Raw(deltas);
     }
-    outgoing.emplace_back(PlayerRef::None(), std::move(msg));
+    if (msg.size() > emptySize) {
+      outgoing.emplace_back(PlayerRef::None(), std::move(msg));
+      lastSentTick = tick;
+      idleSent = false;
+    } else if (!idleSent || tick - lastSentTick >= NetworkRunner::kHeartbeatTicks) {
+      // An empty tick: the first of a run and then every few go out as heartbeats; the
+      // clients count the rest.
+      outgoing.emplace_back(PlayerRef::None(), std::move(msg));
+      lastSentTick = tick;
+      idleSent = true;
+    }
     for (PlayerRef p : needSnapshot) outgoing.emplace_back(p, BuildSnapshot());
     needSnapshot.clear();
   }
@@ -1106,10 +1127,11 @@ struct NetworkRunner::Impl {
 
   // --- Client stream
 
-  void ApplyStream(std::span<const uint8_t> payload) {
+  void ApplyStream(Channel ch, std::span<const uint8_t> payload) {
     WireReader r(payload);
     uint8_t kind;
-    if (!r.U8(kind)) return Malformed("host message");
+    // The stream is ordered: it travels reliably only.
+    if (ch != Channel::Reliable || !r.U8(kind)) return Malformed("host message");
     if (kind == kStreamSnapshot) {
       if (!haveSnapshot) ApplySnapshot(r);
       return;
@@ -1117,19 +1139,42 @@ struct NetworkRunner::Impl {
     if (kind != kStreamTick) return Malformed("host message");
     uint32_t t;
     if (!r.VarU32(t, INT32_MAX)) return Malformed("tick");
-    if (!haveSnapshot || static_cast<int32_t>(t) <= tick) return;
+    if (!haveSnapshot || static_cast<int32_t>(t) <= streamTick) return;
     if (localWrites) RevertLocalWrites();
-    tick = static_cast<int32_t>(t);
+    streamTick = static_cast<int32_t>(t);
+    hostIdle = r.AtEnd();
+    // A tick the client has already counted while the host was idle runs no tick hooks again.
+    bool advances = streamTick > tick;
+    if (advances) {
+      tick = streamTick;
+      tickArrived = true;
+    }
     while (!r.AtEnd()) {
       if (state != State::Running) return;
       uint8_t rec;
       if (!r.U8(rec) || !ApplyRecord(rec, r)) return Malformed("tick record");
     }
     if (!r.Ok()) return;
+    StateApplied(advances);
+  }
+
+  // A client step with no host message: while the host is idle the client counts the empty
+  // tick it did not send, a few past the newest it got at most, so a host that stops is still
+  // noticed. No state arrived, so the tick runs the tick hooks only.
+  void CountIdleTick() {
+    if (!haveSnapshot || state != State::Running) return;
+    bool arrived = tickArrived;
+    tickArrived = false;
+    if (arrived || !hostIdle || tick >= streamTick + NetworkRunner::kCountAheadTicks) return;
+    ++tick;
+    ForSimulation([](SimulationBehaviour* s) { s->FixedUpdateNetwork(); }, true);
+  }
+
+  void StateApplied(bool runTickHooks) {
     for (NetworkObject* obj : self.Objects())
       for (NetworkBehaviour* b : obj->Behaviours())
         if (obj->IsValid()) b->AfterStateApplied();
-    ForSimulation([](SimulationBehaviour* s) { s->FixedUpdateNetwork(); }, true);
+    if (runTickHooks) ForSimulation([](SimulationBehaviour* s) { s->FixedUpdateNetwork(); }, true);
   }
 
   bool ReadSpawn(WireReader& r, std::vector<NetworkObject*>* spawned) {
@@ -1245,6 +1290,7 @@ struct NetworkRunner::Impl {
     state = State::Running;
     step = Step::None;
     tick = static_cast<int32_t>(t);
+    streamTick = tick;
     hostRtt = rttMs / 1000.0;
     session.info_.IsValid = true;
     for (PlayerRef p : list) players[p];
@@ -1543,6 +1589,9 @@ void NetworkRunner::SetIsSimulated(NetworkObject* object, bool simulated) {
 
 int32_t NetworkRunner::Tick() const {
   return impl_->tick;
+}
+int32_t NetworkRunner::StateTick() const {
+  return impl_->mode == Impl::Mode::Client ? impl_->streamTick : impl_->tick;
 }
 NetworkSessionInfo& NetworkRunner::SessionInfo() {
   return impl_->session;

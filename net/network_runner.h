@@ -70,6 +70,10 @@ using OnBeforeSpawned = std::function<void(NetworkRunner& runner, NetworkObject&
 class NetworkRunner : public engine::Component {
  public:
   static constexpr int kTickRate = engine::kSimulationTickRate;
+  // An idle host sends the first empty tick of a run and then one every kHeartbeatTicks; the
+  // clients count the empty ticks between, up to kCountAheadTicks past the newest they got.
+  static constexpr int32_t kHeartbeatTicks = 6;
+  static constexpr int32_t kCountAheadTicks = kHeartbeatTicks + 4;
 
   NetworkRunner();
   ~NetworkRunner() override;
@@ -108,8 +112,12 @@ class NetworkRunner : public engine::Component {
   std::vector<PlayerRef> ActivePlayers() const;
   bool IsPlayerActive(PlayerRef player) const;
   bool CanSpawn() const { return IsServer(); }
-  // The current tick: the host's simulation tick, or on a client the last host tick applied.
+  // The current tick: the host's simulation tick, or on a client the last host tick applied
+  // and, while the host is idle, the empty ticks counted since.
   int32_t Tick() const;
+  // The host tick of the state this peer holds: the host's own tick, or on a client the last
+  // host tick applied.
+  int32_t StateTick() const;
   float DeltaTime() const { return 1.0f / kTickRate; }
   int TickRate() const { return kTickRate; }
   // Clients only simulate forward: no prediction, no re-simulation.

@@ -60,7 +60,7 @@ void NetworkTransform::AfterStateApplied() {
     correctionRot_ = root.Rotation() * glm::inverse(q) * correctionRot_;
   }
   Place(root, p, q);
-  const int32_t tick = Runner() ? Runner()->Tick() : 0;
+  const int32_t tick = Runner() ? Runner()->StateTick() : 0;
   if (!samples_.empty() && tick <= samples_.back().tick) samples_.clear();
   samples_.push_back({tick, p, q, TeleportCount.Get()});
   while (samples_.size() > kMaxSamples) samples_.pop_front();

@@ -1,21 +1,17 @@
 #include "relay/auth_token.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
-#include <array>
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "net/error_text.h"
+#include "relay/hmac_sha256.h"
 
 namespace relay {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-constexpr size_t kMacSize = 32;
+constexpr size_t kMacSize = std::tuple_size_v<Sha256Digest>;
 constexpr size_t kMaxSecretFileBytes = 64 * 1024;
 
 int DecodeChar(char c) {
@@ -25,14 +21,6 @@ int DecodeChar(char c) {
   if (c == '-') return 62;
   if (c == '_') return 63;
   return -1;
-}
-
-std::array<unsigned char, kMacSize> Mac(std::string_view secret, std::string_view data) {
-  std::array<unsigned char, kMacSize> out{};
-  unsigned int len = 0;
-  HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
-       reinterpret_cast<const unsigned char*>(data.data()), data.size(), out.data(), &len);
-  return out;
 }
 
 bool IsSpace(char c) {
@@ -109,7 +97,7 @@ std::string SignToken(std::string_view secret, std::string_view subject, int64_t
   payload["exp"] = expiryUnix;
   std::string body =
       Base64UrlEncode(payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  auto mac = Mac(secret, body);
+  Sha256Digest mac = HmacSha256(secret, body);
   return body + "." +
          Base64UrlEncode(std::string_view(reinterpret_cast<const char*>(mac.data()), mac.size()));
 }
@@ -128,8 +116,8 @@ TokenCheck VerifyToken(std::string_view secret, std::string_view token, int64_t 
     result.status = TokenStatus::BadSignature;
     return result;
   }
-  auto mac = Mac(secret, body);
-  if (CRYPTO_memcmp(mac.data(), sig->data(), kMacSize) != 0) {
+  Sha256Digest mac = HmacSha256(secret, body);
+  if (!ConstantTimeEqual(mac, {reinterpret_cast<const uint8_t*>(sig->data()), sig->size()})) {
     result.status = TokenStatus::BadSignature;
     return result;
   }

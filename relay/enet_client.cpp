@@ -136,6 +136,12 @@ void EnetClientLink::Disconnect() {
   if (state_ != net::LinkState::Idle) state_ = net::LinkState::Disconnected;
 }
 
+EnetLinkTraffic EnetClientLink::Traffic() const {
+  if (!host_) return {};
+  const ENetHost* h = host_->Raw();
+  return {h->totalSentData, h->totalReceivedData, h->totalSentPackets, h->totalReceivedPackets};
+}
+
 double EnetClientLink::RttSeconds() const {
   if (state_ != net::LinkState::Connected || !peer_) return 0;
   return peer_->roundTripTime / 1000.0;

@@ -22,6 +22,14 @@ struct EnetLinkOptions {
   size_t maxQueuedBytes = 8u << 20;
 };
 
+// What went through a link's socket: UDP payloads (ENet's own headers included) and datagrams.
+struct EnetLinkTraffic {
+  uint64_t bytesSent = 0;
+  uint64_t bytesReceived = 0;
+  uint64_t packetsSent = 0;
+  uint64_t packetsReceived = 0;
+};
+
 // One ENet connection (its own UDP socket) to a region's relay endpoint.
 // Channel 0 is reliable and ordered, channel 1 unreliable.
 class EnetClientLink : public net::ClientLink {
@@ -38,6 +46,8 @@ class EnetClientLink : public net::ClientLink {
   net::LinkState State() const override { return state_; }
   double RttSeconds() const override;
   const std::string& Region() const override { return endpoint_.region; }
+  // Since Connect; zero once the link is closed.
+  EnetLinkTraffic Traffic() const;
 
  private:
   using Clock = std::chrono::steady_clock;

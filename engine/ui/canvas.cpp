@@ -15,8 +15,7 @@ namespace engine::ui {
 
 bool Canvas::IsRootCanvas() const {
   for (const SceneObject* o = GetObject().Parent(); o; o = o->Parent())
-    for (auto& c : o->Components())
-      if (!c->IsDestroyed() && dynamic_cast<const Canvas*>(c.get())) return false;
+    if (o->GetComponent<Canvas>()) return false;
   return true;
 }
 
@@ -71,12 +70,16 @@ void Canvas::OnDisable() {
 
 float CanvasScaler::ComputeScaleFactor(glm::vec2 screen) const {
   if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor;
+  Computed now{uiScaleMode, scaleFactor, referenceResolution, screen, matchWidthOrHeight, 0};
+  if (last_ && *last_ == now) return last_->result;
   glm::vec2 ref = glm::max(referenceResolution, glm::vec2(1));
   screen = glm::max(screen, glm::vec2(1));
   float logW = std::log2(screen.x / ref.x);
   float logH = std::log2(screen.y / ref.y);
   float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-  return std::pow(2.0f, logW + (logH - logW) * m);
+  now.result = std::pow(2.0f, logW + (logH - logW) * m);
+  last_ = now;
+  return now.result;
 }
 
 Canvas& CreateCanvas(App& app, std::string name, RenderMode mode) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -70,6 +71,21 @@ class CanvasScaler : public Component {
   float matchWidthOrHeight = 0;
 
   float ComputeScaleFactor(glm::vec2 screenSize) const;
+
+ private:
+  // The last answer and what it was worked out from: every node's size asks for it.
+  struct Computed {
+    ScaleMode mode;
+    float scaleFactor;
+    glm::vec2 reference, screen;
+    float match;
+    float result;
+    bool operator==(const Computed& o) const {
+      return mode == o.mode && scaleFactor == o.scaleFactor && reference == o.reference &&
+             screen == o.screen && match == o.match;
+    }
+  };
+  mutable std::optional<Computed> last_;
 };
 
 // Alpha, interactivity and pointer blocking for a node and everything below it.

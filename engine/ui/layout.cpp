@@ -111,29 +111,28 @@ void LayoutGroup::CalculateAlongAxis(int axis) {
   totalFlexible_[axis] = totalFlexible;
 }
 
-float LayoutGroup::StartOffset(int axis, float requiredWithoutPadding) const {
-  const RectTransform* rt = RectOf(GetObject());
+float LayoutGroup::StartOffset(int axis, float requiredWithoutPadding, float available) const {
   float required = requiredWithoutPadding + (axis == 0 ? padding.Horizontal() : padding.Vertical());
-  float available = rt ? rt->Size()[axis] : 0;
   float surplus = available - required;
   return (axis == 0 ? padding.left : padding.top) + surplus * AlignmentOnAxis(childAlignment, axis);
 }
 
 namespace {
-// Places a child along an axis from the parent's left or top edge.
-void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size) {
-  child.SetInsetAndSizeFromParentEdge(axis == 0 ? Edge::Left : Edge::Top, pos, size);
+// Places a child along an axis from the parent's left or top edge; `parent` is the group's rect.
+void SetChildAlongAxis(RectTransform& child, const Rect& parent, int axis, float pos, float size) {
+  child.SetInsetAndSizeFromParentEdge(axis == 0 ? Edge::Left : Edge::Top, pos, size, parent);
 }
-void SetChildAlongAxis(RectTransform& child, int axis, float pos) {
-  child.SetInsetAndSizeFromParentEdge(axis == 0 ? Edge::Left : Edge::Top, pos,
-                                      child.sizeDelta[axis]);
+void SetChildAlongAxis(RectTransform& child, const Rect& parent, int axis, float pos) {
+  SetChildAlongAxis(child, parent, axis, pos, child.sizeDelta[axis]);
 }
 }  // namespace
 
 void LayoutGroup::SetChildrenAlongAxis(int axis) {
   const RectTransform* rt = RectOf(GetObject());
   if (!rt) return;
-  float size = rt->Size()[axis];
+  // Placing the children leaves the group's own rect as it is.
+  const Rect own = rt->GetRect();
+  float size = own.Size()[axis];
   bool control = axis == 0 ? childControlWidth : childControlHeight;
   bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
   float align = AlignmentOnAxis(childAlignment, axis);
@@ -146,12 +145,12 @@ void LayoutGroup::SetChildrenAlongAxis(int axis) {
       float mn, pr, fl;
       ChildSizes(*c, axis, control, expand, mn, pr, fl);
       float required = std::clamp(inner, mn, fl > 0 ? std::max(mn, size) : std::max(mn, pr));
-      float start = StartOffset(axis, required);
+      float start = StartOffset(axis, required, size);
       if (control) {
-        SetChildAlongAxis(*c, axis, start, required);
+        SetChildAlongAxis(*c, own, axis, start, required);
       } else {
         float offsetInCell = (required - c->sizeDelta[axis]) * align;
-        SetChildAlongAxis(*c, axis, start + offsetInCell);
+        SetChildAlongAxis(*c, own, axis, start + offsetInCell);
       }
     }
     return;
@@ -161,7 +160,7 @@ void LayoutGroup::SetChildrenAlongAxis(int axis) {
   float surplus = size - totalPreferred_[axis];
   if (surplus > 0) {
     if (totalFlexible_[axis] == 0)
-      pos = StartOffset(axis, totalPreferred_[axis] - pad);
+      pos = StartOffset(axis, totalPreferred_[axis] - pad, size);
     else if (totalFlexible_[axis] > 0)
       flexMultiplier = surplus / totalFlexible_[axis];
   }
@@ -174,10 +173,10 @@ void LayoutGroup::SetChildrenAlongAxis(int axis) {
     ChildSizes(*c, axis, control, expand, mn, pr, fl);
     float childSize = mn + (pr - mn) * lerp + fl * flexMultiplier;
     if (control) {
-      SetChildAlongAxis(*c, axis, pos, childSize);
+      SetChildAlongAxis(*c, own, axis, pos, childSize);
     } else {
       float offsetInCell = (childSize - c->sizeDelta[axis]) * align;
-      SetChildAlongAxis(*c, axis, pos + offsetInCell);
+      SetChildAlongAxis(*c, own, axis, pos + offsetInCell);
     }
     pos += childSize + spacing;
   }

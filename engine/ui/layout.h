@@ -52,7 +52,8 @@ class LayoutGroup : public Component {
   std::vector<RectTransform*> Children() const;
   void ChildSizes(RectTransform& child, int axis, bool control, bool expand, float& min,
                   float& preferred, float& flexible) const;
-  float StartOffset(int axis, float requiredWithoutPadding) const;
+  // `available`: the group's own size along the axis.
+  float StartOffset(int axis, float requiredWithoutPadding, float available) const;
 
   float totalMin_[2] = {0, 0};
   float totalPreferred_[2] = {0, 0};

@@ -15,17 +15,12 @@
 namespace engine::ui {
 
 const RectTransform::Parts& RectTransform::GetParts() const {
-  // Keyed by instance ids: unlike addresses they are never reused.
-  const auto& comps = GetObject().Components();
-  bool same = comps.size() == partsKey_.size();
-  for (size_t i = 0; same && i < comps.size(); ++i)
-    same = comps[i]->GetInstanceID() == partsKey_[i];
-  if (same) return parts_;
-  partsKey_.clear();
+  const SceneObject& object = GetObject();
+  if (partsVersion_ == object.ComponentsVersion()) return parts_;
+  partsVersion_ = object.ComponentsVersion();
   parts_ = {};
-  for (auto& c : comps) {
+  for (auto& c : object.Components()) {
     Component* p = c.get();
-    partsKey_.push_back(p->GetInstanceID());
     if (p->IsDestroyed()) continue;
     if (!parts_.canvas) parts_.canvas = dynamic_cast<Canvas*>(p);
     if (!parts_.group) parts_.group = dynamic_cast<CanvasGroup*>(p);
@@ -210,25 +205,40 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+  Rect pr;
+  bool has = ParentRectOf(pr);
+  SetInsetAndSize(edge, inset, size, has ? &pr : nullptr);
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size,
+                                                  const Rect& parentRect) {
+  if (IsScreenRoot() || !ParentRect()) return SetInsetAndSizeFromParentEdge(edge, inset, size);
+  SetInsetAndSize(edge, inset, size, &parentRect);
+}
+
+void RectTransform::SetInsetAndSize(Edge edge, float inset, float size, const Rect* pr) {
   int axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
   bool end = edge == Edge::Top || edge == Edge::Right;
   float anchor = end ? 1.0f : 0.0f;
-  glm::vec2 pos = AnchoredPosition();
+  Pull(pr);
+  glm::vec2 pos = anchored_;
   anchorMin[axis] = anchor;
   anchorMax[axis] = anchor;
   sizeDelta[axis] = size;
   pos[axis] = end ? -inset - size * (1 - pivot[axis]) : inset + size * pivot[axis];
   // The anchors moved: the stored anchored position is what counts now.
-  Rect pr;
-  bool has = ParentRectOf(pr);
   anchored_ = pos;
-  Push(has ? &pr : nullptr);
+  Push(pr);
 }
 
 glm::mat4 RectTransform::LocalMatrix() const {
-  glm::vec3 lp = LocalPosition();
+  LocalPosition();
+  return SyncedLocalMatrix();
+}
+
+glm::mat4 RectTransform::SyncedLocalMatrix() const {
   const Transform& t = GetObject().GetTransform();
-  glm::mat4 m = glm::translate(glm::mat4(1), lp);
+  glm::mat4 m = glm::translate(glm::mat4(1), t.localPosition);
   m *= glm::mat4_cast(t.localRotation);
   return glm::scale(m, t.localScale);
 }
@@ -372,10 +382,7 @@ RectTransform& AddNode(SceneObject& parent, std::string name) {
 }
 
 RectTransform* RectOf(SceneObject& object) {
-  for (auto& c : object.Components())
-    if (!c->IsDestroyed())
-      if (auto* rt = dynamic_cast<RectTransform*>(c.get())) return rt;
-  return nullptr;
+  return object.GetComponent<RectTransform>();
 }
 
 const RectTransform* RectOf(const SceneObject& object) {

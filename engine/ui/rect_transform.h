@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,8 @@ class RectTransform : public Component {
   glm::vec2 Size() const;
   void SetSizeWithCurrentAnchors(Axis axis, float size);
   void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+  // The same with the parent's rect known (a layout group placing its children).
+  void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size, const Rect& parentRect);
 
   RectTransform* ParentRect() const;
   // The canvas this node is drawn by (the top-most canvas above it, or its own).
@@ -103,6 +106,8 @@ class RectTransform : public Component {
   // Internal: the UI pass's fast path with the parent's rectangle known.
   void PassSync(const Rect* parentRect);
   glm::vec2 SizeIn(const Rect* parentRect) const;
+  // LocalMatrix once PassSync has placed the transform.
+  glm::mat4 SyncedLocalMatrix() const;
 
  private:
   glm::vec2 AnchorReference(const Rect* parentRect) const;
@@ -110,13 +115,14 @@ class RectTransform : public Component {
   bool IsScreenRoot() const;
   void Pull(const Rect* parentRect) const;
   void Push(const Rect* parentRect) const;
+  void SetInsetAndSize(Edge edge, float inset, float size, const Rect* parentRect);
 
   mutable glm::vec2 anchored_{0};
   mutable glm::vec2 written_{0};
   mutable bool wrote_ = false;
   std::shared_ptr<int> token_ = std::make_shared<int>(0);
   mutable Parts parts_;
-  mutable std::vector<int> partsKey_;
+  mutable uint64_t partsVersion_ = 0;  // the object's components version parts_ is for
 };
 
 // A reference to a UI node that notices when the node is gone.

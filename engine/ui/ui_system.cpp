@@ -40,14 +40,15 @@ bool DrawsBefore(const Canvas* a, const Canvas* b) {
   return a->Order() < b->Order();
 }
 
-void CollectActive(RectTransform& rt, std::vector<RectTransform*>& out, bool& hasLayout) {
+// The active nodes under a canvas in preorder, and those among them with a layout part.
+void CollectActive(RectTransform& rt, std::vector<RectTransform*>& out,
+                   std::vector<RectTransform*>& layouts) {
   out.push_back(&rt);
   const auto& p = rt.GetParts();
-  if ((p.layoutGroup && p.layoutGroup->IsEnabled()) || (p.fitter && p.fitter->IsEnabled()))
-    hasLayout = true;
+  if (p.layoutGroup || p.fitter) layouts.push_back(&rt);
   for (auto& ch : rt.GetObject().Children()) {
     if (ch->IsDestroyed() || !ch->ActiveSelf()) continue;
-    if (RectTransform* c = RectOf(*ch)) CollectActive(*c, out, hasLayout);
+    if (RectTransform* c = RectOf(*ch)) CollectActive(*c, out, layouts);
   }
 }
 
@@ -111,6 +112,7 @@ void UiSystem::RegisterCanvas(Canvas* canvas) {
 
 void UiSystem::UnregisterCanvas(Canvas* canvas) {
   std::erase(canvases_, canvas);
+  nodes_.erase(canvas);
   for (CanvasPass& p : passes_)
     if (p.canvas == canvas) {
       p.canvas = nullptr;
@@ -143,10 +145,22 @@ void UiSystem::UpdateCanvas(Canvas& canvas, CanvasPass& pass) {
   pass.clips.clear();
   RectTransform* root = RectOf(canvas.GetObject());
   if (!root) return;
-  std::vector<RectTransform*> nodes;
+  // Kept while the scene stays as it is.
+  CanvasNodes& cached = nodes_[&canvas];
+  if (cached.version != app_.SceneVersion() || cached.root != root) {
+    cached.nodes.clear();
+    cached.layouts.clear();
+    CollectActive(*root, cached.nodes, cached.layouts);
+    cached.version = app_.SceneVersion();
+    cached.root = root;
+  }
   bool hasLayout = false;
-  CollectActive(*root, nodes, hasLayout);
-  if (hasLayout) RunLayout(nodes);
+  for (RectTransform* rt : cached.layouts) {
+    const auto& p = rt->GetParts();
+    hasLayout = hasLayout || (p.layoutGroup && p.layoutGroup->IsEnabled()) ||
+                (p.fitter && p.fitter->IsEnabled());
+  }
+  if (hasLayout) RunLayout(cached.nodes);
   Walk(*root, nullptr, glm::mat4(1), 1, true, -1, pass, true);
 }
 
@@ -155,7 +169,7 @@ void UiSystem::Walk(RectTransform& rt, const Rect* parentRect, const glm::mat4& 
   glm::vec2 size = rt.SizeIn(parentRect);
   rt.PassSync(parentRect);
   glm::mat4 m(1);
-  if (!isRoot) m = parentMatrix * rt.LocalMatrix();
+  if (!isRoot) m = parentMatrix * rt.SyncedLocalMatrix();
   Rect own =
       isRoot ? rt.GetRect() : Rect{-rt.pivot.x * size.x, -rt.pivot.y * size.y, size.x, size.y};
   const auto& parts = rt.GetParts();

@@ -118,9 +118,18 @@ class UiSystem {
   void EnterExit(PointerEventData& e, SceneObject* newEnter);
   SceneObject& Shuttle(bool active);
 
+  // A canvas's active nodes in preorder, and those with a layout part, as of a scene version.
+  struct CanvasNodes {
+    uint64_t version = 0;
+    RectTransform* root = nullptr;
+    std::vector<RectTransform*> nodes;
+    std::vector<RectTransform*> layouts;
+  };
+
   App& app_;
   std::shared_ptr<FontProvider> font_;
   std::vector<Canvas*> canvases_;
+  std::map<Canvas*, CanvasNodes> nodes_;
   int nextCanvasOrder_ = 1;
   std::vector<CanvasPass> passes_;
   std::map<int, PointerState> pointers_;

@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const relay::PartyRelayArgs& a = parsed.args;
-  // The relay logic logs through the engine's log; show it.
+  // The relay logic logs through the engine's log; show it and keep no lines in memory.
   engine::CurrentLog().SetEcho(true);
+  engine::CurrentLog().SetMaxLines(0);
 
   relay::AuthSecret secret =
       relay::LoadAuthSecret(a.authSecretFile, std::getenv(relay::kAuthSecretEnv));

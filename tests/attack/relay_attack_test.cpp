@@ -76,7 +76,7 @@ TEST_F(AttackTest, ABruteForceRunFindsNothing) {
   ASSERT_NE(host.WaitFor("start ok", 10), "") << host.Output();
 
   std::vector<std::string> codes;
-  for (int i = 0; i < 400; ++i) codes.push_back("C" + std::to_string(1000 + i));
+  for (int i = 0; i < 400; ++i) codes.push_back('C' + std::to_string(1000 + i));
   codes[100] = "QZ7KE";
   HostileClient attacker("127.0.0.3", 64);
   size_t next = 0, missed = 0, refused = 0, found = 0;

@@ -29,10 +29,10 @@ std::string Play(VoiceJitterBuffer& b, int pulls) {
         out += "_ ";
         break;
       case Kind::Frame:
-        out += "F" + std::to_string(o.data[0] | o.data[1] << 8) + " ";
+        out.append(1, 'F').append(std::to_string(o.data[0] | o.data[1] << 8)).append(1, ' ');
         break;
       case Kind::Recovered:
-        out += "R" + std::to_string((o.data[0] | o.data[1] << 8) - 1) + " ";
+        out.append(1, 'R').append(std::to_string((o.data[0] | o.data[1] << 8) - 1)).append(1, ' ');
         break;
       case Kind::Concealed:
         out += "C ";
@@ -88,7 +88,7 @@ TEST(VoiceJitterBuffer, NeverHoldsMoreThanItsCapacity) {
   for (int s = 0; s < 50; ++s) b.Insert(static_cast<uint16_t>(s), FrameOf(s), 0);
   EXPECT_EQ(b.BufferedFrames(), capacity);
   EXPECT_EQ(b.GetStats().overflow, static_cast<uint64_t>(50 - capacity));
-  EXPECT_EQ(Play(b, 1), "F" + std::to_string(50 - capacity) + " ");
+  EXPECT_EQ(Play(b, 1), 'F' + std::to_string(50 - capacity) + ' ');
 }
 
 TEST(VoiceJitterBuffer, TargetGrowsWithJitterAndComesBackWhenItSettles) {

@@ -31,7 +31,7 @@ struct AudioFixture : ::testing::Test {
 
   AudioFixture() {
     for (int i = 0; i < game::Audio::kSoundTypeCount; ++i)
-      clips.push_back(Clip("s" + std::to_string(i), 48000));  // 1 s each
+      clips.push_back(Clip('s' + std::to_string(i), 48000));  // 1 s each
     loops = {Clip("boost", 48000), Clip("analyze", 96000)};
     audio = &app.CreateObject("AudioService").AddComponent<AudioService>(clips, loops);
   }

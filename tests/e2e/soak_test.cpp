@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <fstream>
 #include <memory>
 #include <random>
 #include <regex>
@@ -42,14 +41,6 @@ constexpr int kPeersPerRoom = 8;
 // A sanitizer build is several times slower: it streams a quarter as much in the same time.
 constexpr uint32_t kHostMessages = kAddressSanitizer ? 500 : 2000;  // host -> all, per room
 constexpr uint32_t kClientMessages = kAddressSanitizer ? 50 : 200;  // each client -> host
-
-long RssKb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
 
 std::vector<uint8_t> Sequenced(uint32_t seq, size_t filler) {
   std::vector<uint8_t> p(4 + filler, static_cast<uint8_t>(seq));
@@ -290,11 +281,11 @@ TEST_F(Soak, FiftyRoomsOfEightThroughALossyPathKeepEveryStreamWholeAndInOrder) {
     while (junkLink.Poll(je))
       if (je.type == Type::Disconnected) junkDropped = true;
     // Memory once every room is streaming, and again later.
-    if (rssStart < 0 && peers[0]->sent > 0) rssStart = RssKb(relay.Pid());
-    if (rssMid < 0 && peers[0]->sent >= kHostMessages / 2) rssMid = RssKb(relay.Pid());
+    if (rssStart < 0 && peers[0]->sent > 0) rssStart = relay.ResidentKb();
+    if (rssMid < 0 && peers[0]->sent >= kHostMessages / 2) rssMid = relay.ResidentKb();
     std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
-  long rssEnd = RssKb(relay.Pid());
+  long rssEnd = relay.ResidentKb();
 
   std::vector<std::string> failures;
   for (auto& p : peers)

@@ -86,7 +86,7 @@ TEST_F(BombMazeEndToEnd, ABotsOnlyMatchOfThreeProcessesEndsWithOnePodiumOnEveryP
     return "game: ready " + std::to_string(count) + " of " + std::to_string(of);
   };
   for (int k = 1; k <= 2; ++k) {
-    ChildProcess& client = Game("c" + std::to_string(k), {"--join", code});
+    ChildProcess& client = Game('c' + std::to_string(k), {"--join", code});
     ASSERT_NE(client.WaitFor("game: selected 1 Bomb Maze", 40), "") << client.Output();
     ASSERT_TRUE(client.WaitForLast("game: ready ", ready(k, k + 1), 30)) << client.Output();
     client.Send("autoplay on");

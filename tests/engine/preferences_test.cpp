@@ -334,7 +334,7 @@ TEST(JsonUtilTest, ParseNeverThrowsAndExplains) {
   }
   EXPECT_FALSE(engine::ParseJson("{"));  // no error sink
   // Brackets inside strings do not count towards the depth limit.
-  EXPECT_TRUE(engine::ParseJson("\"" + std::string(1000, '[') + "\""));
+  EXPECT_TRUE(engine::ParseJson('"' + std::string(1000, '[') + '"'));
 }
 
 TEST(JsonUtilTest, TypedReadersRefuseOtherTypes) {

@@ -30,6 +30,21 @@ class NetworkTransformTest : public NetFixture {
       o.AddComponent<net::NetworkRigidbody>();
     });
   }
+
+  // A host and a client in one room, and a mover the host spawned that the client holds.
+  void SetUpMover() {
+    Peer& host = AddPeer("host");
+    client = &AddPeer("client");
+    ASSERT_TRUE(Host(host).Ok);
+    ASSERT_TRUE(Join(*client).Ok);
+    mover = host.runner->Spawn(kMoverTemplate, glm::vec3(0));
+    ASSERT_TRUE(StepUntil([&] { return client->runner->FindObject(mover->Id()); }));
+    remote = client->runner->FindObject(mover->Id());
+  }
+
+  Peer* client = nullptr;
+  net::NetworkObject* mover = nullptr;   // the host's
+  net::NetworkObject* remote = nullptr;  // the client's copy
 };
 
 TEST(NetworkPoseTest, PacksPositionsToAMillimetreAndRotationsToAFewHundredths) {
@@ -60,14 +75,9 @@ TEST(NetworkPoseTest, PacksPositionsToAMillimetreAndRotationsToAFewHundredths) {
 }
 
 TEST_F(NetworkTransformTest, AClientDrawsAMovingObjectSmoothlyBetweenTicks) {
-  Peer& host = AddPeer("host");
-  Peer& client = AddPeer("client");
-  ASSERT_TRUE(Host(host).Ok);
-  ASSERT_TRUE(Join(client).Ok);
-  auto* mover = host.runner->Spawn(kMoverTemplate, glm::vec3(0));
-  ASSERT_TRUE(StepUntil([&] { return client.runner->FindObject(mover->Id()); }));
-  auto& drawn = client.runner->FindObject(mover->Id())->GetTransform();
-  auto* transform = client.runner->FindObject(mover->Id())->GetBehaviour<net::NetworkTransform>();
+  ASSERT_NO_FATAL_FAILURE(SetUpMover());
+  auto& drawn = remote->GetTransform();
+  auto* transform = remote->GetBehaviour<net::NetworkTransform>();
 
   // Frames at 144 Hz while the host ticks at 60 and moves 3 units per second.
   const double dt = 1.0 / 144;
@@ -107,6 +117,55 @@ TEST_F(NetworkTransformTest, AClientDrawsAMovingObjectSmoothlyBetweenTicks) {
     EXPECT_TRUE(x <= before + 0.01f || x >= 99.99f) << x;
   }
   EXPECT_NEAR(drawn.localPosition.x, 100, 1e-3f);
+}
+
+TEST_F(NetworkTransformTest, AnObjectThatStartsMovingAfterIdleTimeIsDrawnSmoothly) {
+  ASSERT_NO_FATAL_FAILURE(SetUpMover());
+  auto& drawn = remote->GetTransform();
+  Seconds(1.5);  // nothing moves: the host sends heartbeats, the client counts the ticks
+  const double dt = 1.0 / 144;
+  std::vector<float> xs;
+  for (int i = 0; i < 144 * 2; ++i) {
+    mover->GetTransform().localPosition.x = static_cast<float>(3 * (i + 1) * dt);
+    Frame(dt);
+    xs.push_back(drawn.localPosition.x);
+  }
+  // Never backwards, and even once the clock has the pace again.
+  const float even = 3.0f / 144;
+  for (size_t i = 1; i < xs.size(); ++i) {
+    EXPECT_GE(xs[i], xs[i - 1]) << i;
+    if (i > 144) {
+      EXPECT_GT(xs[i] - xs[i - 1], even * 0.6f) << i;
+      EXPECT_LT(xs[i] - xs[i - 1], even * 1.4f) << i;
+    }
+  }
+}
+
+TEST_F(NetworkTransformTest, AnObjectThatStopsIsDrawnAllTheWayWithoutAJump) {
+  ASSERT_NO_FATAL_FAILURE(SetUpMover());
+  auto& drawn = remote->GetTransform();
+  // It moves over frames that now and then hitch, so the client draws a few ticks behind the
+  // newest; then it stands, the host goes idle and the client counts the ticks.
+  double t = 0;
+  for (int i = 0; t < 1.0; ++i) {
+    const double dt = i % 8 == 7 ? 0.05 : 1.0 / 240;
+    t += dt;
+    mover->GetTransform().localPosition.x = static_cast<float>(std::min(3 * t, 3.0));
+    Frame(dt);
+  }
+  ASSERT_GT(net::TickClock::Of(*client->runner).DelayTicks(), 3);
+  std::vector<float> xs{drawn.localPosition.x};
+  ASSERT_LT(xs[0], 2.9f);
+  for (int i = 0; i < 144; ++i) {
+    Frame(1.0 / 144);
+    xs.push_back(drawn.localPosition.x);
+  }
+  // The last ticks of the move are drawn, not skipped: never a step of two ticks' motion.
+  for (size_t i = 1; i < xs.size(); ++i) {
+    EXPECT_GE(xs[i], xs[i - 1] - 1e-4f) << i;
+    EXPECT_LT(xs[i] - xs[i - 1], 2 * 3.0f / 60) << i;
+  }
+  EXPECT_NEAR(xs.back(), 3.0f, 1e-3f);
 }
 
 TEST_F(NetworkTransformTest, NetworkedBodiesFallOnTheHostAndFollowOnClients) {

@@ -100,7 +100,7 @@ TEST_F(ObjectsTest, InitialiserValuesArriveWithTheSpawnAndChangesNotifyEveryPeer
   EXPECT_EQ(remote->table->Entries()[1], std::make_pair(net::PlayerRef(2), 20));
 }
 
-TEST_F(ObjectsTest, OnlyChangedPropertiesTravelAndIdleTicksAreHeartbeats) {
+TEST_F(ObjectsTest, OnlyChangedPropertiesTravelAndIdleTicksAreCounted) {
   Peer& host = AddPeer("host");
   Peer& client = AddPeer("client");
   ASSERT_TRUE(Host(host).Ok);
@@ -108,20 +108,66 @@ TEST_F(ObjectsTest, OnlyChangedPropertiesTravelAndIdleTicksAreHeartbeats) {
   std::vector<net::NetworkObject*> objs;
   for (int i = 0; i < 50; ++i) objs.push_back(host.runner->Spawn(kProbeTemplate));
   Frames(10);
-  uint64_t before = client.runner->GetStats().bytesReceived;
+  const auto& stats = client.runner->GetStats();
+  uint64_t before = stats.bytesReceived, packetsBefore = stats.packetsReceived;
   int32_t tickBefore = client.runner->Tick();
   Frames(60);
-  uint64_t idle = client.runner->GetStats().bytesReceived - before;
-  EXPECT_GE(client.runner->Tick() - tickBefore, 59);  // one message per tick, empty or not
-  EXPECT_LT(idle, 60u * 16);
+  uint64_t idle = stats.bytesReceived - before;
+  // An idle host sends an empty tick now and then (and its round trip once a second)...
+  EXPECT_LE(stats.packetsReceived - packetsBefore, 60u / net::NetworkRunner::kHeartbeatTicks + 2);
+  EXPECT_LT(idle, 60u * 3);
+  // ...and the client counts the ticks between, one a frame.
+  EXPECT_GE(client.runner->Tick() - tickBefore, 59);
 
-  before = client.runner->GetStats().bytesReceived;
+  before = stats.bytesReceived;
+  packetsBefore = stats.packetsReceived;
   for (int i = 0; i < 60; ++i) {
     objs[7]->GetBehaviour<Probe>()->score = i + 100;
     Frame();
   }
-  uint64_t oneChanging = client.runner->GetStats().bytesReceived - before;
+  uint64_t oneChanging = stats.bytesReceived - before;
+  EXPECT_GT(stats.packetsReceived - packetsBefore, 55u);  // each change in its own tick
   EXPECT_LT(oneChanging, idle + 60u * 12);
+}
+
+TEST_F(ObjectsTest, AChangeAfterIdleTimeArrivesAtOnceAndInOrder) {
+  Peer& host = AddPeer("host");
+  Peer& client = AddPeer("client");
+  ASSERT_TRUE(Host(host).Ok);
+  ASSERT_TRUE(Join(client).Ok);
+  auto* obj = host.runner->Spawn(kProbeTemplate);
+  ASSERT_TRUE(StepUntil([&] { return client.runner->FindObject(obj->Id()); }));
+  Probe* local = obj->GetBehaviour<Probe>();
+  auto& seen = LogOf(*client.app).lines;
+  // Two RPCs and a change in one tick: the frames until the client has all three, and their
+  // order there.
+  auto change = [&](int v) {
+    seen.clear();
+    local->RPC_HostToAll(v, "a");
+    local->score = v;
+    local->RPC_HostToAll(v + 1, "b");
+    int frames = 0;
+    while (seen.size() < 3 && frames < 30) {
+      Frame();
+      ++frames;
+    }
+    return frames;
+  };
+  auto expected = [](int v) {
+    return std::vector<std::string>{"HostToAll " + std::to_string(v) + " a from [Player:None]",
+                                    "HostToAll " + std::to_string(v + 1) + " b from [Player:None]",
+                                    "score " + std::to_string(v)};
+  };
+  for (int i = 0; i < 30; ++i) {  // a busy room: something changes every tick
+    local->speed = static_cast<float>(i);
+    Frame();
+  }
+  int busy = change(100);
+  EXPECT_EQ(seen, expected(100));
+  Seconds(3);  // idle
+  EXPECT_EQ(change(200), busy);
+  EXPECT_EQ(seen, expected(200));
+  EXPECT_EQ(client.runner->FindObject(obj->Id())->GetBehaviour<Probe>()->score.Get(), 200);
 }
 
 TEST_F(ObjectsTest, LateJoinerGetsObjectsInSpawnOrderAndDespawnsReachEveryPeer) {

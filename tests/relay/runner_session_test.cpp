@@ -95,6 +95,30 @@ TEST_F(SessionTest, TickTimersCountHostTicksOnEveryPeer) {
   EXPECT_TRUE(StepUntil([&] { return remote->timer->Expired(*a.runner); }, 0.4));
 }
 
+TEST_F(SessionTest, InAnIdleRoomTheClientCountsTheTicksSoItsTimersRunOn) {
+  Peer& host = AddPeer("host");
+  Peer& a = AddPeer("a");
+  ASSERT_TRUE(Host(host).Ok);
+  ASSERT_TRUE(Join(a).Ok);
+  auto* obj = host.runner->Spawn(kProbeTemplate);
+  obj->GetBehaviour<Probe>()->timer = net::TickTimer::CreateFromSeconds(*host.runner, 1.0f);
+  ASSERT_TRUE(StepUntil([&] { return a.runner->FindObject(obj->Id()); }));
+  auto* remote = a.runner->FindObject(obj->Id())->GetBehaviour<Probe>();
+  Frames(5);  // nothing changes from here on
+  int remaining = *remote->timer->RemainingTicks(*a.runner);
+  for (int i = 0; i < 40; ++i) {
+    Frame();
+    // One tick a frame, just behind the host.
+    EXPECT_EQ(*remote->timer->RemainingTicks(*a.runner), --remaining) << i;
+    int lag = host.runner->Tick() - a.runner->Tick();
+    EXPECT_GE(lag, 0) << i;
+    EXPECT_LE(lag, 2) << i;
+  }
+  EXPECT_FALSE(remote->timer->Expired(*a.runner));
+  EXPECT_TRUE(StepUntil([&] { return remote->timer->Expired(*a.runner); }, 0.5));
+  EXPECT_TRUE(obj->GetBehaviour<Probe>()->timer->Expired(*host.runner));
+}
+
 TEST_F(SessionTest, AClientSeesNoTicksWhileTheHostStops) {
   Peer& host = AddPeer("host");
   Peer& a = AddPeer("a");
@@ -103,9 +127,12 @@ TEST_F(SessionTest, AClientSeesNoTicksWhileTheHostStops) {
   auto& counter = a.runner->GetObject().AddComponent<TickCounter>();
   Frames(30);
   EXPECT_GE(counter.ticks, 28);
+  int beforePause = counter.ticks;
   Pause(host, true);
-  Frames(3);  // ticks already on the way
+  // Ticks already on the way, and the few an idle host's client counts past the last it got.
+  Frames(3 + net::NetworkRunner::kCountAheadTicks);
   int at = counter.ticks;
+  EXPECT_LE(at - beforePause, 3 + net::NetworkRunner::kCountAheadTicks);
   Seconds(1.0);
   EXPECT_EQ(counter.ticks, at);
   Pause(host, false);

@@ -181,7 +181,7 @@ TEST(StorePageHelperTest, OpensTheStoreAppWhenItCanElseTheWebPage) {
   helper.androidPackageName = "a b&c";
   helper.OpenStorePage();
   EXPECT_EQ(os.OpenedUrls().back(), "https://play.google.com/store/apps/details?id=a%20b%26c");
-  helper.androidPackageName = " ";
+  helper.androidPackageName.assign(1, ' ');
   EXPECT_EQ(helper.GetCurrentPlatformWebUrl(),
             "https://play.google.com/store/apps/details?id=com.partygame.app");
 }

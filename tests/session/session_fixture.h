@@ -182,7 +182,7 @@ class SessionFixture : public ::testing::Test, public testsupport::FrameStepper 
 
     for (int i = 0; i < game::Audio::kSoundTypeCount; ++i)
       p->clips.push_back(
-          engine::AudioClip::Create("s" + std::to_string(i), 10, 1, std::vector<float>(100)));
+          engine::AudioClip::Create('s' + std::to_string(i), 10, 1, std::vector<float>(100)));
     app.CreateObject("GameManager").AddComponent<game::GameManager>();
     app.CreateObject("EventManager").AddComponent<game::EventManager>();
     app.CreateObject("ResourcesManager").AddComponent<game::ResourcesManager>();

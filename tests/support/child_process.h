@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ class ChildProcess {
     if (stdin_ >= 0) (void)!::write(stdin_, data.data(), data.size());
   }
   pid_t Pid() const { return pid_; }
+  // Resident memory (VmRSS) in kB, or -1 when it cannot be read.
+  long ResidentKb() const { return StatusKb("VmRSS:"); }
+  // Peak resident memory (VmHWM) in kB, or -1.
+  long PeakResidentKb() const { return StatusKb("VmHWM:"); }
   void Kill(int signal) {
     if (pid_ > 0 && !exited_) ::kill(pid_, signal);
   }
@@ -135,6 +140,14 @@ class ChildProcess {
 
  private:
   static std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
+  long StatusKb(const std::string& key) const {
+    if (pid_ <= 0) return -1;
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+  }
   bool Read(int waitMs) {
     if (fd_ < 0 || eof_) return false;
     bool any = false;

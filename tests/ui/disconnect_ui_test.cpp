@@ -39,7 +39,7 @@ class DisconnectUiTest : public UiFixture {
   const std::string& Message() const { return ui.disconnectMessage->text; }
   void Reset() {
     ui.HideDisconnectUI();
-    ui.disconnectMessage->text = "-";
+    ui.disconnectMessage->text.assign(1, '-');
   }
   GameManager& gm;
   MatchMaker& mm;

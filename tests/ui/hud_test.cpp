@@ -66,7 +66,7 @@ class HudTest : public UiFixture {
   HudTest() : gm(app.CreateObject("GameManager").AddComponent<GameManager>()) {
     for (int i = 0; i < Audio::kSoundTypeCount; ++i)
       clips.push_back(
-          engine::AudioClip::Create("s" + std::to_string(i), 10, 1, std::vector<float>(100000)));
+          engine::AudioClip::Create('s' + std::to_string(i), 10, 1, std::vector<float>(100000)));
     audio = &app.CreateObject("AudioService")
                  .AddComponent<Audio::AudioService>(clips, Audio::ClipTable{});
   }
@@ -193,7 +193,7 @@ TEST_F(HudTest, LeaderboardOrdersFinishersFirstThenScoresAndShrinksTheRest) {
   std::vector<InGameUserDataContainer*> records;
   const float scores[] = {30, 10, 20, 5, 40, 1};
   for (int i = 0; i < 6; ++i)
-    records.push_back(&Record("p" + std::to_string(i), scores[i], i == 5));
+    records.push_back(&Record('p' + std::to_string(i), scores[i], i == 5));
   board.ConfigLeaderBoard(records);
   ASSERT_TRUE(board.isLeaderBoardReady);
   ASSERT_EQ(board.userScores.size(), 6u);

@@ -28,12 +28,12 @@ TEST_F(PeerNotificationTest, SixAtOnceGrowThePoolAndAllReturn) {
   ASSERT_EQ(manager.pool.size(), 5u);
   EXPECT_EQ(manager.holder->GetObject().Children().size(), 5u);
   for (int i = 0; i < 6; ++i)
-    manager.ShowNotification("n" + std::to_string(i), NotificationBgColor::Blue);
+    manager.ShowNotification('n' + std::to_string(i), NotificationBgColor::Blue);
   EXPECT_TRUE(manager.pool.empty());
   ASSERT_EQ(manager.activeItems.size(), 6u);
   for (int i = 0; i < 6; ++i) {
     PeerNotificationItem* item = manager.activeItems[i];
-    EXPECT_EQ(item->messageText->text, "n" + std::to_string(i));
+    EXPECT_EQ(item->messageText->text, 'n' + std::to_string(i));
     EXPECT_TRUE(item->GetObject().ActiveInHierarchy());
     // Stacked in the order shown.
     if (i > 0) {

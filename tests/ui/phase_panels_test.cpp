@@ -21,8 +21,8 @@ namespace {
 class RecordingPanel : public UiBase {
  public:
   RecordingPanel(int index, std::string* log) : index_(index), log_(log) {}
-  void ShowUi() override { *log_ += "S" + std::to_string(index_) + " "; }
-  void HideUi() override { *log_ += "H" + std::to_string(index_) + " "; }
+  void ShowUi() override { log_->append(1, 'S').append(std::to_string(index_)).append(1, ' '); }
+  void HideUi() override { log_->append(1, 'H').append(std::to_string(index_)).append(1, ' '); }
 
  private:
   int index_;

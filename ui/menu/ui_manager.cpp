@@ -73,7 +73,9 @@ void UiManager::ChangeGemValue(float targetValue) {
 void UiManager::StartGoldAnim(int changeAmount) {
   if (plusGold) {
     plusGold->GetObject().SetActive(false);
-    plusGold->text = (changeAmount > 0 ? "+" : "") + std::to_string(changeAmount);
+    std::string amount = std::to_string(changeAmount);
+    if (changeAmount > 0) amount.insert(0, 1, '+');
+    plusGold->text = amount;
     plusGold->GetObject().SetActive(true);
   }
   UpgradeGoldAmount();

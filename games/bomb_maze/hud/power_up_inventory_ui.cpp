@@ -1,6 +1,8 @@
 #include "games/bomb_maze/hud/power_up_inventory_ui.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "engine/app.h"
 #include "engine/scene_object.h"
@@ -34,7 +36,11 @@ void LocalPlayerPowerUpInventoryUI::Refresh() {
   show(remoteControlPowerUpUI, manager->HasRemote);
   show(throwBombPowerUpUI, manager->HasKick);
   show(shieldPowerUpUI, manager->ShieldOn || isGotShield);
-  if (bombPowerText) bombPowerText->text = "x" + std::to_string(manager->ExplosionBudget / 4);
+  if (bombPowerText) {
+    std::string power = std::to_string(manager->ExplosionBudget / 4);
+    power.insert(0, 1, 'x');
+    bombPowerText->text = std::move(power);
+  }
   if (bombCountText) bombCountText->text = std::to_string(manager->MaxBombCount.Get());
   if (manager->ShieldOn && !isGotShield) {
     isGotShield = true;

@@ -54,7 +54,7 @@ class BandGameTest : public RoomFixture {
 
   // `players` peers in the lobby, the clients ready, the band game started by the host.
   void StartBand(int players) {
-    for (int i = 0; i < players; ++i) AddBandPeer(i == 0 ? "host" : "c" + std::to_string(i));
+    for (int i = 0; i < players; ++i) AddBandPeer(i == 0 ? "host" : 'c' + std::to_string(i));
     HostJoinReadyAndStart(kBandIndex);
     ASSERT_TRUE(StepUntil([&] {
       for (auto& p : peers_)

@@ -43,7 +43,7 @@ class BombMazeFixture : public RoomFixture {
   // until every peer has set the game up.
   void StartMaze(int players, bool autoplay = true) {
     for (int i = 0; i < players; ++i)
-      AddMazePeer(i == 0 ? "host" : "c" + std::to_string(i), autoplay);
+      AddMazePeer(i == 0 ? "host" : 'c' + std::to_string(i), autoplay);
     HostJoinReadyAndStart(BombMazeIndex());
     if (HasFatalFailure()) return;
     ASSERT_TRUE(StepUntil([&] {
