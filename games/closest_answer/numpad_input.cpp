@@ -17,7 +17,7 @@ bool NumpadInput::PressDigit(int digit) {
 
 bool NumpadInput::PressDot() {
   if (submitted_ || text_.find('.') != std::string::npos) return false;
-  if (text_.empty()) text_ = "0";
+  if (text_.empty()) text_.push_back('0');
   text_ += '.';
   return true;
 }

@@ -198,7 +198,7 @@ void BuildScoreDisplay(SceneObject& station, PlayerArea& area) {
 
   area.currentScoreText =
       &Label(panel.GetObject(), "CurrentScore", {90, 70}, {110, -12}, 56, glm::vec4(1));
-  area.currentScoreText->text = "0";
+  area.currentScoreText->text.assign(1, '0');
   Label(panel.GetObject(), "Caption", {260, 40}, {-28, 26}, 26, glm::vec4(1, 0.85f, 0.45f, 1))
       .text = "SCORE";
 
@@ -236,7 +236,7 @@ void BuildScoreDisplay(SceneObject& station, PlayerArea& area) {
   plateImage.raycastTarget = false;
   area.totalScoreText =
       &Label(plateBg.GetObject(), "Total", {190, 60}, {0, 0}, 40, glm::vec4(0.2f, 0.16f, 0.3f, 1));
-  area.totalScoreText->text = "0";
+  area.totalScoreText->text.assign(1, '0');
 }
 
 PlayerArea& BuildStation(SceneObject& parent, int index, int count) {

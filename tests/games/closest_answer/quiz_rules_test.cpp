@@ -24,9 +24,14 @@ net::PlayerRef P(int id) {
 
 std::string Describe(const std::vector<AnswerResult>& results) {
   std::string out;
-  for (const AnswerResult& r : results)
-    out += (out.empty() ? "" : " ") + std::to_string(r.player.PlayerId()) + ":" +
-           std::to_string(r.rank) + "/" + std::to_string(r.points);
+  for (const AnswerResult& r : results) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(r.player.PlayerId());
+    out += ':';
+    out += std::to_string(r.rank);
+    out += '/';
+    out += std::to_string(r.points);
+  }
   return out;
 }
 

@@ -64,7 +64,7 @@ class DrawItFixture : public roomtest::RoomFixture {
     };
     host = &AddDrawPeer("host", nick(0), 0);
     for (int i = 0; i < clients; ++i)
-      guests.push_back(&AddDrawPeer("c" + std::to_string(i), nick(i + 1), i + 1));
+      guests.push_back(&AddDrawPeer('c' + std::to_string(i), nick(i + 1), i + 1));
     Host(*host);
     for (roomtest::RoomPeer* g : guests) Join(*g);
     EnterLobby();

@@ -19,7 +19,7 @@ namespace jt = judge_text;
 
 std::vector<JudgeSubmission> Submissions(int n) {
   std::vector<JudgeSubmission> out;
-  for (int i = 0; i < n; ++i) out.push_back({10 + i, "p" + std::to_string(i), {1, 2, 3}});
+  for (int i = 0; i < n; ++i) out.push_back({10 + i, 'p' + std::to_string(i), {1, 2, 3}});
   return out;
 }
 
