@@ -153,6 +153,9 @@ TEST_F(AttackTest, OneAddressCannotHoldTheRelaysSlots) {
     for (int l : links) n += attacker.At(l).connected && !attacker.At(l).gone;
     return n;
   };
+  // On a loaded machine the refusals can still be on their way: wait for them to settle.
+  attacker.Until([&] { return holding() == 16; }, 10);
+  attacker.PumpFor(0.5);
   size_t refusedWithCode = 0;
   for (int l : links)
     refusedWithCode +=

@@ -93,6 +93,10 @@ TEST_F(GameEndToEnd, HostAndClientPlayTheBandGameFromStandardInput) {
 // The platformer: a host and a client, each driven by the recorded tracks, play the first level
 // and the host takes everyone back to the lobby.
 TEST_F(GameEndToEnd, HostAndClientPlayThePlatformerFromRecordedTracks) {
+#if defined(__SANITIZE_ADDRESS__)
+  // A client's recorded track is played against a host several times slower than the recording.
+  GTEST_SKIP() << "recorded tracks do not keep time under AddressSanitizer";
+#endif
   ChildProcess& host = Game("host", {"--host", "--input-track", PARTY_TRACKS_DIR});
   std::string room = host.WaitFor("session: room ", 40);
   std::smatch m;

@@ -30,6 +30,14 @@ bool WaitForCount(ChildProcess& p, const std::string& prefix, size_t n, double s
 
 class QuizEndToEnd : public e2egame::GameProcesses {
  protected:
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    // Two sanitized apps answering ten questions outlast the waits; the in-process quiz tests
+    // cover the game under the sanitizer.
+    GTEST_SKIP() << "a whole level takes too long under AddressSanitizer";
+#endif
+    GameProcesses::SetUp();
+  }
   testsupport::ChildProcess& Game(const std::string& name, std::vector<std::string> session) {
     return GameProcesses::Game(name, std::move(session), 220);
   }
