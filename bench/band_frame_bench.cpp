@@ -37,32 +37,12 @@ struct BandRoom : benchroom::GameRoom {
 };
 
 void BM_BandSceneEightCharactersHeadless(benchmark::State& state) {
-  BandRoom room;
-  if (!room.Start(false)) {
-    state.SkipWithError("the band game did not start");
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
-  int nodes = 0;
-  for (const auto& root : room.Host().Roots())
-    root->VisitObjects(true, [&](SceneObject&) { ++nodes; });
-  state.counters["objects"] = nodes;
+  benchroom::TimeHeadlessFrames<BandRoom>(state, "the band game did not start");
 }
 BENCHMARK(BM_BandSceneEightCharactersHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_BandSceneEightCharactersSoftwareGl(benchmark::State& state) {
-  BandRoom room;
-  if (!room.Start(true)) {
-    state.SkipWithError(room.window ? "the band game did not start"
-                                    : "no OpenGL window (no display)");
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
-  const auto& stats = room.window->GetRenderer().LastStats();
-  state.counters["draw_calls"] = stats.drawCalls;
-  state.counters["triangles"] = static_cast<double>(stats.triangles);
-  glm::ivec2 size = room.window->DrawableSize();
-  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y));
+  benchroom::TimeWindowFrames<BandRoom>(state, "the band game did not start");
 }
 BENCHMARK(BM_BandSceneEightCharactersSoftwareGl)
     ->UseManualTime()

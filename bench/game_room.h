@@ -4,6 +4,8 @@
 // (screens, HUD, session and call managers) on one loopback cloud; one peer may draw into a
 // window.
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "core/room/player_registry.h"
 #include "core/session/match_maker.h"
 #include "engine/app.h"
+#include "engine/render/renderer.h"
 #include "engine/window.h"
 #include "net/network_runner.h"
 #include "relay/loopback_cloud.h"
@@ -114,5 +117,36 @@ struct GameRoom {
   }
   double TimedFrame() { return TimedFrame(Host()); }
 };
+
+// A headless frame of a started room: `Room` has Start(bool withWindow), Host() and TimedFrame().
+template <class Room>
+void TimeHeadlessFrames(benchmark::State& state, const char* notStarted) {
+  Room room;
+  if (!room.Start(false)) {
+    state.SkipWithError(notStarted);
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
+  int nodes = 0;
+  for (const auto& root : room.Host().Roots())
+    root->VisitObjects(true, [&](engine::SceneObject&) { ++nodes; });
+  state.counters["objects"] = nodes;
+}
+
+// A frame of the same room drawn under the machine's OpenGL into its window.
+template <class Room>
+void TimeWindowFrames(benchmark::State& state, const char* notStarted) {
+  Room room;
+  if (!room.Start(true)) {
+    state.SkipWithError(room.window ? notStarted : "no OpenGL window (no display)");
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
+  const auto& stats = room.window->GetRenderer().LastStats();
+  state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["triangles"] = static_cast<double>(stats.triangles);
+  glm::ivec2 size = room.window->DrawableSize();
+  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y));
+}
 
 }  // namespace benchroom

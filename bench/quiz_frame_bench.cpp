@@ -50,32 +50,12 @@ struct QuizRoom : benchroom::GameRoom {
 };
 
 void BM_QuizTableOfEightHeadless(benchmark::State& state) {
-  QuizRoom room;
-  if (!room.Start(false)) {
-    state.SkipWithError("the quiz did not reach its first answers");
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
-  int nodes = 0;
-  for (const auto& root : room.Host().Roots())
-    root->VisitObjects(true, [&](SceneObject&) { ++nodes; });
-  state.counters["objects"] = nodes;
+  benchroom::TimeHeadlessFrames<QuizRoom>(state, "the quiz did not reach its first answers");
 }
 BENCHMARK(BM_QuizTableOfEightHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_QuizTableOfEightSoftwareGl(benchmark::State& state) {
-  QuizRoom room;
-  if (!room.Start(true)) {
-    state.SkipWithError(room.window ? "the quiz did not reach its first answers"
-                                    : "no OpenGL window (no display)");
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
-  const auto& stats = room.window->GetRenderer().LastStats();
-  state.counters["draw_calls"] = stats.drawCalls;
-  state.counters["triangles"] = static_cast<double>(stats.triangles);
-  glm::ivec2 size = room.window->DrawableSize();
-  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y));
+  benchroom::TimeWindowFrames<QuizRoom>(state, "the quiz did not reach its first answers");
 }
 BENCHMARK(BM_QuizTableOfEightSoftwareGl)
     ->UseManualTime()
