@@ -37,7 +37,6 @@ constexpr glm::vec4 kCard{1, 1, 1, 1};
 constexpr glm::vec4 kNight{0.14f, 0.12f, 0.26f, 0.94f};
 constexpr glm::vec4 kGold{1.0f, 0.80f, 0.20f, 1};
 constexpr glm::vec4 kGrey{0.62f, 0.63f, 0.70f, 1};
-constexpr glm::vec4 kPaper{0.98f, 0.97f, 0.93f, 1};
 constexpr float kPanelHeight = 1390;
 
 engine::ui::Text& TextIn(SceneObject& parent, const std::string& name, const std::string& text,

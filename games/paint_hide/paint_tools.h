@@ -13,7 +13,7 @@
 
 namespace engine {
 class SceneObject;
-class Sprite;
+struct Sprite;
 class Texture;
 }  // namespace engine
 namespace engine::ui {
