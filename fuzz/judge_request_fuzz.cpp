@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     FUZZ_CHECK(!error.empty());
   }
-  if (auto bytes = engine::Base64Decode(text)) FUZZ_CHECK(engine::Base64Encode(*bytes) == text);
+  // Text that decodes may spell its last bits more than one way; the bytes must come back whole.
+  if (auto bytes = engine::Base64Decode(text)) {
+    auto again = engine::Base64Decode(engine::Base64Encode(*bytes));
+    FUZZ_CHECK(again && *again == *bytes);
+  }
   return 0;
 }
