@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -243,8 +244,12 @@ const LevelLibrary& RegisteredLevels(engine::App& app) {
 }
 
 void RegisterTrapPlatformer(engine::App& app) {
+  RegisterTrapPlatformer(app, LoadLevelLibrary(engine::AssetPath(kGameKey)));
+}
+
+void RegisterTrapPlatformer(engine::App& app, LevelLibrary levels) {
   auto content = std::make_shared<Content>();
-  content->library = LoadLevelLibrary(engine::AssetPath(kGameKey));
+  content->library = std::move(levels);
   for (const std::string& error : content->library.errors)
     engine::LogError("[ZivuZazarave] " + error);
   net::NetworkConfig& config = net::NetworkConfig::Of(app);

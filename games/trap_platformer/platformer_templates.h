@@ -23,6 +23,8 @@ std::string LevelTemplateName(int themeIndex, int levelIndex);
 // controller in the catalogue. The levels are read from the assets' trap_platformer folder;
 // refused files are logged as errors and left out.
 void RegisterTrapPlatformer(engine::App& app);
+// The same with levels of the caller's own (small test levels).
+void RegisterTrapPlatformer(engine::App& app, LevelLibrary levels);
 
 // The levels this peer registered (empty before RegisterTrapPlatformer).
 const LevelLibrary& RegisteredLevels(engine::App& app);

@@ -3,6 +3,7 @@
 // The trap platformer in a room on the loopback cloud: peers with the real game, the real
 // settings popups and the review schedule, started from the lobby and stepped frame by frame.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "games/trap_platformer/gc_zivu_zazarave.h"
 #include "games/trap_platformer/level_data.h"
 #include "games/trap_platformer/level_definition.h"
+#include "games/trap_platformer/level_loader.h"
 #include "games/trap_platformer/platformer_templates.h"
 #include "games/trap_platformer/player_controller.h"
 #include "services/rate_us_timer.h"
@@ -33,7 +35,10 @@ class PlatformerFixture : public roomtest::RoomFixture {
     RoomPeer& p =
         AddPeer(name, name + "_nick", avatar < 0 ? static_cast<int>(peers_.size()) : avatar);
     p.In([&] {
-      zz::RegisterTrapPlatformer(*p.app);
+      if (levels_)
+        zz::RegisterTrapPlatformer(*p.app, *levels_);
+      else
+        zz::RegisterTrapPlatformer(*p.app);
       auto& canvas = engine::ui::CreateCanvas(*p.app, "Canvas");
       game::CreateGameSettingsPopUps(canvas.GetObject());
       p.app->CreateObject("RateUsTimer").AddComponent<game::Others::RateUsTimer>();
@@ -100,6 +105,28 @@ class PlatformerFixture : public roomtest::RoomFixture {
     return level && level->definition ? level->definition->id : "";
   }
 
+  // Plays the given level texts (one theme, in order) in place of the shipped levels.
+  void UseLevels(const std::vector<std::string>& texts) {
+    zz::LevelLibrary library;
+    library.themes.push_back({"Test", {}});
+    for (size_t i = 0; i < texts.size(); ++i) {
+      zz::LevelLoadResult r = zz::ParseLevel(texts[i], "test_" + std::to_string(i) + ".json");
+      ASSERT_TRUE(r.level) << r.error;
+      library.themes[0].levels.push_back(*r.level);
+    }
+    levels_ = std::move(library);
+  }
+
+  // The object named `name` on peer `p` (null when none).
+  static engine::SceneObject* Find(RoomPeer& p, const std::string& name) {
+    engine::SceneObject* found = nullptr;
+    for (auto& root : p.app->Roots())
+      root->VisitObjects(false, [&](engine::SceneObject& o) {
+        if (!found && o.Name() == name) found = &o;
+      });
+    return found;
+  }
+
   // Holds or lets go of the platformer's keys on one peer.
   static void Keys(RoomPeer& p, bool left, bool right, bool jump) {
     engine::Input& input = p.app->GetInput();
@@ -110,6 +137,8 @@ class PlatformerFixture : public roomtest::RoomFixture {
     set(engine::Key::D, right);
     set(engine::Key::Space, jump);
   }
+
+  std::optional<zz::LevelLibrary> levels_;
 };
 
 }  // namespace platformertest
