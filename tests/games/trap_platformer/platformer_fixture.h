@@ -121,7 +121,7 @@ class PlatformerFixture : public roomtest::RoomFixture {
   static engine::SceneObject* Find(RoomPeer& p, const std::string& name) {
     engine::SceneObject* found = nullptr;
     for (auto& root : p.app->Roots())
-      root->VisitObjects(false, [&](engine::SceneObject& o) {
+      root->VisitObjects(true, [&](engine::SceneObject& o) {
         if (!found && o.Name() == name) found = &o;
       });
     return found;
