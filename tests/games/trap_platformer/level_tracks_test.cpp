@@ -96,6 +96,7 @@ TEST_F(LevelTracksTest, DISABLED_RecordTracks) {
   StartPlatformer(1);
   RoomPeer& host = HostPeer();
   const zz::LevelLibrary& library = Library();
+  ASSERT_TRUE(library.errors.empty()) << library.errors.front();
   fs::create_directories(Tracks());
   const char* only = std::getenv("PLATFORMER_LEVEL");
   for (size_t t = 0; t < library.themes.size(); ++t)
