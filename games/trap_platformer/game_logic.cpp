@@ -325,10 +325,11 @@ void GameLogic::OnOnPlayerControllerDespawned(NetworkPlayerController* controlle
     levelSkipVotes.erase(levelSkipVotes.begin() + index);
   auto* p = dynamic_cast<PlayerController*>(controller);
   if (HasStateAuthority() && found && p && BelongsToCurrentLevel(p)) {
-    // The leaving player's vote goes with them; the others' votes decide.
-    if (p->Object() && skipVoters_.erase(p->Object()->InputAuthority())) BroadcastSkipVotes();
-    // Checked without the leaving character, which is still in the list here.
+    // The leaving player's vote goes with them and the others' votes decide, all without the
+    // leaving character, which is still in the list here (the host's own copy of the votes is
+    // laid out by the list).
     std::erase(spawnedPlayers, p);
+    if (p->Object() && skipVoters_.erase(p->Object()->InputAuthority())) BroadcastSkipVotes();
     CheckLevelSkip();
     spawnedPlayers.insert(spawnedPlayers.begin() + index, p);
   }

@@ -85,15 +85,15 @@ TopPlayerPicture& MakeTopPicture(SceneObject& row) {
 }
 
 PlayerAvatarReadyStateHandler& SkipCard(SceneObject& row, int i) {
-  RectTransform& node = P::Node(row, "Card" + std::to_string(i), {0.5f, 0.5f}, {100, 110});
+  RectTransform& node = P::Node(row, "Card" + std::to_string(i), {0.5f, 0.5f}, {64, 90});
   auto& element = node.GetObject().AddComponent<engine::ui::LayoutElement>();
-  element.preferredWidth = 100;
-  element.preferredHeight = 110;
+  element.preferredWidth = 64;
+  element.preferredHeight = 90;
   auto& card = node.GetObject().AddComponent<PlayerAvatarReadyStateHandler>();
-  card.playerPictureUI = &CreatePlayerPicture(node.GetObject(), "Picture", 84, {0, 0}, false);
-  RectTransform& mark = P::Node(node.GetObject(), "Ready", {0.5f, 0.5f}, {44, 44}, {30, -34});
-  P::Panel(mark, P::kGreen, 22).raycastTarget = false;
-  P::Label(P::FullNode(mark.GetObject(), "Mark"), "OK", 18, P::kWhite).bold = true;
+  card.playerPictureUI = &CreatePlayerPicture(node.GetObject(), "Picture", 60, {0, 0}, false);
+  RectTransform& mark = P::Node(node.GetObject(), "Ready", {0.5f, 0.5f}, {34, 34}, {22, -26});
+  P::Panel(mark, P::kGreen, 17).raycastTarget = false;
+  P::Label(P::FullNode(mark.GetObject(), "Mark"), "OK", 14, P::kWhite).bold = true;
   card.readyIndicator = &mark.GetObject();
   mark.GetObject().SetActive(false);
   return card;
@@ -160,25 +160,28 @@ PlatformerHud CreatePlatformerHud(SceneObject& owner, GC_ZivuZazarave& gc, engin
   hud.right = &HoldButton(buttons.GetObject(), "Right", {0, 0}, {455, 190}, ">");
   hud.jump = &HoldButton(buttons.GetObject(), "Jump", {1, 0}, {-190, 210}, "^");
 
-  RectTransform& skip = P::Node(holder.GetObject(), "SkipLevel", {0.5f, 0}, {900, 330}, {0, 560});
-  P::Panel(skip, kShade, 36);
+  // A strip just above the touch controls, over as little of the level as it can.
+  RectTransform& skip = P::Node(holder.GetObject(), "SkipLevel", {0.5f, 0}, {940, 200}, {0, 445});
+  P::Panel(skip, kShade, 32);
   inGame.skipLevelHolder = &skip.GetObject();
-  RectTransform& title = P::Node(skip.GetObject(), "Title", {0.5f, 1}, {860, 60}, {0, -44});
-  P::Label(title, "Too hard? Vote to skip this level", 38, P::kWhite).bold = true;
-  RectTransform& cards = P::Node(skip.GetObject(), "Cards", {0.5f, 0.5f}, {880, 120}, {0, 10});
+  RectTransform& title = P::Node(skip.GetObject(), "Title", {0.5f, 1}, {900, 50}, {0, -32});
+  P::Label(title, "Too hard? Vote to skip this level", 34, P::kWhite).bold = true;
+  // The voters on the left, the button on the right.
+  RectTransform& cards = P::Node(skip.GetObject(), "Cards", {0, 0.5f}, {560, 100}, {300, -28});
   auto& cardLayout = cards.GetObject().AddComponent<engine::ui::HorizontalLayoutGroup>();
   cardLayout.childAlignment = engine::ui::TextAnchor::MiddleCenter;
-  cardLayout.spacing = 6;
+  cardLayout.spacing = 4;
   cardLayout.childControlWidth = cardLayout.childControlHeight = false;
   cardLayout.childForceExpandWidth = cardLayout.childForceExpandHeight = false;
   for (int i = 0; i < 8; ++i)
     inGame.skipLevelPlayerCards.push_back(&SkipCard(cards.GetObject(), i));
-  engine::ui::Button& skipButton = P::LabelButton(skip.GetObject(), "SkipButton", "Skip Level",
-                                                  {0.5f, 0}, {360, 90}, {0, 70}, P::kOrange, 40);
+  engine::ui::Button& skipButton =
+      P::LabelButton(skip.GetObject(), "SkipButton", "Skip Level", {1, 0.5f}, {300, 90},
+                     {-175, -28}, P::kOrange, 38);
   skipButton.onClick.Add([&inGame] { inGame.OnClickedSkipLevelButton(); });
   inGame.skipLevelButton = &skipButton.GetObject();
-  RectTransform& voted = P::Node(skip.GetObject(), "Voted", {0.5f, 0}, {500, 80}, {0, 70});
-  P::Label(voted, "Voted to skip", 38, P::kGreen).bold = true;
+  RectTransform& voted = P::Node(skip.GetObject(), "Voted", {1, 0.5f}, {300, 90}, {-175, -28});
+  P::Label(voted, "Voted to skip", 36, P::kGreen).bold = true;
   inGame.onSkippedIndicator = &voted.GetObject();
   voted.GetObject().SetActive(false);
   skip.GetObject().SetActive(false);

@@ -10,6 +10,7 @@
 
 #include "engine/assets.h"
 #include "games/trap_platformer/gc_zivu_zazarave.h"
+#include "games/trap_platformer/in_game_ui.h"
 #include "games/trap_platformer/input_collector.h"
 #include "games/trap_platformer/level_loader.h"
 #include "tests/games/trap_platformer/platformer_fixture.h"
@@ -48,10 +49,30 @@ TEST_F(PlatformerGameTest, SkipVotesAreKeptBySenderAndGoWithALeavingPlayer) {
   Leave(c1);
   EXPECT_TRUE(StepUntil([&] { return voters().empty(); }));
   EXPECT_EQ(Gc(host)->currentGameState, zz::GameState::Game);
+  // The skip panel shows the two who stayed.
+  Frames(10);
+  for (RoomPeer* p : {&host, &c2}) {
+    int shown = 0;
+    for (auto* card : Gc(*p)->inGameUI->skipLevelPlayerCards)
+      shown += card->GetObject().ActiveSelf();
+    EXPECT_EQ(shown, 2) << (p == &host ? "host" : "client");
+  }
   // Everyone left voting skips the level.
   vote(host, host.Me());
   EXPECT_EQ(Gc(host)->currentGameState, zz::GameState::Game);
   vote(c2, c2.Me());
+  EXPECT_TRUE(StepUntil([&] { return Gc(host)->currentGameState == zz::GameState::End; }, 3));
+}
+
+TEST_F(PlatformerGameTest, WhenTheOneWhoHasNotVotedLeavesTheLevelIsSkipped) {
+  StartPlatformer(3);
+  RoomPeer& host = HostPeer();
+  RoomPeer& c1 = *peers_[1];
+  RoomPeer& c2 = *peers_[2];
+  for (RoomPeer* p : {&host, &c1}) p->In([&] { Logic(*p).RPC_RequestSkipLevel(p->Me()); });
+  Frames(20);
+  EXPECT_EQ(Gc(host)->currentGameState, zz::GameState::Game);
+  Leave(c2);
   EXPECT_TRUE(StepUntil([&] { return Gc(host)->currentGameState == zz::GameState::End; }, 3));
 }
 
