@@ -5,6 +5,7 @@
 // build folder's screenshots/ as artefacts.
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -85,10 +86,10 @@ class WindowScreenshotTest : public ::testing::Test {
   // Hosts a room alone and plays the platformer's first level from its recorded track; `then`
   // goes on once the level is ready. The frame shown at `quit`.
   std::optional<engine::Image> ShootPlatformer(
-      const std::string& name, const std::function<bool(testsupport::ChildProcess&)>& then) {
+      const std::string& name, const std::function<bool(testsupport::ChildProcess&)>& then,
+      const std::string& tracks = PARTY_TRACKS_DIR) {
     return Shoot(
-        name,
-        {"--nickname", "Tester", "--frames", "100000", "--host", "--input-track", PARTY_TRACKS_DIR},
+        name, {"--nickname", "Tester", "--frames", "100000", "--host", "--input-track", tracks},
         [&](testsupport::ChildProcess& game) {
           if (game.WaitFor("session: phase Lobby", 60).empty()) return false;
           game.WaitFor("partygame: never printed", 1.0);
@@ -332,6 +333,33 @@ TEST_F(WindowScreenshotTest, PlatformerLevelInPlay) {
   EXPECT_GT(Stats(*image, 0.40f, 0.18f, 0.60f, 0.26f).lumaSpread, 0.1f) << "no picture row";
   EXPECT_GT(Stats(*image, 0.18f, 0.10f, 0.38f, 0.15f).lumaSpread, 0.1f) << "no level label";
   EXPECT_GT(Stats(*image, 0.05f, 0.84f, 0.55f, 0.96f).lumaSpread, 0.1f) << "no arrow buttons";
+}
+
+TEST_F(WindowScreenshotTest, PlatformerSkipVoteLeavesTheGroundFloorInSight) {
+  // A track that runs into the first spikes, life after life.
+  fs::path tracks = dataDir / "tracks";
+  fs::create_directories(tracks);
+  std::ofstream(tracks / "meadow_01.json")
+      << R"({"name": "meadow_01", "PlayerName": "Tester", "avatarIndex": 0, "Inputs": [)"
+      << R"({"Tick": 0, "jumped": false, "movedLeft": false, "movedRight": true}]})";
+  auto image = ShootPlatformer(
+      "platformer_skip_vote.png",
+      [](testsupport::ChildProcess& game) {
+        // The vote is offered after the tenth death.
+        if (game.WaitFor("game: platformer died 1 10", 60).empty()) return false;
+        game.WaitFor("partygame: never printed", 1.0);
+        return true;
+      },
+      tracks.string());
+  ASSERT_TRUE(image);
+  // The strip sits above the touch buttons with its orange button on the right.
+  RegionStats strip = Stats(*image, 0.10f, 0.73f, 0.55f, 0.81f);
+  EXPECT_LT(Luma(strip.mean), 0.45f) << "no skip strip";
+  RegionStats button = Stats(*image, 0.66f, 0.77f, 0.88f, 0.80f);
+  EXPECT_GT(button.mean.r, button.mean.b + 0.4f) << "no skip button";
+  // The level's ground floor, where the dying player runs, stays in sight above it.
+  EXPECT_GT(Luma(Stats(*image, 0.30f, 0.62f, 0.70f, 0.68f).mean), 0.6f)
+      << "the skip strip covers the level";
 }
 
 TEST_F(WindowScreenshotTest, PlatformerEndPageAfterTheLevel) {
