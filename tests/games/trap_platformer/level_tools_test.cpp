@@ -14,15 +14,9 @@
 namespace platformertest {
 namespace {
 
-std::string TestLevel(const std::string& id, const std::string& objects, float spawnX) {
-  return R"({"id": ")" + id +
-         R"(", "name": "Test", "bounds": {"center": [0, 5, 0], "size": [40, 40, 4]},
-             "spawn": [)" +
-         std::to_string(spawnX) + R"(, 0.05, 0], "end": {"position": [18, 20, 0]},
-             "objects": [{"type": "block", "id": "floor", "position": [0, -0.5],
-                          "size": [40, 1, 2]})" +
-         (objects.empty() ? "" : ", " + objects) + "]}";
-}
+// Every level here stands on one long floor.
+const std::string kFloor =
+    R"({"type": "block", "id": "floor", "position": [0, -0.5], "size": [40, 1, 2]})";
 
 class LevelToolsTest : public PlatformerFixture {
  protected:
@@ -33,7 +27,8 @@ class LevelToolsTest : public PlatformerFixture {
   void PlayEach(const std::vector<std::string>& objects, float spawnX = -6, int players = 1) {
     std::vector<std::string> texts;
     for (const std::string& o : objects)
-      texts.push_back(TestLevel("test_" + std::to_string(texts.size()), o, spawnX));
+      texts.push_back(TestLevel("test_" + std::to_string(texts.size()),
+                                kFloor + (o.empty() ? "" : ", " + o), spawnX));
     UseLevels(texts);
     StartPlatformer(players);
   }

@@ -15,16 +15,6 @@
 namespace platformertest {
 namespace {
 
-// A level around the spawn point with `objects` (JSON object texts, comma-separated) and the
-// goal far out of reach.
-std::string TestLevel(const std::string& objects, float spawnX = -6) {
-  return R"({"id": "test", "name": "Test", "bounds": {"center": [0, 0, 0], "size": [40, 60, 4]},
-             "spawn": [)" +
-         std::to_string(spawnX) + R"(, 0.05, 0], "end": {"position": [18, 25, 0]},
-             "objects": [)" +
-         objects + "]}";
-}
-
 // Ground from x = -10 to 0 with nothing after it but a far floor.
 const char* kLedge =
     R"({"type": "block", "id": "ledge", "position": [-5, -0.5], "size": [10, 1, 2]},
@@ -35,7 +25,7 @@ const char* kFloor =
 class MovementTest : public PlatformerFixture {
  protected:
   void Play(const std::string& objects, float spawnX = -6) {
-    UseLevels({TestLevel(objects, spawnX)});
+    UseLevels({TestLevel("test", objects, spawnX)});
     StartPlatformer(1);
   }
   zz::PlayerController& Me() { return *Mine(HostPeer()); }

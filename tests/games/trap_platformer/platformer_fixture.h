@@ -105,6 +105,18 @@ class PlatformerFixture : public roomtest::RoomFixture {
     return level && level->definition ? level->definition->id : "";
   }
 
+  // A small level `id` around the spawn point with `objects` (JSON object texts, comma-separated)
+  // and the goal far out of reach.
+  static std::string TestLevel(const std::string& id, const std::string& objects,
+                               float spawnX = -6) {
+    return R"({"id": ")" + id +
+           R"(", "name": "Test", "bounds": {"center": [0, 0, 0], "size": [40, 60, 4]},
+               "spawn": [)" +
+           std::to_string(spawnX) + R"(, 0.05, 0], "end": {"position": [18, 25, 0]},
+               "objects": [)" +
+           objects + "]}";
+  }
+
   // Plays the given level texts (one theme, in order) in place of the shipped levels.
   void UseLevels(const std::vector<std::string>& texts) {
     zz::LevelLibrary library;
