@@ -76,7 +76,7 @@ TEST_F(PlatformerGameTest, WhenTheOneWhoHasNotVotedLeavesTheLevelIsSkipped) {
   EXPECT_TRUE(StepUntil([&] { return Gc(host)->currentGameState == zz::GameState::End; }, 3));
 }
 
-TEST_F(PlatformerGameTest, HostAndClientFinishALevelFromTheirTracks) {
+TEST_F(PlatformerGameTest, HostAndClientFinishLevelsFromTheirTracks) {
   StartPlatformer(2);
   for (auto& p : peers_) {
     std::string error;
@@ -85,23 +85,37 @@ TEST_F(PlatformerGameTest, HostAndClientFinishALevelFromTheirTracks) {
   }
   RoomPeer& host = HostPeer();
   RoomPeer& client = *peers_[1];
-  // The first level again, now with the tracks in use from its first tick.
-  host.In([&] { Gc(host)->LoadNewLevel(0, 0); });
-  ASSERT_TRUE(WaitLevelReady(2));
-  // Both finish (a life lost on the way plays the track again from the spawn) and every peer
-  // sees the level's end page.
   auto finished = [&](RoomPeer& p, RoomPeer& who) {
     return p.EventCount("report platformer finished " + std::to_string(who.Me().PlayerId()));
   };
-  for (RoomPeer* p : {&host, &client})
-    EXPECT_TRUE(StepUntil(
-        [&] {
-          return finished(*p, host) == 1 && finished(*p, client) == 1 &&
-                 Gc(*p)->currentGameState == zz::GameState::End;
-        },
-        60))
-        << p->events.back();
-  EXPECT_EQ(host.EventCount("report platformer completed level 0"), 1u);
+  // The first level, and the box levels, where the second player must find the box in use.
+  struct Case {
+    int theme, level;
+  };
+  const Case cases[] = {{0, 0}, {0, 5}, {1, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.theme) + " " + std::to_string(c.level));
+    for (auto& p : peers_) p->events.clear();
+    // The level from its start, with the tracks in use from its first tick.
+    host.In([&] {
+      host.Lobby()->currentSelectedThemeIndex = c.theme;
+      host.Lobby()->currentSelectedLevelIndex = c.level;
+      Gc(host)->LoadNewLevel(c.theme, c.level);
+    });
+    ASSERT_TRUE(StepUntil([&] { return Gc(host)->currentGameState == zz::GameState::Game; }));
+    ASSERT_TRUE(WaitLevelReady(2));
+    // Both finish (a life lost on the way plays the track again from the spawn) and every
+    // peer sees the level's end page.
+    for (RoomPeer* p : {&host, &client})
+      EXPECT_TRUE(StepUntil(
+          [&] {
+            return finished(*p, host) == 1 && finished(*p, client) == 1 &&
+                   Gc(*p)->currentGameState == zz::GameState::End;
+          },
+          60))
+          << p->events.back();
+    EXPECT_EQ(host.EventCount("report platformer completed level " + std::to_string(c.level)), 1u);
+  }
 }
 
 TEST(PlatformerLevelValidator, RefusesBrokenLevelsNamingFileAndFault) {
