@@ -244,7 +244,9 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   if (cloud) {
     network.SetTransport(std::make_shared<relay::EnetTransport>(*cloud));
   } else if (windowed || options.session != SessionAction::None) {
-    embedded = std::make_unique<relay::EmbeddedRelay>();
+    relay::EmbeddedRelayOptions relayOptions;
+    if (options.relayPort) relayOptions.firstPort = static_cast<uint16_t>(*options.relayPort);
+    embedded = std::make_unique<relay::EmbeddedRelay>(relayOptions);
     embedded->Attach(app);
   }
   // A session run prints its events and takes commands on standard input.

@@ -113,6 +113,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.cloudFile = v;
+    } else if (a == "--relay-port") {
+      if (!value(v)) return r;
+      int port = 0;
+      if (!ParseInt(v, port) || port < 1 || port > 65535) {
+        r.error = "--relay-port needs a port from 1 to 65535, not '" +
+                  engine::text::StripControlChars(v.substr(0, 32)) + "'";
+        return r;
+      }
+      o.relayPort = port;
     } else if (a == "--session-settings") {
       if (!value(v)) return r;
       if (v.empty()) {
@@ -216,6 +225,8 @@ std::string HelpText() {
          "  --matchmake       find an open room nearby, or host one and wait\n"
          "  --single-player   play alone\n"
          "  --cloud FILE      relay endpoints per region (default: the embedded relay)\n"
+         "  --relay-port PORT the embedded relay's port on 127.0.0.1 (default 27100; the\n"
+         "                    next three are tried when it is taken by something else)\n"
          "  --session-settings FILE  the session settings (JSON)\n"
          "  --login on|off    the token login before every start and browse (default off)\n"
          "  --token-endpoint URL     the token service (https, or http on loopback)\n"

@@ -24,6 +24,7 @@ struct CommandLine {
   SessionAction session = SessionAction::None;
   std::string joinCode;
   std::string cloudFile;            // relay endpoints per region; empty: the embedded relay
+  std::optional<int> relayPort;     // the embedded relay's first port on 127.0.0.1
   std::string sessionSettingsFile;  // the session manager's settings (JSON)
   std::optional<bool> login;        // the token login; off unless turned on
   std::optional<std::string> tokenEndpoint;

@@ -8,10 +8,10 @@ using game::ParseCommandLine;
 using game::SessionAction;
 
 TEST(SessionOptionsTest, ReadsTheSessionOptions) {
-  auto r = ParseCommandLine({"--headless", "--join", "k7pq5", "--cloud", "cloud.json",
-                             "--session-settings", "s.json", "--login", "on", "--token-endpoint",
-                             "https://auth.example/token", "--token-timeout", "2.5",
-                             "--test-session", "SOLO", "--ping-limit", "90"});
+  auto r = ParseCommandLine(
+      {"--headless", "--join", "k7pq5", "--cloud", "cloud.json", "--session-settings", "s.json",
+       "--login", "on", "--token-endpoint", "https://auth.example/token", "--token-timeout", "2.5",
+       "--test-session", "SOLO", "--ping-limit", "90", "--relay-port", "27240"});
   ASSERT_EQ(r.error, "");
   const auto& o = r.options;
   EXPECT_EQ(o.session, SessionAction::Join);
@@ -23,6 +23,7 @@ TEST(SessionOptionsTest, ReadsTheSessionOptions) {
   EXPECT_FLOAT_EQ(*o.tokenTimeout, 2.5f);
   EXPECT_EQ(*o.testSessionName, "SOLO");
   EXPECT_EQ(*o.pingLimit, 90);
+  EXPECT_EQ(*o.relayPort, 27240);
 
   for (auto [flag, action] : {std::pair{"--host", SessionAction::Host},
                               std::pair{"--matchmake", SessionAction::Matchmake},
@@ -65,6 +66,9 @@ TEST(SessionOptionsTest, RefusesBadSessionOptions) {
        "--token-timeout needs a number of seconds above 0, at most 300, not '1e12'"},
       {{"--ping-limit", "-5"}, "--ping-limit needs a whole number of milliseconds, not '-5'"},
       {{"--ping-limit", "7.5"}, "--ping-limit needs a whole number of milliseconds, not '7.5'"},
+      {{"--relay-port", "0"}, "--relay-port needs a port from 1 to 65535, not '0'"},
+      {{"--relay-port", "65536"}, "--relay-port needs a port from 1 to 65535, not '65536'"},
+      {{"--relay-port", "27100x"}, "--relay-port needs a port from 1 to 65535, not '27100x'"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args[0];
   EXPECT_NE(game::HelpText().find("--join CODE"), std::string::npos);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/relay_port.h"
 
 namespace e2edraw {
 
@@ -47,8 +48,9 @@ class DrawItEndToEnd : public ::testing::Test {
   ChildProcess& Game(const std::string& name, std::vector<std::string> extra) {
     fs::path data = dir_ / name;
     fs::create_directories(data);
-    std::vector<std::string> args = {"--headless", "--bot-draw",  "--nickname", name,
-                                     "--data-dir", data.string(), "--seconds",  "240"};
+    std::vector<std::string> args = {
+        "--headless",  "--bot-draw", "--nickname", name,           "--data-dir",
+        data.string(), "--seconds",  "240",        "--relay-port", std::to_string(relayPort_)};
     args.insert(args.end(), extra.begin(), extra.end());
     games_.push_back(std::make_unique<ChildProcess>(PARTYGAME_PATH, args));
     EXPECT_TRUE(games_.back()->Started());
@@ -126,6 +128,7 @@ class DrawItEndToEnd : public ::testing::Test {
   }
 
   fs::path dir_;
+  uint16_t relayPort_ = testsupport::EmbeddedRelayPortForTest();
   std::vector<std::unique_ptr<ChildProcess>> services_;
   std::vector<std::unique_ptr<ChildProcess>> games_;
 };

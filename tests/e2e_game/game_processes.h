@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/relay_port.h"
 
 namespace e2egame {
 
@@ -38,8 +39,13 @@ class GameProcesses : public ::testing::Test {
                                   int seconds = 150) {
     std::filesystem::path data = dir_ / name;
     std::filesystem::create_directories(data);
-    std::vector<std::string> args = {"--headless", "--data-dir", data.string(), "--seconds",
-                                     std::to_string(seconds)};
+    std::vector<std::string> args = {"--headless",
+                                     "--data-dir",
+                                     data.string(),
+                                     "--seconds",
+                                     std::to_string(seconds),
+                                     "--relay-port",
+                                     std::to_string(relayPort_)};
     args.insert(args.end(), session.begin(), session.end());
     games_.push_back(std::make_unique<testsupport::ChildProcess>(PARTYGAME_PATH, args));
     EXPECT_TRUE(games_.back()->Started());
@@ -47,6 +53,7 @@ class GameProcesses : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  uint16_t relayPort_ = testsupport::EmbeddedRelayPortForTest();
   std::vector<std::unique_ptr<testsupport::ChildProcess>> games_;
 };
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/relay_port.h"
 
 namespace e2egame {
 namespace {
@@ -54,8 +55,9 @@ class PaintEndToEnd : public ::testing::Test {
   ChildProcess& Game(const std::string& name, std::vector<std::string> session) {
     fs::path data = dir_ / name;
     fs::create_directories(data);
-    std::vector<std::string> args = {"--headless", "--data-dir", data.string(), "--seconds",
-                                     "150",        "--nickname", name};
+    std::vector<std::string> args = {"--headless", "--data-dir",   data.string(),
+                                     "--seconds",  "150",          "--nickname",
+                                     name,         "--relay-port", std::to_string(relayPort_)};
     args.insert(args.end(), session.begin(), session.end());
     games_.push_back(std::make_unique<ChildProcess>(PARTYGAME_PATH, args));
     EXPECT_TRUE(games_.back()->Started());
@@ -63,6 +65,7 @@ class PaintEndToEnd : public ::testing::Test {
   }
 
   fs::path dir_;
+  uint16_t relayPort_ = testsupport::EmbeddedRelayPortForTest();
   std::vector<std::unique_ptr<ChildProcess>> games_;
 };
 

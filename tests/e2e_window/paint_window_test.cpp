@@ -15,6 +15,7 @@
 
 #include "engine/render/png.h"
 #include "tests/support/child_process.h"
+#include "tests/support/relay_port.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/x_server.h"
@@ -43,8 +44,9 @@ class PaintWindowTest : public ::testing::Test {
       const std::string& name, const std::function<bool(ChildProcess&, ChildProcess&)>& drive) {
     fs::path file = testsupport::ArtefactDir() / name;
     fs::remove(file);
+    const std::string port = std::to_string(testsupport::EmbeddedRelayPortForTest());
     ChildProcess host(PARTYGAME_PATH, {"--headless", "--data-dir", (dir_ / "host").string(),
-                                       "--nickname", "Seeker", "--host"});
+                                       "--nickname", "Seeker", "--host", "--relay-port", port});
     std::string room = host.WaitFor("session: room ", 60);
     std::smatch m;
     if (!std::regex_search(room, m, std::regex(R"(session: room ([A-Z1-9]{5}) in)")) ||
@@ -53,9 +55,9 @@ class PaintWindowTest : public ::testing::Test {
       return std::nullopt;
     }
     host.Send("game 2");
-    ChildProcess guest(PARTYGAME_PATH,
-                       {"--data-dir", (dir_ / "guest").string(), "--nickname", "Painter",
-                        "--frames", "100000", "--screenshot", file.string(), "--join", m[1]});
+    ChildProcess guest(PARTYGAME_PATH, {"--data-dir", (dir_ / "guest").string(), "--nickname",
+                                        "Painter", "--frames", "100000", "--screenshot",
+                                        file.string(), "--join", m[1], "--relay-port", port});
     bool ok = !guest.WaitFor("session: phase Lobby", 60).empty() &&
               !guest.WaitFor("game: selected 2 ", 30).empty() &&
               guest.WaitForLast("game: ready ", "game: ready 1 of 2");

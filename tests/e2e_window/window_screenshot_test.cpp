@@ -16,6 +16,7 @@
 #include "engine/render/png.h"
 #include "tests/e2e_window/screen_probes.h"
 #include "tests/support/child_process.h"
+#include "tests/support/relay_port.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/x_server.h"
 
@@ -45,7 +46,9 @@ class WindowScreenshotTest : public ::testing::Test {
       const std::function<bool(testsupport::ChildProcess&)>& drive = nullptr) {
     fs::path file = testsupport::ArtefactDir() / name;
     fs::remove(file);
-    std::vector<std::string> args = {"--data-dir", dataDir.string(), "--screenshot", file.string()};
+    std::vector<std::string> args = {
+        "--data-dir",  dataDir.string(), "--screenshot",
+        file.string(), "--relay-port",   std::to_string(testsupport::EmbeddedRelayPortForTest())};
     args.insert(args.end(), extra.begin(), extra.end());
     testsupport::ChildProcess game(PARTYGAME_PATH, args);
     if (drive) {
