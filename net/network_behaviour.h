@@ -58,7 +58,7 @@ class NetworkBehaviour : public SimulationBehaviour {
   // Client: after each host tick's state is applied, before the tick hooks.
   virtual void AfterStateApplied() {}
 
-  // The latest input of the object's input authority: on the host for every object, on a
+  // The tick's input of the object's input authority: on the host for every object, on a
   // client for its own objects. False when there is none (bots, other players' objects).
   template <class T>
   bool GetInput(T& out) const {

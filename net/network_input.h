@@ -12,7 +12,7 @@ namespace net {
 
 // The input structure of one player for one tick: any trivially copyable value of at most
 // kMaxSize bytes. The runner asks its callbacks for it once per tick on peers that provide
-// input; the host reads the latest one per player.
+// input; the host simulates each client input once, in order (net/input_queue.h).
 class NetworkInput {
  public:
   static constexpr size_t kMaxSize = 128;

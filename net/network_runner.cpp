@@ -1,6 +1,7 @@
 #include "net/network_runner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "engine/app.h"
 #include "engine/scene_object.h"
+#include "net/input_queue.h"
 #include "net/protocol.h"
 #include "net/warning_limiter.h"
 #include "net/wire.h"
@@ -92,9 +94,9 @@ struct NetworkRunner::Impl {
   struct PlayerInfo {
     std::vector<uint8_t> token;
     double reportedRtt = 0;
-    NetworkInput input;
+    NetworkInput input;  // the input for the current tick
     bool hasInput = false;
-    uint32_t inputSeq = 0;
+    InputQueue inputs;  // a client's inputs still to simulate
   };
   struct PlayerEvent {
     bool joined;
@@ -162,9 +164,9 @@ struct NetworkRunner::Impl {
   bool tickArrived = false;  // a host message moved `tick` since the last fixed step
   bool localWrites = false;
   std::vector<std::vector<uint8_t>> toHost;
-  std::deque<std::pair<uint32_t, NetworkInput>> inputHistory;
+  std::deque<std::pair<uint32_t, NetworkInput>> inputHistory;  // the newest first
   uint32_t inputSeq = 0;
-  bool inputDirty = false;
+  size_t unsentInputs = 0;  // polled since the last send, as many as the host keeps
   double hostRtt = 0;
   double lastStatusSent = -1e9;
 
@@ -959,20 +961,14 @@ struct NetworkRunner::Impl {
         if (!r.VarU32(rttMs) || !r.VarU32(seq) || !r.U8(count) || count == 0 ||
             count > kInputRepeat)
           return Malformed("input", from);
-        std::span<const uint8_t> newest;
-        if (!r.BytesView(newest, NetworkInput::kMaxSize)) return Malformed("input", from);
-        for (uint8_t i = 1; i < count; ++i) {
-          std::span<const uint8_t> older;
-          if (!r.BytesView(older, NetworkInput::kMaxSize)) return Malformed("input", from);
-        }
+        // Sequences start at 1, so a message never carries more inputs than its newest one.
+        if (count > seq) return Malformed("input", from);
+        std::array<std::span<const uint8_t>, kInputRepeat> carried;
+        for (uint8_t i = 0; i < count; ++i)
+          if (!r.BytesView(carried[i], NetworkInput::kMaxSize)) return Malformed("input", from);
         if (!r.AtEnd()) return Malformed("input", from);
         PlayerInfo& p = pit->second;
-        p.reportedRtt = rttMs / 1000.0;
-        if (!p.hasInput || seq > p.inputSeq) {
-          p.input.SetBytes(newest);
-          p.hasInput = true;
-          p.inputSeq = seq;
-        }
+        if (p.inputs.Add(seq, std::span(carried).first(count))) p.reportedRtt = rttMs / 1000.0;
         return;
       }
       case kCliStatus: {
@@ -999,8 +995,9 @@ struct NetworkRunner::Impl {
       ForCallbacks([&](auto* cb) { cb->OnInput(&self, input); });
       if (input.IsSet()) {
         inputHistory.emplace_front(++inputSeq, input);
-        while (inputHistory.size() > kInputRepeat) inputHistory.pop_back();
-        inputDirty = true;
+        unsentInputs = std::min(unsentInputs + 1, InputQueue::kCapacity);
+        while (inputHistory.size() > InputQueue::kCapacity + kInputRepeat - 1)
+          inputHistory.pop_back();
       }
     }
   }
@@ -1049,6 +1046,9 @@ struct NetworkRunner::Impl {
         p.hasInput = true;
       }
     }
+    // Each client's next input; a client whose input is late keeps its last one.
+    for (auto& [player, p] : players)
+      if (player != localPlayer && p.inputs.Next(p.input)) p.hasInput = true;
     ForSimulation([](SimulationBehaviour* s) { s->FixedUpdateNetwork(); });
     if (state != State::Running) return;
     for (NetworkObject* obj : self.Objects())
@@ -1361,16 +1361,8 @@ struct NetworkRunner::Impl {
         SendRaw(Channel::Reliable, EncodePayload(MsgType::ToHost, payload));
       toHost.clear();
       uint32_t rttMs = Millis(link ? link->RttSeconds() : 0);
-      if (inputDirty && !inputHistory.empty()) {
-        std::vector<uint8_t> payload;
-        WireWriter w(payload);
-        w.U8(kCliInput);
-        w.VarU(rttMs);
-        w.VarU(inputHistory.front().first);
-        w.U8(static_cast<uint8_t>(inputHistory.size()));
-        for (auto& [seq, input] : inputHistory) w.Bytes(input.Bytes());
-        SendRaw(Channel::Unreliable, EncodePayload(MsgType::ToHost, payload));
-        inputDirty = false;
+      if (unsentInputs > 0) {
+        SendInputs(rttMs);
         lastStatusSent = Now();
       } else if (Now() - lastStatusSent >= 1.0) {
         std::vector<uint8_t> payload;
@@ -1382,6 +1374,25 @@ struct NetworkRunner::Impl {
       }
     }
     if (link) link->Flush();
+  }
+
+  // Every input polled since the last send, oldest first, in messages of the newest input and
+  // the ones before it: a frame that ran several ticks loses none of them.
+  void SendInputs(uint32_t rttMs) {
+    // Message k carries history[k] (its newest) and the older ones after it.
+    for (size_t k = (unsentInputs - 1) / kInputRepeat * kInputRepeat;; k -= kInputRepeat) {
+      size_t count = std::min(kInputRepeat, inputHistory.size() - k);
+      std::vector<uint8_t> payload;
+      WireWriter w(payload);
+      w.U8(kCliInput);
+      w.VarU(rttMs);
+      w.VarU(inputHistory[k].first);
+      w.U8(static_cast<uint8_t>(count));
+      for (size_t i = k; i < k + count; ++i) w.Bytes(inputHistory[i].second.Bytes());
+      SendRaw(Channel::Unreliable, EncodePayload(MsgType::ToHost, payload));
+      if (k == 0) break;
+    }
+    unsentInputs = 0;
   }
 
   // --- Region probes

@@ -151,8 +151,9 @@ class NetworkRunner : public engine::Component {
   // Spawned objects in spawn order.
   std::vector<NetworkObject*> Objects() const;
 
-  // Host: the latest input of a player (its own too, when it provides input). Client: only
-  // its own latest input.
+  // Host: a player's input for the current tick (its own too, when it provides input): each
+  // client input once, in order, the last one held while none is waiting. Client: only its own
+  // latest input.
   bool TryGetInput(PlayerRef player, NetworkInput& out) const;
 
   // --- Voice: unreliable datagrams relayed to the rest of the room.

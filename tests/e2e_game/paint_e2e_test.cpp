@@ -171,9 +171,9 @@ TEST_F(PaintEndToEnd, ThreePlayersHuntUntilOneHiderIsLeft) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   north.Send("paint aim Easty");
   ASSERT_NE(north.WaitFor("game: paint aiming at Easty"), "") << north.Output();
-  // The host keeps a client's newest input: on a loaded machine a press can be lost when two
-  // inputs reach it between two of its ticks, and the client fires again after its cooldown. A
-  // lost press is no shot, so the scores below stay exact.
+  // The host simulates every client input it gets, in order, so one fire is enough; the retries
+  // (after the client's cooldown) only cover input messages the network loses. A lost press is
+  // no shot, so the scores below stay exact.
   bool killed = false;
   for (int attempt = 0; attempt < 4 && !killed; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));

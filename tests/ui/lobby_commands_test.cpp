@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "core/room/lobby_info.h"
+#include "core/room/player_object.h"
+#include "core/room/player_registry.h"
 #include "engine/ui/inspect.h"
 #include "tests/ui/lobby_screens.h"
 #include "ui/lobby/lobby_commands.h"
@@ -91,6 +93,31 @@ TEST_F(LobbyCommandsTest, ARoomDrivenByTypedCommands) {
   EXPECT_EQ(Say(host, "level 0"), "");
   EXPECT_EQ(Loads(host), 1u);
   EXPECT_FALSE(engine::ui::NodeActive(*guest.app, lobbytest::PopUp("draw_it")));
+}
+
+TEST_F(LobbyCommandsTest, AReadyBeforeTheLobbyIsRefusedAndOneOnItsFirstFrameHolds) {
+  SessionPeer& host = AddLobbyPeer("Host");
+  SessionPeer& guest = AddLobbyPeer("Guest");
+  const std::string code = Host(host, true);
+  auto guestReady = [&] {
+    PlayerObject* record =
+        host.In([&] { return PlayerRegistry::GetPlayer(guest.Runner()->LocalPlayer()); });
+    return record && record->isPlayerReadyForGame.Get();
+  };
+  auto ready = [&] {
+    std::ostringstream out;
+    EXPECT_TRUE(LobbyCommands::Execute(*guest.app, "ready on", out));
+    return out.str();
+  };
+  // In the room, with its record, but the lobby not shown yet: entering it would re-arm.
+  guest.In([&] { guest.MM().TryJoinSession(code); });
+  ASSERT_TRUE(StepUntil([&] { return guest.In([] { return PlayerObject::Local() != nullptr; }); }));
+  ASSERT_NE(guest.Phase(), GamePhase::Lobby);
+  EXPECT_EQ(ready(), "lobby: not in the lobby\n");
+  ASSERT_TRUE(StepUntil([&] { return guest.Phase() == GamePhase::Lobby; }));
+  EXPECT_EQ(ready(), "");
+  Seconds(1.5);
+  EXPECT_TRUE(guestReady());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <vector>
 
+#include "core/app/game_manager.h"
 #include "core/app/resources_manager.h"
 #include "core/room/event_manager.h"
 #include "core/room/lobby_info.h"
@@ -90,6 +91,9 @@ std::string LobbyCommands::Run(engine::App& app, const LobbyCommand& c) {
   const bool host = IsSessionHost();
   if (c.kind == K::Ready) {
     if (host) return "the host is always ready";
+    // Entering the lobby re-arms every client's ready flag: a ready from before would be undone.
+    GameManager* phases = GameManager::I();
+    if (!phases || phases->currentGamePhase != GamePhase::Lobby) return "not in the lobby";
     PlayerObject* me = PlayerObject::Local();
     LobbyUIController* screen = LobbyUIController::I();
     if (!me || !screen) return "no lobby screen";
