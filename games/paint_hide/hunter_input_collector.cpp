@@ -59,11 +59,8 @@ float HunterInputCollector::GetRemainingShootingCooldown() const {
 
 bool HunterInputCollector::InLookZone(glm::vec2 screen) const {
   if (!lookZone) return true;
-  const engine::Camera* cam =
-      rootCanvas && rootCanvas->renderMode == engine::ui::RenderMode::ScreenSpaceCamera
-          ? rootCanvas->worldCamera
-          : nullptr;
-  return engine::ui::RectangleContainsScreenPoint(*lookZone, screen, cam);
+  return engine::ui::RectangleContainsScreenPoint(*lookZone, screen,
+                                                  rootCanvas ? rootCanvas->EventCamera() : nullptr);
 }
 
 void HunterInputCollector::Update() {
