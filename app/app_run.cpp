@@ -278,7 +278,7 @@ int RunApp(const CommandLine& options, std::ostream& out) {
 
   app.LoadScene(kBootSceneIndex);
   std::unique_ptr<DemoRun> demo;
-  if (options.demo) demo = std::make_unique<DemoRun>(app, out);
+  if (options.demo) demo = std::make_unique<DemoRun>(app, out, options.demoGame);
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();

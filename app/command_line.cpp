@@ -89,6 +89,16 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       }
       o.demo = true;
       o.session = SessionAction::Host;
+      // An optional catalogue entry follows.
+      if (i + 1 < args.size() && !args[i + 1].empty() &&
+          args[i + 1].find_first_not_of("0123456789") == std::string::npos) {
+        const std::string& entry = args[++i];
+        if (entry.size() > 3 || std::stoi(entry) >= 13) {
+          r.error = "--demo takes a catalogue entry from 0 to 12, not " + entry;
+          return r;
+        }
+        o.demoGame = std::stoi(entry);
+      }
     } else if (a == "--host" || a == "--join" || a == "--matchmake" || a == "--single-player") {
       if (o.demo) {
         r.error = "--demo plays alone: it takes no --host, --join, --matchmake or --single-player";
@@ -234,8 +244,9 @@ std::string HelpText() {
          "  --test-session NAME      the room name of single-player rooms\n"
          "  --ping-limit MS   the highest median ping matchmaking searches\n"
          "Games:\n"
-         "  --demo            host a room alone with bots in every seat, play a bomb maze match\n"
-         "                    to its end, print the podium and exit\n"
+         "  --demo [N]        host a room alone with bots in every seat, play a match of the\n"
+         "                    catalogue's game N (default: the bomb maze) to its end, print the\n"
+         "                    podium and exit\n"
          "App services (events go to analytics.jsonl in the data folder):\n"
          "  --nickname NAME   store this nickname first (skips the onboarding)\n"
          "  --remote-config FILE     the remote configuration values (JSON object)\n"

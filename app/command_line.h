@@ -52,6 +52,8 @@ struct CommandLine {
 
   // Hosts a room alone, bots in every seat, plays a bomb maze match to the podium and exits.
   bool demo = false;
+  // The catalogue entry the demo plays (-1: the bomb maze).
+  int demoGame = -1;
 };
 
 struct CommandLineResult {

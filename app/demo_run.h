@@ -1,7 +1,8 @@
 #pragma once
 
-// The demo: the host of a room of its own picks the bomb maze and starts it as soon as the lobby
-// is up; bots play every seat, the local one included. It is over a moment after the podium.
+// The demo: the host of a room of its own picks a game (the bomb maze unless told another) and
+// starts it as soon as the lobby is up; bots play every seat, the local one included. It is over
+// a moment after the podium.
 
 #include <iosfwd>
 
@@ -20,7 +21,8 @@ class DemoRun {
   // Seconds between two presses of start while the lobby is still up.
   static constexpr double kStartRetrySeconds = 1;
 
-  DemoRun(engine::App& app, std::ostream& out);
+  // `gameIndex`: the catalogue entry to play; -1 for the bomb maze.
+  DemoRun(engine::App& app, std::ostream& out, int gameIndex = -1);
   ~DemoRun();
   DemoRun(const DemoRun&) = delete;
   DemoRun& operator=(const DemoRun&) = delete;
@@ -33,6 +35,7 @@ class DemoRun {
  private:
   engine::App& app_;
   std::ostream& out_;
+  int gameIndex_ = -1;
   double elapsed_ = 0;
   double sinceStart_ = kStartRetrySeconds;
   double sinceEnd_ = -1;

@@ -2,9 +2,13 @@
 
 #include <string>
 
+#include "core/app/global_visual_settings.h"
+#include "core/app/render_pipeline_utility.h"
 #include "core/room/game_loader.h"
 #include "core/room/player_object.h"
 #include "engine/log.h"
+#include "engine/render/light.h"
+#include "net/network_runner.h"
 
 namespace game {
 
@@ -31,6 +35,21 @@ void GameController::RestoreDefaultOrientation() {
                   OrientationName(gameOrientation));
   PlayerObject* local = GetApp().Singleton<PlayerObject>();
   if (local && local->isPlaying) GetApp().GetScreen().orientation = gameOrientation;
+}
+
+void GameController::ApplySceneLook(const SceneLook& look) {
+  engine::RenderSettings& settings = engine::GetRenderSettings(GetApp());
+  settings.fog = look.fogColor.has_value();
+  if (look.fogColor) settings.fogColor = *look.fogColor;
+  settings.fogStartDistance = look.fogStartDistance;
+  settings.fogEndDistance = look.fogEndDistance;
+  Others::RenderPipelineUtility::MainLightShadowResolution(look.shadowResolution);
+  if (GlobalVisualSettings* visuals = GlobalVisualSettings::I())
+    visuals->ChangeShadowDistance(look.shadowDistance);
+}
+
+void GameController::SetClientPhysics(net::ClientPhysicsSimulation mode) {
+  if (net::NetworkRunner* runner = Runner()) runner->ClientPhysics = mode;
 }
 
 void GameController::Spawned() {

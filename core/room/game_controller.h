@@ -2,8 +2,15 @@
 
 #include <cstdint>
 
+#include <optional>
+
+#include <glm/glm.hpp>
+
+#include "core/room/seat_plan.h"
 #include "engine/app.h"
+#include "net/net_types.h"
 #include "net/network_behaviour.h"
+#include "net/network_collections.h"
 
 namespace game {
 
@@ -19,6 +26,11 @@ class GameController : public net::NetworkBehaviour {
   net::Networked<bool> isGameStarted{this};
   // Shared random seed, 0..998, chosen by the host before the spawn completes.
   net::Networked<int32_t> gameInitSeed{this};
+  // The seats the host planned (players, then bots), written before it spawns them so every
+  // peer knows whom its set-up waits for (seat_plan.h reads and writes them); -1 until then.
+  net::Networked<int32_t> plannedSeatCount{this, -1};
+  net::Networked<net::NetworkArray<net::PlayerRef, kMaxSeats>> plannedSeatAuthority{this};
+  net::Networked<int32_t> plannedBotSeats{this};
 
   // A new level inside a running game; the base restores the game orientation.
   virtual void LoadNewLevel(int themeIndex, int levelIndex);
@@ -35,6 +47,19 @@ class GameController : public net::NetworkBehaviour {
 
   // Applies gameOrientation when the local player takes part in the game.
   void RestoreDefaultOrientation();
+
+  // The scene look a game sets when it is ready: fog (none without a colour), the main light's
+  // shadow-map resolution and the shadow distance.
+  struct SceneLook {
+    std::optional<glm::vec4> fogColor;
+    float fogStartDistance = 0;
+    float fogEndDistance = 300;
+    int shadowResolution = 2048;
+    float shadowDistance = 50;
+  };
+  void ApplySceneLook(const SceneLook& look);
+  // How clients simulate the game's objects between host ticks.
+  void SetClientPhysics(net::ClientPhysicsSimulation mode);
 
   static const char* OrientationName(engine::ScreenOrientation orientation);
 

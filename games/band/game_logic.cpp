@@ -9,6 +9,9 @@
 #include "core/room/in_game_user_data_container.h"
 #include "core/room/player_object.h"
 #include "core/room/player_registry.h"
+#include "core/room/seat_plan.h"
+#include "core/room/seat_records.h"
+#include "core/room/set_up_wait.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
@@ -25,46 +28,64 @@ int GameLogic::BotCount(int players) {
   return 0;
 }
 
+GameLogic::GameLogic()
+    : seats_(allPlayers, [](const PlayerController& seat) { return seat.playerIndex.Get(); }) {}
+
 void GameLogic::ConfigGame() {
-  if (HasStateAuthority()) {
-    std::vector<net::PlayerRef> players = Runner()->ActivePlayers();
-    int seat = 0;
-    for (net::PlayerRef player : players) SpawnSeat(player, seat++, false);
-    const int bots = BotCount(static_cast<int>(players.size()));
-    for (int i = 0; i < bots; ++i, ++seat) SpawnSeat(net::PlayerRef(1000 + seat), seat, true);
+  net::NetworkRunner* runner = Runner();
+  if (HasStateAuthority() && runner && gc) {
+    const std::vector<net::PlayerRef> players = GamePlayers(*runner);
+    SeatSpawn spawn;
+    spawn.templateId = playerPrefab;
+    spawn.tag = "[OurBand]";
+    spawn.writeSeat = [](net::NetworkObject& o, const PlannedSeat& seat) {
+      if (auto* controller = o.GetBehaviour<PlayerController>()) {
+        controller->isAi = seat.bot;
+        controller->playerIndex = seat.seat;
+      }
+    };
+    SpawnSeats(*gc, PlanSeats(players, BotCount(static_cast<int>(players.size()))), spawn);
   }
   StartRoutine(WaitForPlayers());
 }
 
-void GameLogic::SpawnSeat(net::PlayerRef inputAuthority, int seat, bool bot) {
-  net::NetworkObject* spawned =
-      Runner()->Spawn(playerPrefab, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
-                      inputAuthority, [seat, bot](net::NetworkRunner&, net::NetworkObject& o) {
-                        if (auto* seatController = o.GetBehaviour<PlayerController>()) {
-                          seatController->isAi = bot;
-                          seatController->playerIndex = seat;
-                        }
-                      });
-  if (!spawned) engine::LogError("[OurBand] Could not spawn seat " + std::to_string(seat));
-}
-
 engine::Routine GameLogic::WaitForPlayers() {
-  const size_t expected = static_cast<size_t>(std::max(PlayerRegistry::CountInGamePlayers(), 0));
-  engine::WaitFor seated =
-      engine::WaitUntil([this, expected] { return allPlayers.size() >= expected; });
-  co_await seated;
+  SetUpWait wait;
+  wait.tag = "[OurBand]";
+  wait.timeoutSeconds = kSetUpTimeout;
+  wait.arrivedSeats = [this] { return seats_.Seats(); };
+  wait.whoIsThere = [this] {
+    std::vector<std::string> names;
+    for (PlayerController* seat : allPlayers)
+      names.push_back(seat->playerObject ? seat->playerObject->Nickname->Value()
+                                         : "bot " + std::to_string(seat->playerIndex.Get()));
+    return names;
+  };
+  co_await WaitForSeats(gc, std::move(wait));
   OnConfigDone();
 }
 
 void GameLogic::OnPlayerControllerSpawned(NetworkPlayerController* controller) {
   auto* seat = dynamic_cast<PlayerController*>(controller);
-  if (!seat || std::find(allPlayers.begin(), allPlayers.end(), seat) != allPlayers.end()) return;
-  allPlayers.push_back(seat);
+  if (!seats_.Add(seat) || !isGameReady) return;
+  // A seat that arrives after the set-up gets its record at its place.
+  const int at = seats_.IndexOf(seat);
+  InGameUserDataContainer& record =
+      dataContainerPrefab ? dataContainerPrefab(GetObject()) : NewSeatRecord(GetObject());
+  FillSeatRecord(record, *seat, at, seat->isAi, seat->HasInputAuthority(), RecordRules());
+  allPlayerInGameData.insert(allPlayerInGameData.begin() + at, &record);
 }
 
 void GameLogic::OnPlayerControllerDespawned(NetworkPlayerController* controller) {
-  std::erase(allPlayers, controller);
+  seats_.Remove(controller);
   if (realPlayer == controller) realPlayer = nullptr;
+}
+
+SeatRecordRules GameLogic::RecordRules() {
+  SeatRecordRules rules;
+  rules.botAvatarIsPosition = true;
+  rules.playerServerIndexIsPosition = true;
+  return rules;
 }
 
 void GameLogic::OnConfigDone() {
@@ -77,37 +98,20 @@ void GameLogic::OnConfigDone() {
   if (gc) gc->OnGameReady();
   onGameReady.Invoke();
   isGameReady = true;
-  allPlayerInGameData.clear();
-  for (size_t i = 0; i < allPlayers.size(); ++i) allPlayerInGameData.push_back(MakeRecord(i));
+  seats_.SetSeated(true);
+  std::function<InGameUserDataContainer&()> make = [this]() -> InGameUserDataContainer& {
+    return dataContainerPrefab ? dataContainerPrefab(GetObject()) : NewSeatRecord(GetObject());
+  };
+  RebuildSeatRecords<PlayerController>(
+      allPlayerInGameData, allPlayers, make,
+      [](const PlayerController& seat) { return seat.isAi.Get(); }, realPlayer, RecordRules());
   if (HasStateAuthority())
     for (PlayerController* seat : allPlayers) seat->RPC_SpawnPlayer(this);
   realPlayerInGameData = nullptr;
   for (size_t i = 0; i < allPlayers.size(); ++i)
     if (allPlayers[i] == realPlayer) realPlayerInGameData = allPlayerInGameData[i];
-  if (realPlayerInGameData) realPlayerInGameData->isRealPlayer = true;
   ReportGameEvent(GetApp(),
                   "band ready with " + std::to_string(allPlayerInGameData.size()) + " records");
-}
-
-InGameUserDataContainer* GameLogic::MakeRecord(size_t position) {
-  if (!dataContainerPrefab) return nullptr;
-  PlayerController* seat = allPlayers[position];
-  InGameUserDataContainer& record = dataContainerPrefab(GetObject());
-  const int index = static_cast<int>(position);
-  record.playerRef = seat->Object()->InputAuthority();
-  if (seat->isAi || !seat->playerObject) {
-    auto* resources = ResourcesManager::I();
-    std::string name = resources ? resources->GetAIName(index) : "[Ai] " + std::to_string(index);
-    record.ConfigThis(name, index, seat->playerIndex);
-    record.isAi = true;
-    record.GetObject().SetName(name);
-  } else {
-    PlayerObject& player = *seat->playerObject;
-    record.ConfigThis(player.Nickname->Value(), player.AvatarIndex, seat->playerIndex);
-    record.isAi = false;
-    record.GetObject().SetName(record.nickName + "--" + player.GetObject().Name());
-  }
-  return &record;
 }
 
 void GameLogic::EndGame() {

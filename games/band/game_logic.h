@@ -3,6 +3,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/room/seat_records.h"
+#include "core/room/seat_roster.h"
 #include "engine/event.h"
 #include "engine/routine.h"
 #include "net/network_behaviour.h"
@@ -28,13 +30,15 @@ class PlayerController;
 // ready. Its end step ranks the records by score. No networked properties.
 class GameLogic : public net::NetworkBehaviour {
  public:
+  GameLogic();
+
   GC_OurBand* gc = nullptr;
   // The seat template the host spawns for players and bots.
   net::NetworkPrefabId playerPrefab = 0;
   // Makes a result record under the given parent.
   std::function<InGameUserDataContainer&(engine::SceneObject& parent)> dataContainerPrefab;
 
-  // In the order their spawn hooks ran on this peer.
+  // In seat order on every peer.
   std::vector<PlayerController*> allPlayers;
   PlayerController* realPlayer = nullptr;
   // One per entry of allPlayers, at the same positions.
@@ -49,10 +53,12 @@ class GameLogic : public net::NetworkBehaviour {
 
   // Bots that fill a room of `players` humans: to four seats, or to eight from five players on.
   static int BotCount(int players);
+  // How long a peer waits for the seats before it goes on with those it has.
+  static constexpr double kSetUpTimeout = 10;
 
   void ConfigGame();
   void OnPlayerControllerSpawned(NetworkPlayerController* controller);
-  // A seat that goes away leaves the list (its record stays).
+  // A seat that goes away leaves the list; its record stays for the end step.
   void OnPlayerControllerDespawned(NetworkPlayerController* controller);
   void OnConfigDone();
   // Phase End, and the best three records (by score, list order among equals) on the end screen.
@@ -63,8 +69,9 @@ class GameLogic : public net::NetworkBehaviour {
 
  private:
   engine::Routine WaitForPlayers();
-  void SpawnSeat(net::PlayerRef inputAuthority, int seat, bool bot);
-  InGameUserDataContainer* MakeRecord(size_t position);
+  static SeatRecordRules RecordRules();
+
+  SeatRoster<PlayerController> seats_;
 };
 
 }  // namespace game::OurBand

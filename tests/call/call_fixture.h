@@ -23,7 +23,7 @@
 #include "engine/audio_stream_source.h"
 #include "engine/platform.h"
 #include "engine/ui/canvas.h"
-#include "tests/room/room_fixture.h"
+#include "tests/support/room_fixture.h"
 
 namespace calltest {
 

@@ -8,7 +8,7 @@
 
 #include "engine/platform.h"
 #include "engine/platform_haptics.h"
-#include "tests/room/room_fixture.h"
+#include "tests/support/room_fixture.h"
 
 namespace roomtest {
 namespace {

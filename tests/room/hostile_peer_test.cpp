@@ -7,7 +7,7 @@
 #include <climits>
 
 #include "core/room/network_player_controller.h"
-#include "tests/room/room_fixture.h"
+#include "tests/support/room_fixture.h"
 
 namespace roomtest {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform.h"
-#include "tests/room/room_fixture.h"
+#include "tests/support/room_fixture.h"
 
 namespace roomtest {
 namespace {

@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "core/room/room_text.h"
-#include "tests/room/room_fixture.h"
+#include "tests/support/room_fixture.h"
 
 namespace roomtest {
 namespace {

@@ -16,7 +16,7 @@
 #include "services/analytics_sdk_manager.h"
 #include "services/log_forwarding.h"
 #include "services/social_events_manager.h"
-#include "tests/room/room_fixture.h"
+#include "tests/support/room_fixture.h"
 #include "tests/support/scratch_dir.h"
 
 namespace game::SDK {

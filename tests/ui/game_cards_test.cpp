@@ -22,7 +22,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/typewriter.h"
 #include "engine/video_player.h"
-#include "tests/room/room_fixture.h"
+#include "tests/support/room_fixture.h"
 #include "ui/menu/game_card.h"
 #include "ui/menu/game_cards_carousel_dots.h"
 #include "ui/menu/game_cards_factory.h"

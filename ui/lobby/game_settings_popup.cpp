@@ -9,6 +9,7 @@
 #include "core/room/event_manager.h"
 #include "core/room/game_controller.h"
 #include "core/room/game_loader.h"
+#include "core/room/level_progress.h"
 #include "core/room/lobby_info.h"
 #include "core/session/match_maker.h"
 #include "engine/app.h"
@@ -299,7 +300,7 @@ void GameSettingsPopUp::LeaveGame() {
 // --- Stored progress
 
 std::string GameSettingsPopUp::ThemeProgressKey(const GameData& game, int themeIndex) {
-  return engine::text::Format("{0}_Theme_{1}", game.GameLevelProgressKey, themeIndex);
+  return game::ThemeProgressKey(game, themeIndex);
 }
 
 int GameSettingsPopUp::GetCurrentThemeProgression() const {

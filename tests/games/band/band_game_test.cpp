@@ -18,7 +18,7 @@
 #include "games/band/gc_our_band.h"
 #include "games/band/player_controller.h"
 #include "net/network_runner.h"
-#include "tests/room/room_fixture.h"
+#include "tests/support/game_room_fixture.h"
 #include "ui/hud/hud_factory.h"
 #include "ui/hud/ui_end_game.h"
 
@@ -37,25 +37,11 @@ TEST(BandSeats, BotsFillToFourOrEightSeats) {
     EXPECT_EQ(GameLogic::BotCount(players), bots[players]) << players << " players";
 }
 
-class BandGameTest : public RoomFixture {
+class BandGameTest : public GameRoomFixture {
  protected:
-  // A peer with the real band game, the end screen and a record of its game reports.
-  RoomPeer& AddBandPeer(const std::string& name) {
-    RoomPeer& p = AddPeer(name, name + "_nick", static_cast<int>(peers_.size()));
-    p.In([&] {
-      game::OurBand::RegisterBandGame(*p.app);
-      auto& canvas = engine::ui::CreateCanvas(*p.app, "Canvas");
-      game::CreateEndScreen(canvas.GetObject());
-      p.app->State<game::GameReports>().OnReport.Add(
-          [&p](const std::string& line) { p.events.push_back("report " + line); });
-    });
-    return p;
-  }
-
   // `players` peers in the lobby, the clients ready, the band game started by the host.
   void StartBand(int players) {
-    for (int i = 0; i < players; ++i) AddBandPeer(i == 0 ? "host" : 'c' + std::to_string(i));
-    HostJoinReadyAndStart(kBandIndex);
+    StartGame("band", players);
     ASSERT_TRUE(StepUntil([&] {
       for (auto& p : peers_)
         if (p->Phase() != GamePhase::Game) return false;

@@ -15,7 +15,7 @@
 #include "games/bomb_maze/gc_vadiduriz.h"
 #include "games/bomb_maze/player_controller.h"
 #include "games/bomb_maze/terrain_texture_manager.h"
-#include "tests/room/room_fixture.h"
+#include "tests/support/room_fixture.h"
 #include "ui/hud/hud_factory.h"
 #include "ui/hud/ui_end_game.h"
 

@@ -19,7 +19,7 @@
 #include "games/closest_answer/question_library.h"
 #include "games/closest_answer/quiz_templates.h"
 #include "net/network_runner.h"
-#include "tests/room/room_fixture.h"
+#include "tests/support/room_fixture.h"
 #include "ui/hud/hud_factory.h"
 #include "ui/hud/ui_end_game.h"
 

@@ -20,7 +20,7 @@
 #include "games/draw_it/judge_settings.h"
 #include "games/draw_it/player_controller.h"
 #include "games/draw_it/world_drawing_canvas.h"
-#include "tests/room/room_fixture.h"
+#include "tests/support/room_fixture.h"
 #include "tools/judge_service/judge_service.h"
 
 namespace drawtest {

@@ -18,7 +18,7 @@
 #include "games/paint_hide/hunter_player_controller.h"
 #include "games/paint_hide/paint_templates.h"
 #include "net/network_runner.h"
-#include "tests/room/room_fixture.h"
+#include "tests/support/room_fixture.h"
 #include "ui/hud/hud_factory.h"
 #include "ui/hud/ui_end_game.h"
 

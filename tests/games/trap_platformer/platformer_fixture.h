@@ -18,7 +18,7 @@
 #include "games/trap_platformer/platformer_templates.h"
 #include "games/trap_platformer/player_controller.h"
 #include "services/rate_us_timer.h"
-#include "tests/room/room_fixture.h"
+#include "tests/support/room_fixture.h"
 #include "ui/lobby/lobby_factories.h"
 
 namespace platformertest {
