@@ -23,7 +23,10 @@ namespace {
 // Session stream (host -> clients): a message per host tick that has something to carry (an
 // idle host sends only some of its empty ticks, as heartbeats), or a snapshot for a joiner.
 enum StreamKind : uint8_t { kStreamTick = 1, kStreamSnapshot = 2 };
-// Records of a tick message, in the order the host issued them; deltas come last.
+// Records of a tick message, in the order the host issued them. Before each record that runs
+// code on a client comes a delta record of the property changes made since the last one, so the
+// client sees the state the host had when it issued the event; the changes at the end of the
+// tick come last.
 enum Record : uint8_t {
   kRecSpawn = 1,
   kRecDespawn = 2,
@@ -148,6 +151,8 @@ struct NetworkRunner::Impl {
   std::vector<PendingRpc> pendingRpcs;
   NetworkId nextId = 1;
   std::vector<uint8_t> events;                                       // records of the open tick
+  std::vector<NetworkId> written;  // objects written since the last delta record
+  std::vector<uint8_t> deltas;
   std::vector<std::pair<PlayerRef, std::vector<uint8_t>>> outgoing;  // None: to all
   int32_t lastSentTick = 0;
   bool idleSent = false;  // the last tick sent was empty: the clients count the ticks after it
@@ -716,6 +721,56 @@ struct NetworkRunner::Impl {
     return r.AtEnd();
   }
 
+  static bool HasChanges(const NetworkObject& obj) {
+    for (NetworkBehaviour* b : obj.Behaviours())
+      for (NetworkedPropertyBase* p : b->Properties())
+        if (p->ChangedSinceSync()) return true;
+    return false;
+  }
+
+  // One object's changed properties into a delta record's body; they count as sent.
+  void WriteDelta(WireWriter& d, NetworkObject& obj) {
+    scratch.clear();
+    WireWriter block(scratch);
+    WriteState(block, obj, false);
+    d.VarU(obj.Id());
+    d.Bytes(scratch);
+  }
+
+  void WriteDeltaRecord(uint32_t count) {
+    if (!count) return;
+    WireWriter w(events);
+    w.U8(kRecDeltas);
+    w.VarU(count);
+    w.Raw(deltas);
+  }
+
+  // Host: the changes to the objects written since the last delta record (but `skip`, not yet
+  // sent), as a record that comes before the next event.
+  void RecordWrites(const NetworkObject* skip = nullptr) {
+    if (written.empty()) return;
+    deltas.clear();
+    WireWriter d(deltas);
+    uint32_t count = 0;
+    for (NetworkId id : written) {
+      auto it = objects.find(id);
+      if (it == objects.end()) continue;
+      NetworkObject& obj = *it->second;
+      obj.written_ = false;
+      if (&obj == skip || !HasChanges(obj)) continue;
+      WriteDelta(d, obj);
+      ++count;
+    }
+    written.clear();
+    WriteDeltaRecord(count);
+  }
+
+  void NoteWrite(NetworkObject& obj) {
+    if (obj.written_ || !obj.IsValid()) return;
+    obj.written_ = true;
+    written.push_back(obj.Id());
+  }
+
   static void MarkRendered(NetworkObject& obj) {
     for (NetworkBehaviour* b : obj.Behaviours())
       for (NetworkedPropertyBase* p : b->Properties()) p->MarkRendered();
@@ -748,6 +803,7 @@ struct NetworkRunner::Impl {
     if (init) init(self, *obj);
     if (!obj->IsValid()) return nullptr;  // despawned by its initialiser
     for (NetworkBehaviour* b : obj->Behaviours()) b->BeforeStateSend();
+    RecordWrites(obj);
     WireWriter w(events);
     w.U8(kRecSpawn);
     WriteSpawnBody(w, *obj);
@@ -774,6 +830,7 @@ struct NetworkRunner::Impl {
       Log().Error("[NetworkRunner] Only the running host can despawn networked objects");
       return;
     }
+    RecordWrites();
     WireWriter w(events);
     w.U8(kRecDespawn);
     w.VarU(obj->Id());
@@ -811,6 +868,7 @@ struct NetworkRunner::Impl {
   }
 
   void RecordRpc(PlayerRef source, PlayerRef target, std::span<const uint8_t> encoded) {
+    RecordWrites();
     WireWriter w(events);
     w.U8(kRecRpc);
     w.VarI(source.id);
@@ -1011,6 +1069,7 @@ struct NetworkRunner::Impl {
       if (ev.joined) {
         if (players.count(ev.player)) continue;
         players[ev.player].token = std::move(ev.token);
+        RecordWrites();
         WireWriter w(events);
         w.U8(kRecPlayerJoined);
         w.VarI(ev.player.id);
@@ -1022,6 +1081,7 @@ struct NetworkRunner::Impl {
         announced.erase(ev.player);
         if (!players.erase(ev.player)) continue;
         std::erase(needSnapshot, ev.player);
+        RecordWrites();
         WireWriter w(events);
         w.U8(kRecPlayerLeft);
         w.VarI(ev.player.id);
@@ -1058,6 +1118,18 @@ struct NetworkRunner::Impl {
   }
 
   void CloseTick() {
+    // The tick's last changes: those of the objects written since the last record, and any
+    // other change a scan finds.
+    RecordWrites();
+    deltas.clear();
+    WireWriter d(deltas);
+    uint32_t count = 0;
+    for (auto& [id, obj] : objects) {
+      if (!HasChanges(*obj)) continue;
+      WriteDelta(d, *obj);
+      ++count;
+    }
+    WriteDeltaRecord(count);
     std::vector<uint8_t> msg;
     msg.reserve(events.size() + 64);
     WireWriter w(msg);
@@ -1069,33 +1141,6 @@ struct NetworkRunner::Impl {
     if (tick % kTickRate == 0) {
       w.U8(kRecHostRtt);
       w.VarU(Millis(link ? link->RttSeconds() : 0));
-    }
-    // Deltas: only objects with changed properties.
-    std::vector<uint8_t> deltas;
-    WireWriter d(deltas);
-    uint32_t count = 0;
-    for (auto& [id, obj] : objects) {
-      scratch.clear();
-      WireWriter block(scratch);
-      bool changed = false;
-      for (NetworkBehaviour* b : obj->Behaviours()) {
-        for (NetworkedPropertyBase* p : b->Properties())
-          if (p->ChangedSinceSync()) {
-            changed = true;
-            break;
-          }
-        if (changed) break;
-      }
-      if (!changed) continue;
-      WriteState(block, *obj, false);
-      d.VarU(id);
-      d.Bytes(scratch);
-      ++count;
-    }
-    if (count) {
-      w.U8(kRecDeltas);
-      w.VarU(count);
-      w.Raw(deltas);
     }
     if (msg.size() > emptySize) {
       outgoing.emplace_back(PlayerRef::None(), std::move(msg));
@@ -1653,6 +1698,7 @@ void NetworkRunner::ObjectDestroyed(NetworkObject* object) {
   auto it = impl_->objects.find(object->Id());
   if (it == impl_->objects.end() || it->second != object) return;
   if (impl_->IsHost()) {
+    impl_->RecordWrites(object);
     WireWriter w(impl_->events);
     w.U8(kRecDespawn);
     w.VarU(object->Id());
@@ -1720,8 +1766,11 @@ bool NetworkRunner::DispatchRpc(RpcBase& rpc, std::vector<uint8_t>& encoded, Rpc
   return impl_->Dispatch(rpc, encoded, info);
 }
 
-void NetworkRunner::NoteLocalWrite() {
-  if (impl_->mode == Impl::Mode::Client) impl_->localWrites = true;
+void NetworkRunner::NoteLocalWrite(NetworkObject& object) {
+  if (impl_->mode == Impl::Mode::Client)
+    impl_->localWrites = true;
+  else if (impl_->IsHost())
+    impl_->NoteWrite(object);
 }
 
 void NetworkRunner::OnDestroy() {
