@@ -39,13 +39,14 @@ enum Record : uint8_t {
 // Client -> host payloads.
 enum ClientKind : uint8_t { kCliRpc = 1, kCliInput = 2, kCliStatus = 3 };
 
-constexpr size_t kInputRepeat = 3;
+// A client's input message carries at most this many inputs, the newest first.
+constexpr size_t kMaxInputsPerMessage = 3;
 constexpr uint32_t kMaxObjectsPerMessage = 1u << 20;
 
 // A client's payloads fit what the relay takes from it: an RPC (kind, length, bytes), or an
 // input message (kind, rtt, sequence, count, the inputs with their lengths).
 static_assert(1 + 2 + kMaxRpcBytes <= kMaxClientPayloadBytes);
-static_assert(1 + 5 + 5 + 1 + kInputRepeat * (2 + NetworkInput::kMaxSize) <=
+static_assert(1 + 5 + 5 + 1 + kMaxInputsPerMessage * (2 + NetworkInput::kMaxSize) <=
               kMaxClientPayloadBytes);
 
 // Properties the relay protocol can carry.
@@ -172,6 +173,8 @@ struct NetworkRunner::Impl {
   std::deque<std::pair<uint32_t, NetworkInput>> inputHistory;  // the newest first
   uint32_t inputSeq = 0;
   size_t unsentInputs = 0;  // polled since the last send, as many as the host keeps
+  size_t sentOnce = 0;      // new in the last send: they go once more with the next
+  bool tickedSinceSend = false;
   double hostRtt = 0;
   double lastStatusSent = -1e9;
 
@@ -1017,11 +1020,11 @@ struct NetworkRunner::Impl {
         uint32_t rttMs, seq;
         uint8_t count;
         if (!r.VarU32(rttMs) || !r.VarU32(seq) || !r.U8(count) || count == 0 ||
-            count > kInputRepeat)
+            count > kMaxInputsPerMessage)
           return Malformed("input", from);
         // Sequences start at 1, so a message never carries more inputs than its newest one.
         if (count > seq) return Malformed("input", from);
-        std::array<std::span<const uint8_t>, kInputRepeat> carried;
+        std::array<std::span<const uint8_t>, kMaxInputsPerMessage> carried;
         for (uint8_t i = 0; i < count; ++i)
           if (!r.BytesView(carried[i], NetworkInput::kMaxSize)) return Malformed("input", from);
         if (!r.AtEnd()) return Malformed("input", from);
@@ -1049,13 +1052,13 @@ struct NetworkRunner::Impl {
     }
     if (IsClient()) CountIdleTick();
     if (IsClient() && self.ProvideInput) {
+      tickedSinceSend = true;
       NetworkInput input;
       ForCallbacks([&](auto* cb) { cb->OnInput(&self, input); });
       if (input.IsSet()) {
         inputHistory.emplace_front(++inputSeq, input);
         unsentInputs = std::min(unsentInputs + 1, InputQueue::kCapacity);
-        while (inputHistory.size() > InputQueue::kCapacity + kInputRepeat - 1)
-          inputHistory.pop_back();
+        while (inputHistory.size() > 2 * InputQueue::kCapacity) inputHistory.pop_back();
       }
     }
   }
@@ -1406,7 +1409,7 @@ struct NetworkRunner::Impl {
         SendRaw(Channel::Reliable, EncodePayload(MsgType::ToHost, payload));
       toHost.clear();
       uint32_t rttMs = Millis(link ? link->RttSeconds() : 0);
-      if (unsentInputs > 0) {
+      if (unsentInputs > 0 || (sentOnce > 0 && tickedSinceSend)) {
         SendInputs(rttMs);
         lastStatusSent = Now();
       } else if (Now() - lastStatusSent >= 1.0) {
@@ -1417,16 +1420,20 @@ struct NetworkRunner::Impl {
         SendRaw(Channel::Unreliable, EncodePayload(MsgType::ToHost, payload));
         lastStatusSent = Now();
       }
+      tickedSinceSend = false;
     }
     if (link) link->Flush();
   }
 
-  // Every input polled since the last send, oldest first, in messages of the newest input and
-  // the ones before it: a frame that ran several ticks loses none of them.
+  // Every input polled since the last send and, once more against a lost datagram, those the
+  // last send carried for the first time: oldest first, in messages of the newest input and the
+  // ones before it. A frame that ran several ticks loses none of them.
   void SendInputs(uint32_t rttMs) {
+    const size_t total = std::min(unsentInputs + sentOnce, inputHistory.size());
     // Message k carries history[k] (its newest) and the older ones after it.
-    for (size_t k = (unsentInputs - 1) / kInputRepeat * kInputRepeat;; k -= kInputRepeat) {
-      size_t count = std::min(kInputRepeat, inputHistory.size() - k);
+    for (size_t k = (total - 1) / kMaxInputsPerMessage * kMaxInputsPerMessage;;
+         k -= kMaxInputsPerMessage) {
+      size_t count = std::min(kMaxInputsPerMessage, total - k);
       std::vector<uint8_t> payload;
       WireWriter w(payload);
       w.U8(kCliInput);
@@ -1437,6 +1444,7 @@ struct NetworkRunner::Impl {
       SendRaw(Channel::Unreliable, EncodePayload(MsgType::ToHost, payload));
       if (k == 0) break;
     }
+    sentOnce = unsentInputs;
     unsentInputs = 0;
   }
 

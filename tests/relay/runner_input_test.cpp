@@ -92,8 +92,9 @@ std::vector<uint8_t> InputMessage(uint32_t seq, const std::vector<PadInput>& inp
 
 bool IsInputMessage(std::span<const uint8_t> packet) {
   net::MsgType type;
-  return net::PeekType(packet, type) && type == net::MsgType::ToHost && packet.size() > 1 &&
-         packet[1] == 2;
+  // [version][type][kind]...
+  return net::PeekType(packet, type) && type == net::MsgType::ToHost && packet.size() > 2 &&
+         packet[2] == 2;
 }
 
 class InputTest : public NetFixture {
