@@ -39,7 +39,8 @@ enum Record : uint8_t {
 // Client -> host payloads.
 enum ClientKind : uint8_t { kCliRpc = 1, kCliInput = 2, kCliStatus = 3 };
 
-// A client's input message carries at most this many inputs, the newest first.
+// A client's input message carries at most this many inputs, the newest first; an input after
+// the first that repeats the one before it (newer) goes as an empty one.
 constexpr size_t kMaxInputsPerMessage = 3;
 constexpr uint32_t kMaxObjectsPerMessage = 1u << 20;
 
@@ -1025,8 +1026,10 @@ struct NetworkRunner::Impl {
         // Sequences start at 1, so a message never carries more inputs than its newest one.
         if (count > seq) return Malformed("input", from);
         std::array<std::span<const uint8_t>, kMaxInputsPerMessage> carried;
-        for (uint8_t i = 0; i < count; ++i)
+        for (uint8_t i = 0; i < count; ++i) {
           if (!r.BytesView(carried[i], NetworkInput::kMaxSize)) return Malformed("input", from);
+          if (i > 0 && carried[i].empty()) carried[i] = carried[i - 1];
+        }
         if (!r.AtEnd()) return Malformed("input", from);
         PlayerInfo& p = pit->second;
         if (p.inputs.Add(seq, std::span(carried).first(count))) p.reportedRtt = rttMs / 1000.0;
@@ -1440,7 +1443,11 @@ struct NetworkRunner::Impl {
       w.VarU(rttMs);
       w.VarU(inputHistory[k].first);
       w.U8(static_cast<uint8_t>(count));
-      for (size_t i = k; i < k + count; ++i) w.Bytes(inputHistory[i].second.Bytes());
+      for (size_t i = k; i < k + count; ++i) {
+        std::span<const uint8_t> bytes = inputHistory[i].second.Bytes();
+        bool repeats = i > k && std::ranges::equal(bytes, inputHistory[i - 1].second.Bytes());
+        w.Bytes(repeats ? std::span<const uint8_t>() : bytes);
+      }
       SendRaw(Channel::Unreliable, EncodePayload(MsgType::ToHost, payload));
       if (k == 0) break;
     }
