@@ -152,7 +152,7 @@ struct NetworkRunner::Impl {
   std::vector<PlayerEvent> playerEvents;
   std::vector<PendingRpc> pendingRpcs;
   NetworkId nextId = 1;
-  std::vector<uint8_t> events;                                       // records of the open tick
+  std::vector<uint8_t> events;     // records of the open tick
   std::vector<NetworkId> written;  // objects written since the last delta record
   std::vector<uint8_t> deltas;
   std::vector<std::pair<PlayerRef, std::vector<uint8_t>>> outgoing;  // None: to all

@@ -18,11 +18,10 @@ class Seer : public net::NetworkBehaviour {
   net::Networked<int> level{this, &Seer::OnLevel};
   net::NetworkedRef<Seer> watched{this};
 
-  net::Rpc<int> RPC_Report{this, "RPC_Report", net::RpcSources::StateAuthority,
-                           net::RpcTargets::All, [this](int tag) {
-                             Note("rpc " + std::to_string(tag) + " sees " +
-                                  std::to_string(level.Get()));
-                           }};
+  net::Rpc<int> RPC_Report{
+      this, "RPC_Report", net::RpcSources::StateAuthority, net::RpcTargets::All, [this](int tag) {
+        Note("rpc " + std::to_string(tag) + " sees " + std::to_string(level.Get()));
+      }};
 
   void Spawned() override {
     if (Seer* w = watched.Get()) Note("spawned sees " + std::to_string(w->level.Get()));
@@ -53,9 +52,7 @@ class OrderTest : public NetFixture {
     Frames(5);
     for (Peer* p : peers) LogOf(*p->app).lines.clear();
   }
-  Seer& WatchedOnHost() {
-    return *peers[0]->runner->FindObject(watchedId)->GetBehaviour<Seer>();
-  }
+  Seer& WatchedOnHost() { return *peers[0]->runner->FindObject(watchedId)->GetBehaviour<Seer>(); }
 
   std::vector<Peer*> peers;
   net::NetworkId watchedId = 0;
@@ -68,11 +65,10 @@ TEST_F(OrderTest, EveryPeerSeesTheHostsWritesBeforeEachRpcSpawnAndDespawn) {
   watched.level = 1;
   watched.RPC_Report(1);
   watched.level = 2;
-  net::NetworkObject* seer =
-      host.Spawn(kSeerTemplate, {}, {1, 0, 0, 0}, net::PlayerRef::None(),
-                 [&](net::NetworkRunner&, net::NetworkObject& o) {
-                   o.GetBehaviour<Seer>()->watched = &watched;
-                 });
+  net::NetworkObject* seer = host.Spawn(kSeerTemplate, {}, {1, 0, 0, 0}, net::PlayerRef::None(),
+                                        [&](net::NetworkRunner&, net::NetworkObject& o) {
+                                          o.GetBehaviour<Seer>()->watched = &watched;
+                                        });
   ASSERT_NE(seer, nullptr);
   watched.level = 3;
   host.Despawn(seer);
@@ -81,8 +77,8 @@ TEST_F(OrderTest, EveryPeerSeesTheHostsWritesBeforeEachRpcSpawnAndDespawn) {
   watched.level = 5;
   Frames(10);
   // The notification runs once, for the value the peer sees at its frame.
-  const std::vector<std::string> expected{"rpc 1 sees 1",    "spawned sees 2", "despawned sees 3",
-                                          "rpc 4 sees 4",    "level 5"};
+  const std::vector<std::string> expected{"rpc 1 sees 1", "spawned sees 2", "despawned sees 3",
+                                          "rpc 4 sees 4", "level 5"};
   for (size_t i = 0; i < peers.size(); ++i)
     EXPECT_EQ(LogOf(*peers[i]->app).lines, expected) << "peer " << i;
 
