@@ -1,6 +1,7 @@
 // The session runner on the loopback cloud: host tick cost and bytes per client with 8 peers
-// and 200 networked objects, and the round trips a join takes. And an idle room of 8 over ENet
-// through the relay server on 127.0.0.1, in real time: a client's traffic with its headers.
+// and 200 networked objects, and the round trips a join takes. And a room of 8 over ENet through
+// the relay server on 127.0.0.1, in real time, idle and playing: a client's traffic each way
+// with its headers.
 
 #include <benchmark/benchmark.h>
 
@@ -208,11 +209,31 @@ class RecordingTransport : public net::Transport {
   relay::EnetTransport inner_;
 };
 
-// An idle room (a host and seven clients, nothing changing) over ENet through the relay server
-// on 127.0.0.1, frames paced at 60 Hz of real time. Per client and second, both directions at
-// its socket: bytes with IP and UDP headers (28 bytes a datagram) and ENet's, datagrams, and
-// the runner's own payload bytes.
-void BM_IdleRoomOverEnet_8Peers(benchmark::State& state) {
+// A client's pad as games send it: a stick held for a while, now and then a press.
+struct BenchPad {
+  int32_t move = 0;
+  uint32_t buttons = 0;
+  float aim = 0;
+};
+
+class PadSource : public net::INetworkRunnerCallbacks {
+ public:
+  void OnInput(net::NetworkRunner* runner, net::NetworkInput& input) override {
+    int32_t tick = runner->Tick();
+    BenchPad pad;
+    pad.move = (tick / 20) % 3 - 1;
+    pad.buttons = tick % 45 == 0 ? 1u : 0u;
+    pad.aim = static_cast<float>((tick / 30) % 8) * 0.25f;
+    input.Set(pad);
+  }
+};
+
+// A room of 8 (a host and seven clients) over ENet through the relay server on 127.0.0.1,
+// frames paced at 60 Hz of real time: the host changes `changedPerTick` of its objects every
+// tick and, when `inputs`, every client sends its pad every tick. Per client and second at its
+// socket, with IP and UDP headers (28 bytes a datagram) and ENet's: bytes and datagrams each way,
+// and the runner's own payload bytes.
+void RoomOverEnet(benchmark::State& state, int changedPerTick, bool inputs, const char* name) {
   relay::EnetServerOptions options;
   options.ports = {{"eu", 0}};
   options.relay.regions = {"eu"};
@@ -240,12 +261,19 @@ void BM_IdleRoomOverEnet_8Peers(benchmark::State& state) {
       server->Poll(0);
     }
   };
-  // One object per player, as in a lobby; nothing changes once they are there.
+  // One object per player, as in a lobby or a game's players.
   if (!rig.Build(kPeers - 1, kPeers)) {
     state.SkipWithError("could not build the room over ENet");
     return;
   }
-  rig.peers[0].app->State<BenchControl>().changedPerTick = 0;
+  rig.peers[0].app->State<BenchControl>().changedPerTick = changedPerTick;
+  PadSource pads;
+  if (inputs) {
+    for (size_t i = 1; i < rig.peers.size(); ++i) {
+      rig.peers[i].runner->AddCallbacks(&pads);
+      rig.peers[i].runner->ProvideInput = true;
+    }
+  }
   for (int i = 0; i < 60; ++i) rig.Frame();
   std::vector<relay::EnetLinkTraffic> before;
   std::vector<uint64_t> payloadBefore;
@@ -257,26 +285,41 @@ void BM_IdleRoomOverEnet_8Peers(benchmark::State& state) {
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) rig.Frame();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  double wire = 0, datagrams = 0, payload = 0;
+  double up = 0, down = 0, upDatagrams = 0, downDatagrams = 0, payload = 0;
   for (size_t i = 1; i < rig.peers.size(); ++i) {
     relay::EnetLinkTraffic t = transports[i]->last->Traffic();
     const relay::EnetLinkTraffic& b = before[i - 1];
-    double packets =
-        static_cast<double>(t.packetsSent - b.packetsSent + t.packetsReceived - b.packetsReceived);
-    datagrams += packets;
-    wire += static_cast<double>(t.bytesSent - b.bytesSent + t.bytesReceived - b.bytesReceived) +
-            28 * packets;
+    double sent = static_cast<double>(t.packetsSent - b.packetsSent);
+    double received = static_cast<double>(t.packetsReceived - b.packetsReceived);
+    upDatagrams += sent;
+    downDatagrams += received;
+    up += static_cast<double>(t.bytesSent - b.bytesSent) + 28 * sent;
+    down += static_cast<double>(t.bytesReceived - b.bytesReceived) + 28 * received;
     auto& s = rig.peers[i].runner->GetStats();
     payload += static_cast<double>(s.bytesReceived + s.bytesSent - payloadBefore[i - 1]);
   }
-  double clients = static_cast<double>(rig.peers.size() - 1);
-  state.counters["wire_bytes_per_client_per_s"] = wire / clients / seconds;
-  state.counters["datagrams_per_client_per_s"] = datagrams / clients / seconds;
-  state.counters["payload_bytes_per_client_per_s"] = payload / clients / seconds;
+  double perClient = static_cast<double>(rig.peers.size() - 1) * seconds;
+  state.counters["wire_bytes_per_client_per_s"] = (up + down) / perClient;
+  state.counters["up_bytes_per_client_per_s"] = up / perClient;
+  state.counters["down_bytes_per_client_per_s"] = down / perClient;
+  state.counters["up_datagrams_per_client_per_s"] = upDatagrams / perClient;
+  state.counters["down_datagrams_per_client_per_s"] = downDatagrams / perClient;
+  state.counters["payload_bytes_per_client_per_s"] = payload / perClient;
   std::printf(
-      "idle room over ENet: %.0f bytes/s per client with IP, UDP and ENet headers (%.1f "
-      "datagrams/s), %.0f bytes/s of runner payload\n",
-      wire / clients / seconds, datagrams / clients / seconds, payload / clients / seconds);
+      "%s over ENet, per client: up %.0f bytes/s (%.1f datagrams/s), down %.0f bytes/s (%.1f "
+      "datagrams/s) with IP, UDP and ENet headers; %.0f bytes/s of runner payload\n",
+      name, up / perClient, upDatagrams / perClient, down / perClient, downDatagrams / perClient,
+      payload / perClient);
+}
+
+// Nothing changes once the players are there.
+void BM_IdleRoomOverEnet_8Peers(benchmark::State& state) {
+  RoomOverEnet(state, 0, false, "idle room");
+}
+
+// Clients send their pads at 60 Hz; the host changes every player's object every tick.
+void BM_PlayingRoomOverEnet_8Peers(benchmark::State& state) {
+  RoomOverEnet(state, kObjects, true, "playing room");
 }
 
 }  // namespace
@@ -295,6 +338,10 @@ BENCHMARK(BM_HostTick_8Peers_200Objects_NoneChange)
     ->Iterations(600);
 BENCHMARK(BM_LoopbackJoinRoundTrips)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleRoomOverEnet_8Peers)
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PlayingRoomOverEnet_8Peers)
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

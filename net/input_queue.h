@@ -1,12 +1,12 @@
 #pragma once
 
 // One client's inputs on the host, by sequence. Every input message carries the client's newest
-// input and the few before it (repeated against loss); each sequence goes in once, in order,
-// and the host takes one per tick, so inputs that arrive together are all simulated. Stale and
-// duplicate sequences change nothing. The queue holds at most kCapacity waiting inputs; a backlog
-// that never drains below two inputs for kCatchUpTicks ticks is caught up down to one, so the
-// delay it adds stays small while a client that sends several inputs at once loses none. Where
-// inputs must go, a repeated (held) input goes before a changed one.
+// input and the few before it (each input goes in two sends, against a lost one); each sequence
+// goes in once, in order, and the host takes one per tick, so inputs that arrive together are all
+// simulated. Stale and duplicate sequences change nothing. The queue holds at most kCapacity
+// waiting inputs; a backlog that never drains below two inputs for kCatchUpTicks ticks is caught
+// up down to one, so the delay it adds stays small while a client that sends several inputs at
+// once loses none. Where inputs must go, a repeated (held) input goes before a changed one.
 
 #include <cstddef>
 #include <cstdint>

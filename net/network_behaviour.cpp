@@ -12,7 +12,7 @@ NetworkedPropertyBase::NetworkedPropertyBase(NetworkBehaviour* owner) : owner_(o
 
 void NetworkedPropertyBase::NoteLocalWrite() {
   NetworkObject* obj = owner_ ? owner_->Object() : nullptr;
-  if (obj && obj->Runner()) obj->Runner()->NoteLocalWrite();
+  if (obj && obj->Runner()) obj->Runner()->NoteLocalWrite(*obj);
 }
 
 RpcBase::RpcBase(NetworkBehaviour* owner, std::string name, RpcSources sources, RpcTargets targets)

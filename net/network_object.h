@@ -57,6 +57,7 @@ class NetworkObject : public engine::Component {
   PlayerRef inputAuthority_;
   bool valid_ = false;
   bool simulatedOnClients_ = false;
+  bool written_ = false;  // host: in the runner's list of objects written since the last send
   std::vector<NetworkBehaviour*> behaviours_;
 };
 

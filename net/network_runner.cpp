@@ -23,7 +23,10 @@ namespace {
 // Session stream (host -> clients): a message per host tick that has something to carry (an
 // idle host sends only some of its empty ticks, as heartbeats), or a snapshot for a joiner.
 enum StreamKind : uint8_t { kStreamTick = 1, kStreamSnapshot = 2 };
-// Records of a tick message, in the order the host issued them; deltas come last.
+// Records of a tick message, in the order the host issued them. Before each record that runs
+// code on a client comes a delta record of the property changes made since the last one, so the
+// client sees the state the host had when it issued the event; the changes at the end of the
+// tick come last.
 enum Record : uint8_t {
   kRecSpawn = 1,
   kRecDespawn = 2,
@@ -36,13 +39,15 @@ enum Record : uint8_t {
 // Client -> host payloads.
 enum ClientKind : uint8_t { kCliRpc = 1, kCliInput = 2, kCliStatus = 3 };
 
-constexpr size_t kInputRepeat = 3;
+// A client's input message carries at most this many inputs, the newest first; an input after
+// the first that repeats the one before it (newer) goes as an empty one.
+constexpr size_t kMaxInputsPerMessage = 3;
 constexpr uint32_t kMaxObjectsPerMessage = 1u << 20;
 
 // A client's payloads fit what the relay takes from it: an RPC (kind, length, bytes), or an
 // input message (kind, rtt, sequence, count, the inputs with their lengths).
 static_assert(1 + 2 + kMaxRpcBytes <= kMaxClientPayloadBytes);
-static_assert(1 + 5 + 5 + 1 + kInputRepeat * (2 + NetworkInput::kMaxSize) <=
+static_assert(1 + 5 + 5 + 1 + kMaxInputsPerMessage * (2 + NetworkInput::kMaxSize) <=
               kMaxClientPayloadBytes);
 
 // Properties the relay protocol can carry.
@@ -147,7 +152,9 @@ struct NetworkRunner::Impl {
   std::vector<PlayerEvent> playerEvents;
   std::vector<PendingRpc> pendingRpcs;
   NetworkId nextId = 1;
-  std::vector<uint8_t> events;                                       // records of the open tick
+  std::vector<uint8_t> events;     // records of the open tick
+  std::vector<NetworkId> written;  // objects written since the last delta record
+  std::vector<uint8_t> deltas;
   std::vector<std::pair<PlayerRef, std::vector<uint8_t>>> outgoing;  // None: to all
   int32_t lastSentTick = 0;
   bool idleSent = false;  // the last tick sent was empty: the clients count the ticks after it
@@ -167,6 +174,8 @@ struct NetworkRunner::Impl {
   std::deque<std::pair<uint32_t, NetworkInput>> inputHistory;  // the newest first
   uint32_t inputSeq = 0;
   size_t unsentInputs = 0;  // polled since the last send, as many as the host keeps
+  size_t sentOnce = 0;      // new in the last send: they go once more with the next
+  bool tickedSinceSend = false;
   double hostRtt = 0;
   double lastStatusSent = -1e9;
 
@@ -716,6 +725,56 @@ struct NetworkRunner::Impl {
     return r.AtEnd();
   }
 
+  static bool HasChanges(const NetworkObject& obj) {
+    for (NetworkBehaviour* b : obj.Behaviours())
+      for (NetworkedPropertyBase* p : b->Properties())
+        if (p->ChangedSinceSync()) return true;
+    return false;
+  }
+
+  // One object's changed properties into a delta record's body; they count as sent.
+  void WriteDelta(WireWriter& d, NetworkObject& obj) {
+    scratch.clear();
+    WireWriter block(scratch);
+    WriteState(block, obj, false);
+    d.VarU(obj.Id());
+    d.Bytes(scratch);
+  }
+
+  void WriteDeltaRecord(uint32_t count) {
+    if (!count) return;
+    WireWriter w(events);
+    w.U8(kRecDeltas);
+    w.VarU(count);
+    w.Raw(deltas);
+  }
+
+  // Host: the changes to the objects written since the last delta record (but `skip`, not yet
+  // sent), as a record that comes before the next event.
+  void RecordWrites(const NetworkObject* skip = nullptr) {
+    if (written.empty()) return;
+    deltas.clear();
+    WireWriter d(deltas);
+    uint32_t count = 0;
+    for (NetworkId id : written) {
+      auto it = objects.find(id);
+      if (it == objects.end()) continue;
+      NetworkObject& obj = *it->second;
+      obj.written_ = false;
+      if (&obj == skip || !HasChanges(obj)) continue;
+      WriteDelta(d, obj);
+      ++count;
+    }
+    written.clear();
+    WriteDeltaRecord(count);
+  }
+
+  void NoteWrite(NetworkObject& obj) {
+    if (obj.written_ || !obj.IsValid()) return;
+    obj.written_ = true;
+    written.push_back(obj.Id());
+  }
+
   static void MarkRendered(NetworkObject& obj) {
     for (NetworkBehaviour* b : obj.Behaviours())
       for (NetworkedPropertyBase* p : b->Properties()) p->MarkRendered();
@@ -748,6 +807,7 @@ struct NetworkRunner::Impl {
     if (init) init(self, *obj);
     if (!obj->IsValid()) return nullptr;  // despawned by its initialiser
     for (NetworkBehaviour* b : obj->Behaviours()) b->BeforeStateSend();
+    RecordWrites(obj);
     WireWriter w(events);
     w.U8(kRecSpawn);
     WriteSpawnBody(w, *obj);
@@ -774,6 +834,7 @@ struct NetworkRunner::Impl {
       Log().Error("[NetworkRunner] Only the running host can despawn networked objects");
       return;
     }
+    RecordWrites();
     WireWriter w(events);
     w.U8(kRecDespawn);
     w.VarU(obj->Id());
@@ -811,6 +872,7 @@ struct NetworkRunner::Impl {
   }
 
   void RecordRpc(PlayerRef source, PlayerRef target, std::span<const uint8_t> encoded) {
+    RecordWrites();
     WireWriter w(events);
     w.U8(kRecRpc);
     w.VarI(source.id);
@@ -959,13 +1021,15 @@ struct NetworkRunner::Impl {
         uint32_t rttMs, seq;
         uint8_t count;
         if (!r.VarU32(rttMs) || !r.VarU32(seq) || !r.U8(count) || count == 0 ||
-            count > kInputRepeat)
+            count > kMaxInputsPerMessage)
           return Malformed("input", from);
         // Sequences start at 1, so a message never carries more inputs than its newest one.
         if (count > seq) return Malformed("input", from);
-        std::array<std::span<const uint8_t>, kInputRepeat> carried;
-        for (uint8_t i = 0; i < count; ++i)
+        std::array<std::span<const uint8_t>, kMaxInputsPerMessage> carried;
+        for (uint8_t i = 0; i < count; ++i) {
           if (!r.BytesView(carried[i], NetworkInput::kMaxSize)) return Malformed("input", from);
+          if (i > 0 && carried[i].empty()) carried[i] = carried[i - 1];
+        }
         if (!r.AtEnd()) return Malformed("input", from);
         PlayerInfo& p = pit->second;
         if (p.inputs.Add(seq, std::span(carried).first(count))) p.reportedRtt = rttMs / 1000.0;
@@ -991,13 +1055,13 @@ struct NetworkRunner::Impl {
     }
     if (IsClient()) CountIdleTick();
     if (IsClient() && self.ProvideInput) {
+      tickedSinceSend = true;
       NetworkInput input;
       ForCallbacks([&](auto* cb) { cb->OnInput(&self, input); });
       if (input.IsSet()) {
         inputHistory.emplace_front(++inputSeq, input);
         unsentInputs = std::min(unsentInputs + 1, InputQueue::kCapacity);
-        while (inputHistory.size() > InputQueue::kCapacity + kInputRepeat - 1)
-          inputHistory.pop_back();
+        while (inputHistory.size() > 2 * InputQueue::kCapacity) inputHistory.pop_back();
       }
     }
   }
@@ -1011,6 +1075,7 @@ struct NetworkRunner::Impl {
       if (ev.joined) {
         if (players.count(ev.player)) continue;
         players[ev.player].token = std::move(ev.token);
+        RecordWrites();
         WireWriter w(events);
         w.U8(kRecPlayerJoined);
         w.VarI(ev.player.id);
@@ -1022,6 +1087,7 @@ struct NetworkRunner::Impl {
         announced.erase(ev.player);
         if (!players.erase(ev.player)) continue;
         std::erase(needSnapshot, ev.player);
+        RecordWrites();
         WireWriter w(events);
         w.U8(kRecPlayerLeft);
         w.VarI(ev.player.id);
@@ -1058,6 +1124,18 @@ struct NetworkRunner::Impl {
   }
 
   void CloseTick() {
+    // The tick's last changes: those of the objects written since the last record, and any
+    // other change a scan finds.
+    RecordWrites();
+    deltas.clear();
+    WireWriter d(deltas);
+    uint32_t count = 0;
+    for (auto& [id, obj] : objects) {
+      if (!HasChanges(*obj)) continue;
+      WriteDelta(d, *obj);
+      ++count;
+    }
+    WriteDeltaRecord(count);
     std::vector<uint8_t> msg;
     msg.reserve(events.size() + 64);
     WireWriter w(msg);
@@ -1069,33 +1147,6 @@ struct NetworkRunner::Impl {
     if (tick % kTickRate == 0) {
       w.U8(kRecHostRtt);
       w.VarU(Millis(link ? link->RttSeconds() : 0));
-    }
-    // Deltas: only objects with changed properties.
-    std::vector<uint8_t> deltas;
-    WireWriter d(deltas);
-    uint32_t count = 0;
-    for (auto& [id, obj] : objects) {
-      scratch.clear();
-      WireWriter block(scratch);
-      bool changed = false;
-      for (NetworkBehaviour* b : obj->Behaviours()) {
-        for (NetworkedPropertyBase* p : b->Properties())
-          if (p->ChangedSinceSync()) {
-            changed = true;
-            break;
-          }
-        if (changed) break;
-      }
-      if (!changed) continue;
-      WriteState(block, *obj, false);
-      d.VarU(id);
-      d.Bytes(scratch);
-      ++count;
-    }
-    if (count) {
-      w.U8(kRecDeltas);
-      w.VarU(count);
-      w.Raw(deltas);
     }
     if (msg.size() > emptySize) {
       outgoing.emplace_back(PlayerRef::None(), std::move(msg));
@@ -1361,7 +1412,7 @@ struct NetworkRunner::Impl {
         SendRaw(Channel::Reliable, EncodePayload(MsgType::ToHost, payload));
       toHost.clear();
       uint32_t rttMs = Millis(link ? link->RttSeconds() : 0);
-      if (unsentInputs > 0) {
+      if (unsentInputs > 0 || (sentOnce > 0 && tickedSinceSend)) {
         SendInputs(rttMs);
         lastStatusSent = Now();
       } else if (Now() - lastStatusSent >= 1.0) {
@@ -1372,26 +1423,35 @@ struct NetworkRunner::Impl {
         SendRaw(Channel::Unreliable, EncodePayload(MsgType::ToHost, payload));
         lastStatusSent = Now();
       }
+      tickedSinceSend = false;
     }
     if (link) link->Flush();
   }
 
-  // Every input polled since the last send, oldest first, in messages of the newest input and
-  // the ones before it: a frame that ran several ticks loses none of them.
+  // Every input polled since the last send and, once more against a lost datagram, those the
+  // last send carried for the first time: oldest first, in messages of the newest input and the
+  // ones before it. A frame that ran several ticks loses none of them.
   void SendInputs(uint32_t rttMs) {
+    const size_t total = std::min(unsentInputs + sentOnce, inputHistory.size());
     // Message k carries history[k] (its newest) and the older ones after it.
-    for (size_t k = (unsentInputs - 1) / kInputRepeat * kInputRepeat;; k -= kInputRepeat) {
-      size_t count = std::min(kInputRepeat, inputHistory.size() - k);
+    for (size_t k = (total - 1) / kMaxInputsPerMessage * kMaxInputsPerMessage;;
+         k -= kMaxInputsPerMessage) {
+      size_t count = std::min(kMaxInputsPerMessage, total - k);
       std::vector<uint8_t> payload;
       WireWriter w(payload);
       w.U8(kCliInput);
       w.VarU(rttMs);
       w.VarU(inputHistory[k].first);
       w.U8(static_cast<uint8_t>(count));
-      for (size_t i = k; i < k + count; ++i) w.Bytes(inputHistory[i].second.Bytes());
+      for (size_t i = k; i < k + count; ++i) {
+        std::span<const uint8_t> bytes = inputHistory[i].second.Bytes();
+        bool repeats = i > k && std::ranges::equal(bytes, inputHistory[i - 1].second.Bytes());
+        w.Bytes(repeats ? std::span<const uint8_t>() : bytes);
+      }
       SendRaw(Channel::Unreliable, EncodePayload(MsgType::ToHost, payload));
       if (k == 0) break;
     }
+    sentOnce = unsentInputs;
     unsentInputs = 0;
   }
 
@@ -1653,6 +1713,7 @@ void NetworkRunner::ObjectDestroyed(NetworkObject* object) {
   auto it = impl_->objects.find(object->Id());
   if (it == impl_->objects.end() || it->second != object) return;
   if (impl_->IsHost()) {
+    impl_->RecordWrites(object);
     WireWriter w(impl_->events);
     w.U8(kRecDespawn);
     w.VarU(object->Id());
@@ -1720,8 +1781,11 @@ bool NetworkRunner::DispatchRpc(RpcBase& rpc, std::vector<uint8_t>& encoded, Rpc
   return impl_->Dispatch(rpc, encoded, info);
 }
 
-void NetworkRunner::NoteLocalWrite() {
-  if (impl_->mode == Impl::Mode::Client) impl_->localWrites = true;
+void NetworkRunner::NoteLocalWrite(NetworkObject& object) {
+  if (impl_->mode == Impl::Mode::Client)
+    impl_->localWrites = true;
+  else if (impl_->IsHost())
+    impl_->NoteWrite(object);
 }
 
 void NetworkRunner::OnDestroy() {

@@ -179,7 +179,8 @@ class NetworkRunner : public engine::Component {
 
   // --- Internal: used by NetworkBehaviour, Networked<T> and Rpc.
   bool DispatchRpc(RpcBase& rpc, std::vector<uint8_t>& encoded, RpcInfo& info);
-  void NoteLocalWrite();
+  // A networked property of `object` was written here.
+  void NoteLocalWrite(NetworkObject& object);
 
  protected:
   void OnDestroy() override;

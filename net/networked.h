@@ -9,8 +9,8 @@
 //     net::Networked<net::NetworkDictionary<net::PlayerRef, int, 8>> scores{this};
 //   };
 //
-// The host's values travel to every client (only changed properties, at the end of each tick).
-// Any peer may write its own copy; on a client the next host tick puts the host's value back.
+// The host's changes reach every client: those before an RPC, spawn or despawn just before it,
+// the rest at the end of the tick. A client may write its copy; the next host tick resets it.
 // A change notification runs on every peer, host included, once per rendered frame in which
 // the peer sees a value different from the one it saw last (not for the value at spawn).
 

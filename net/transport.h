@@ -83,7 +83,9 @@ class ClientLink {
   // Queues data on a channel. False when the link is not connected or the data is refused
   // (too large, queue full); the data is dropped then.
   virtual bool Send(Channel channel, std::span<const uint8_t> data) = 0;
-  // Pushes queued data out now (ENet: enet_host_flush). Optional.
+  // Pushes queued data out now (ENet: enet_host_flush), with the acknowledgements of what the
+  // polls took since the last flush. Optional: a link that is not flushed sends both with its
+  // next round of polls.
   virtual void Flush() {}
   // Pumps the link and takes the next event. False when there is none.
   virtual bool Poll(TransportEvent& out) = 0;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/cloud_settings.h"
 #include "net/transport.h"
@@ -31,7 +32,10 @@ struct EnetLinkTraffic {
 };
 
 // One ENet connection (its own UDP socket) to a region's relay endpoint.
-// Channel 0 is reliable and ordered, channel 1 unreliable.
+// Channel 0 is reliable and ordered, channel 1 unreliable. The acknowledgements of the data a
+// round of polls takes in wait for the next Flush, so they ride in one datagram with what the
+// frame sends instead of going out in one of their own; a round of polls with no Flush since the
+// last sends them first.
 class EnetClientLink : public net::ClientLink {
  public:
   EnetClientLink(net::RegionEndpoint endpoint, EnetLinkOptions options = {});
@@ -52,6 +56,15 @@ class EnetClientLink : public net::ClientLink {
  private:
   using Clock = std::chrono::steady_clock;
 
+  struct HeldAck {
+    ENetProtocolCommandHeader command;  // sequence number in host order
+    uint16_t sentTime;
+  };
+  // ENet's hook on each datagram it reads, before it handles it.
+  static int ENET_CALLBACK HoldAcknowledgements(ENetHost* host, ENetEvent* event);
+  void HoldAcknowledgementsOf(ENetHost& host);
+  void QueueHeldAcknowledgements();
+
   void Fail(net::TransportEvent::Type type, net::NetDisconnectReason reason,
             net::DisconnectCode code = net::DisconnectCode::None);
   void Close();
@@ -67,6 +80,8 @@ class EnetClientLink : public net::ClientLink {
   uint32_t lastHeard_ = 0;
   // Events found outside Poll (a failed Connect) wait here.
   std::deque<net::TransportEvent> pending_;
+  std::vector<HeldAck> heldAcks_;
+  bool polling_ = false;  // in a round of polls (until one finds nothing)
 };
 
 // The relay cloud over ENet/UDP, one endpoint per region.

@@ -74,17 +74,15 @@ TEST(EmbeddedRelay, TheFirstAppServesAndASecondFindsIt) {
   ASSERT_TRUE(link);
   LinkEvents events{link.get()};
   link->Connect();
-  ASSERT_TRUE(PumpUntil([&] { return events.Count(Type::Connected) == 1; },
-                        [&] {
-                          step();
-                          events.Poll();
-                        }));
+  // A frame of a link's user: receive, then send (and acknowledge) what the frame has.
+  auto frame = [&] {
+    step();
+    events.Poll();
+    link->Flush();
+  };
+  ASSERT_TRUE(PumpUntil([&] { return events.Count(Type::Connected) == 1; }, frame));
   link->Send(net::Channel::Reliable, net::Encode(net::HelloMsg{net::kProtocolVersion, "us", ""}));
-  ASSERT_TRUE(PumpUntil([&] { return !events.Received(net::Channel::Reliable).empty(); },
-                        [&] {
-                          step();
-                          events.Poll();
-                        }));
+  ASSERT_TRUE(PumpUntil([&] { return !events.Received(net::Channel::Reliable).empty(); }, frame));
   net::HelloResultMsg hello;
   ASSERT_TRUE(net::Decode(events.Received(net::Channel::Reliable)[0], hello));
   EXPECT_EQ(hello.status, net::HelloStatus::Ok);

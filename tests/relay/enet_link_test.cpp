@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "relay/enet_client.h"
 #include "tests/relay/enet_test_util.h"
 
@@ -120,6 +123,46 @@ TEST(EnetClientLink, CarriesBothChannelsInOrderAndMeasuresRtt) {
   PumpUntil([] { return false; }, [&] { p.Step(); }, 0.3);
   EXPECT_GE(p.link->RttSeconds(), 0.0);
   EXPECT_LT(p.link->RttSeconds(), 0.1);
+}
+
+// What a round of polls takes is acknowledged with the next flush, in one datagram with the
+// frame's own data; a link that does not flush acknowledges it with its next round of polls.
+TEST(EnetClientLink, AcknowledgesWhatItTookWithTheNextFlush) {
+  Pair p;
+  ASSERT_TRUE(p.Connect());
+  PumpUntil([] { return false; }, [&] { p.Step(); }, 0.05);
+  auto arrive = [&](std::vector<std::vector<uint8_t>> packets) {
+    for (auto& data : packets) ASSERT_TRUE(EnetHost::Send(p.server.peer, 0, data, true));
+    p.server.host->Flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+  auto sent = [&] { return p.link->Traffic().packetsSent; };
+  auto serverWaits = [&] {
+    p.server.Poll();
+    return EnetHost::QueuedBytes(p.server.peer);
+  };
+
+  std::vector<uint8_t> fragmented(3000);
+  for (size_t i = 0; i < fragmented.size(); ++i) fragmented[i] = static_cast<uint8_t>(i * 7);
+  arrive({{1}, {2}, fragmented});
+  const uint32_t before = sent();
+  p.events.Poll();
+  ASSERT_EQ(p.events.Received(Channel::Reliable),
+            (std::vector<std::vector<uint8_t>>{{1}, {2}, fragmented}));
+  EXPECT_EQ(sent(), before);
+  EXPECT_GT(serverWaits(), 0u);
+  ASSERT_TRUE(p.link->Send(Channel::Unreliable, std::vector<uint8_t>{42}));
+  p.link->Flush();
+  EXPECT_EQ(sent(), before + 1);
+  EXPECT_TRUE(PumpUntil([&] { return serverWaits() == 0; }, [] {}));
+  EXPECT_EQ(p.server.received.back().second, std::vector<uint8_t>{42});
+
+  arrive({{3}});
+  p.events.Poll();
+  EXPECT_EQ(p.events.Received(Channel::Reliable).size(), 4u);
+  EXPECT_GT(serverWaits(), 0u);
+  p.events.Poll();
+  EXPECT_TRUE(PumpUntil([&] { return serverWaits() == 0; }, [] {}));
 }
 
 TEST(EnetClientLink, MapsTheRelaysDisconnectCodes) {

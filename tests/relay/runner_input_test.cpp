@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -92,8 +93,9 @@ std::vector<uint8_t> InputMessage(uint32_t seq, const std::vector<PadInput>& inp
 
 bool IsInputMessage(std::span<const uint8_t> packet) {
   net::MsgType type;
-  return net::PeekType(packet, type) && type == net::MsgType::ToHost && packet.size() > 1 &&
-         packet[1] == 2;
+  // [version][type][kind]...
+  return net::PeekType(packet, type) && type == net::MsgType::ToHost && packet.size() > 2 &&
+         packet[2] == 2;
 }
 
 class InputTest : public NetFixture {
@@ -194,6 +196,33 @@ TEST_F(InputTest, EveryInputIsSimulatedOnceInOrderHoweverItArrives) {
       in.Set(pad);
     };
   }
+}
+
+// A held input repeated in a message goes as an empty one; the host still simulates it whole.
+TEST_F(InputTest, HeldInputsArriveWholeThroughLostMessages) {
+  int sent = 0;
+  tap_->drop = [&](std::span<const uint8_t> packet) {
+    return IsInputMessage(packet) && sent++ % 2 == 1;
+  };
+  // A stick held eight ticks at a time, with a press in the middle of each hold.
+  client_->rec.input = [this](net::NetworkRunner*, net::NetworkInput& in) {
+    ++polled_;
+    PadInput pad{polled_ / 8 + 1, {}};
+    pad.buttons.Set(0, polled_ % 8 == 3);
+    in.Set(pad);
+  };
+  Run(240, 1, 1);
+  const int32_t last = polled_;
+  client_->rec.input = nullptr;
+  Run(30, 1, 1);
+  auto first = std::find_if(log_->moves.begin(), log_->moves.end(), [](int32_t m) { return m; });
+  ASSERT_NE(first, log_->moves.end());
+  EXPECT_EQ(std::count(first, log_->moves.end(), 0), 0) << "a tick simulated an empty input";
+  EXPECT_EQ(Simulated(), Counting(1, last / 8 + 1));
+  int presses = 0;
+  for (size_t i = 0; i < log_->pressed.size(); ++i)
+    presses += log_->pressed[i] && (i == 0 || !log_->pressed[i - 1]);
+  EXPECT_EQ(presses, (last + 5) / 8);  // polled % 8 == 3
 }
 
 TEST_F(InputTest, AFloodOfInputsCostsABoundedBacklogAndStaleOnesNothing) {
