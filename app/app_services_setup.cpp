@@ -10,6 +10,7 @@
 #include "engine/platform_event_file.h"
 #include "services/app_services.h"
 #include "services/store_page_helper.h"
+#include "ui/menu/on_boarding_manager.h"
 
 namespace game {
 
@@ -31,9 +32,13 @@ bool SetUpAppServices(engine::App& app, const CommandLine& options, bool windowe
     }
     adverts = *loaded.settings;
   }
-  if (options.nickname && !UserData::TrySetNickname(*options.nickname, error)) {
-    error = "--nickname: " + error;
-    return false;
+  if (options.nickname) {
+    if (!UserData::TrySetNickname(*options.nickname, error)) {
+      error = "--nickname: " + error;
+      return false;
+    }
+    // A player named on the command line does not walk through the onboarding.
+    OnBoardingManager::StoreCompleted(app);
   }
 
   if (!app.Options().dataDir.empty())

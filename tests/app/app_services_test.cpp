@@ -123,6 +123,11 @@ TEST_F(AppServicesTest, AFirstLaunchOpensOnboardingAndANicknameSkipsIt) {
   Launch();
   EXPECT_TRUE(engine::ui::NodeActive(*app, "Canvas/OnBoarding/Welcome"));
   EXPECT_FALSE(engine::ui::NodeActive(*app, "Canvas/UIMenuHolder"));
+  // Closed before the flow ends (the screens have stored a default nickname by now): the
+  // next launch opens it again.
+  app.reset();
+  Launch();
+  EXPECT_TRUE(engine::ui::NodeActive(*app, "Canvas/OnBoarding/Welcome"));
 
   CommandLine named;
   named.nickname = "Tess";
