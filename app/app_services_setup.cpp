@@ -45,6 +45,8 @@ bool SetUpAppServices(engine::App& app, const CommandLine& options, bool windowe
     platform.SetEventFile(
         std::make_shared<engine::EventFile>(app.Options().dataDir / kAnalyticsEventsFile));
   engine::AdvertStandInOverlay::Install(app, std::move(adverts), !windowed);
+  // No system settings page on the desktop: the permission popup's settings button asks again.
+  platform.Permissions().desktopSettingsPage = true;
   if (windowed) {
     engine::OsBridge* os = &platform.OsBridge();
     platform.StoreReview().desktopReview = [os] {

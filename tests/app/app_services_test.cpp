@@ -138,6 +138,13 @@ TEST_F(AppServicesTest, AFirstLaunchOpensOnboardingAndANicknameSkipsIt) {
   EXPECT_TRUE(engine::ui::NodeActive(*app, "Canvas/UIMenuHolder/MainMenu"));
 }
 
+TEST_F(AppServicesTest, ThePermissionPopupHasTheDesktopsSettingsPage) {
+  CommandLine named;
+  named.nickname = "Tess";
+  Launch(named);
+  EXPECT_TRUE(app->GetPlatform().Permissions().desktopSettingsPage);
+}
+
 TEST_F(AppServicesTest, TheSecondContinueTapOfAnEndScreenShowsTheAdvertOverlay) {
   CommandLine named;
   named.nickname = "Tess";
