@@ -8,8 +8,8 @@
 #include "engine/platform.h"
 #include "engine/platform_advert_overlay.h"
 #include "engine/platform_event_file.h"
+#include "engine/platform_review_dialog.h"
 #include "services/app_services.h"
-#include "services/store_page_helper.h"
 #include "ui/menu/on_boarding_manager.h"
 
 namespace game {
@@ -47,12 +47,8 @@ bool SetUpAppServices(engine::App& app, const CommandLine& options, bool windowe
   engine::AdvertStandInOverlay::Install(app, std::move(adverts), !windowed);
   // No system settings page on the desktop: the permission popup's settings button asks again.
   platform.Permissions().desktopSettingsPage = true;
-  if (windowed) {
-    engine::OsBridge* os = &platform.OsBridge();
-    platform.StoreReview().desktopReview = [os] {
-      os->OpenUrl(Others::StorePageHelper::WebUrl(os->PackageName()));
-    };
-  }
+  // In a window a launched review shows the store's prompt as a dialog of the app's own.
+  if (windowed) engine::ReviewStandInDialog::Install(app, "partygame");
   AddMainSceneBuilder(app, CreateAppServices);
   return true;
 }
