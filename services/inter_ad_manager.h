@@ -15,7 +15,7 @@ struct AdError;
 namespace game {
 class EventManager;
 class GameManager;
-}
+}  // namespace game
 
 namespace game::SDK {
 

@@ -178,8 +178,8 @@ TEST_F(AppServicesTest, InAWindowTheReviewPromptIsADialogAndNoBrowserOpens) {
         ->SetActive(true);
   }
   app->Step(1.0 / 60);
-  ASSERT_TRUE(engine::ui::Press(
-      *app, "Canvas/UIMenuHolder/MainMenu/HostJoin/RateUsActions/RateUsButton"));
+  ASSERT_TRUE(
+      engine::ui::Press(*app, "Canvas/UIMenuHolder/MainMenu/HostJoin/RateUsActions/RateUsButton"));
   app->Step(1.0 / 60);
   ASSERT_TRUE(engine::ui::NodeActive(*app, dialog));
   ASSERT_TRUE(engine::ui::Press(*app, card + "NotNowButton"));
