@@ -8,8 +8,9 @@
 #include "engine/platform.h"
 #include "engine/platform_advert_overlay.h"
 #include "engine/platform_event_file.h"
+#include "engine/platform_review_dialog.h"
 #include "services/app_services.h"
-#include "services/store_page_helper.h"
+#include "ui/menu/on_boarding_manager.h"
 
 namespace game {
 
@@ -31,21 +32,23 @@ bool SetUpAppServices(engine::App& app, const CommandLine& options, bool windowe
     }
     adverts = *loaded.settings;
   }
-  if (options.nickname && !UserData::TrySetNickname(*options.nickname, error)) {
-    error = "--nickname: " + error;
-    return false;
+  if (options.nickname) {
+    if (!UserData::TrySetNickname(*options.nickname, error)) {
+      error = "--nickname: " + error;
+      return false;
+    }
+    // A player named on the command line does not walk through the onboarding.
+    OnBoardingManager::StoreCompleted(app);
   }
 
   if (!app.Options().dataDir.empty())
     platform.SetEventFile(
         std::make_shared<engine::EventFile>(app.Options().dataDir / kAnalyticsEventsFile));
   engine::AdvertStandInOverlay::Install(app, std::move(adverts), !windowed);
-  if (windowed) {
-    engine::OsBridge* os = &platform.OsBridge();
-    platform.StoreReview().desktopReview = [os] {
-      os->OpenUrl(Others::StorePageHelper::WebUrl(os->PackageName()));
-    };
-  }
+  // No system settings page on the desktop: the permission popup's settings button asks again.
+  platform.Permissions().desktopSettingsPage = true;
+  // In a window a launched review shows the store's prompt as a dialog of the app's own.
+  if (windowed) engine::ReviewStandInDialog::Install(app, "partygame");
   AddMainSceneBuilder(app, CreateAppServices);
   return true;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/session/match_maker_settings.h"
-#include "engine/text.h"
+#include "net/error_text.h"
 
 namespace game {
 
@@ -46,6 +46,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       return true;
     };
     std::string v;
+    // The end of the error of a bad value: the value quoted, cleaned and cut.
+    auto got = [&] { return ", not " + net::QuoteValue(v); };
     if (a == "--headless") {
       o.headless = true;
     } else if (a == "--help" || a == "-h") {
@@ -56,7 +58,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       long n = 0;
       if (!ParseLong(v, n) || n < 0) {
-        r.error = "--frames needs a whole number of frames, not '" + v + "'";
+        r.error = "--frames needs a whole number of frames" + got();
         return r;
       }
       o.frames = n;
@@ -64,7 +66,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       double s = 0;
       if (!ParseSeconds(v, s) || s < 0) {
-        r.error = "--seconds needs a number of seconds, not '" + v + "'";
+        r.error = "--seconds needs a number of seconds" + got();
         return r;
       }
       o.seconds = s;
@@ -127,8 +129,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       int port = 0;
       if (!ParseInt(v, port) || port < 1 || port > 65535) {
-        r.error = "--relay-port needs a port from 1 to 65535, not '" +
-                  engine::text::StripControlChars(v.substr(0, 32)) + "'";
+        r.error = "--relay-port needs a port from 1 to 65535" + got();
         return r;
       }
       o.relayPort = port;
@@ -142,7 +143,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--login") {
       if (!value(v)) return r;
       if (v != "on" && v != "off") {
-        r.error = "--login needs on or off, not '" + v + "'";
+        r.error = "--login needs on or off" + got();
         return r;
       }
       o.login = v == "on";
@@ -153,8 +154,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       double s = 0;
       if (!ParseSeconds(v, s) || !IsTokenRequestTimeout(s)) {
-        r.error = std::string("--token-timeout needs ") + TokenRequestTimeoutRule + ", not '" +
-                  engine::text::StripControlChars(v.substr(0, 32)) + "'";
+        r.error = std::string("--token-timeout needs ") + TokenRequestTimeoutRule + got();
         return r;
       }
       o.tokenTimeout = static_cast<float>(s);
@@ -165,7 +165,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       int ms = 0;
       if (!ParseInt(v, ms) || ms < 0) {
-        r.error = "--ping-limit needs a whole number of milliseconds, not '" + v + "'";
+        r.error = "--ping-limit needs a whole number of milliseconds" + got();
         return r;
       }
       o.pingLimit = ms;
@@ -205,12 +205,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--permission-answer") {
       if (!value(v)) return r;
       if (v != "granted" && v != "denied" && v != "denied-for-good") {
-        r.error = "--permission-answer needs granted, denied or denied-for-good, not '" + v + "'";
+        r.error = "--permission-answer needs granted, denied or denied-for-good" + got();
         return r;
       }
       o.permissionAnswer = v;
     } else {
-      r.error = "unknown option '" + a + "' (see --help)";
+      r.error = "unknown option " + net::QuoteValue(a) + " (see --help)";
       return r;
     }
   }

@@ -54,7 +54,6 @@ void BuildMenuScreens(engine::App& app) {
   CreateCountDown(root);
   UI_Settings& settings = CreateSettingsScreens(root);
   CreateMenuSettingsButton(menuHolder.GetObject(), settings);
-  // Before the inspectors: it reads the profile before they store a default nickname.
   CreateOnBoarding(root, menuHolder.GetObject());
   // Under the overlays and dialogs.
   CreateCallControlPanel(root);

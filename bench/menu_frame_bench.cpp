@@ -17,6 +17,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene_object.h"
 #include "engine/window.h"
+#include "ui/menu/on_boarding_manager.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ using namespace engine;
 
 // The main scene with its screens, past the boot scene's wait.
 int BuildMainMenu(App& app) {
-  app.Prefs().SetString("Nickname", "Bench");  // a returning player: no onboarding
+  // A returning player: no onboarding.
+  app.Prefs().SetString("Nickname", "Bench");
+  app.Prefs().SetInt(game::OnBoardingManager::CompletedKey, 1);
   game::RegisterAppScenes(app);
   game::AddMainSceneBuilder(app, game::BuildMenuScreens);
   app.LoadScene(game::kBootSceneIndex);

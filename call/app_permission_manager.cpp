@@ -86,7 +86,10 @@ void AppPermissionManager::ShowDeniedPopup(AppPermissionType type) {
 void AppPermissionManager::OpenAppSettings() {
   waitingForSettingsReturn = true;
   appLeftAfterOpeningSettings = false;
-  GetApp().GetPlatform().Permissions().OpenAppSettings();
+  if (!GetApp().GetPlatform().Permissions().OpenAppSettings()) return;
+  // The page was shown in place (the desktop): the app left it and is back already.
+  NoteActive(false);
+  NoteActive(true);
 }
 
 void AppPermissionManager::OnApplicationFocus(bool focused) {

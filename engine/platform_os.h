@@ -85,8 +85,8 @@ struct ReviewFlow {
 };
 
 // In-app store review stand-in. It logs, and tests choose each step's result;
-// on a desktop a launched review runs `desktopReview` (the app opens the
-// store's web page there).
+// on a desktop a launched review runs `desktopReview` (the review dialog,
+// ReviewStandInDialog, opens there).
 class StoreReview : public PlatformStandIn {
  public:
   StoreReview() : PlatformStandIn("StoreReview") {}

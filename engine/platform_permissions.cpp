@@ -94,8 +94,21 @@ void Permissions::AnswerDialog(PermissionAnswer answer) {
   }
 }
 
-void Permissions::OpenAppSettings() {
+bool Permissions::OpenAppSettings() {
   Record("OpenAppSettings");
+  if (!desktopSettingsPage) return false;
+  for (Permission p : {Permission::Camera, Permission::Microphone}) {
+    const State& s = At(p);
+    if (s.granted) continue;
+    const std::string name(PermissionName(p));
+    if (s.dontAskAgain) {
+      Record("Settings " + name + " denied for good");
+      continue;
+    }
+    Record("Settings " + name + " asked again: Granted");
+    Apply(p, PermissionAnswer::Granted);
+  }
+  return true;
 }
 
 }  // namespace engine

@@ -36,8 +36,13 @@ class Permissions : public PlatformStandIn {
   // Answers every open dialog.
   void AnswerDialog(PermissionAnswer answer);
 
-  // This app's page in the system settings.
-  void OpenAppSettings();
+  // This app's page in the system settings. True when the visit is over at once, the app never
+  // having left (the desktop's page, below); false when the app goes to the system's page.
+  bool OpenAppSettings();
+  // The desktop has no settings page for the app. When set, OpenAppSettings stands for it: every
+  // permission denied, not denied for good, is asked for again there and then, and allowed by
+  // the player who went to switch it on; one denied for good stays refused.
+  bool desktopSettingsPage = false;
 
  private:
   struct State {

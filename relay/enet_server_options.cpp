@@ -32,7 +32,8 @@ std::string ParseRegions(std::string_view text, std::vector<EnetRegionPort>& out
       return "--regions: bad region code " + net::QuoteValue(region, net::kMaxRegionLength);
     unsigned port = 0;
     if (!ParseNumber(item.substr(eq + 1), port) || port > 65535)
-      return "--regions: bad port for " + region + " (expected 0..65535)";
+      return "--regions: bad port for " + region + " (expected 0..65535), got " +
+             net::QuoteValue(item.substr(eq + 1));
     for (auto& r : out) {
       if (r.region == region) return "--regions: region " + region + " appears twice";
       if (port != 0 && r.port == port)
@@ -70,8 +71,12 @@ PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
       return true;
     };
     std::string v;
+    // Appended to the error of a bad value.
+    auto got = [&] { return ", not " + net::QuoteValue(v); };
     if (a == "--help" || a == "-h") {
       r.args.showHelp = true;
+    } else if (a == "--version") {
+      r.args.showVersion = true;
     } else if (a == "--bind") {
       if (!value(v)) return r;
       if (v.empty()) {
@@ -95,7 +100,7 @@ PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       double s = 0;
       if (!ParseNumber(v, s) || !std::isfinite(s) || s <= 0) {
-        r.error = "--status-interval needs a positive number of seconds";
+        r.error = "--status-interval needs a positive number of seconds" + got();
         return r;
       }
       r.args.statusIntervalSeconds = s;
@@ -103,8 +108,8 @@ PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       size_t n = 0;
       if (!ParseNumber(v, n) || n == 0 || n > ENET_PROTOCOL_MAXIMUM_PEER_ID) {
-        r.error =
-            "--max-peers needs a number from 1 to " + std::to_string(ENET_PROTOCOL_MAXIMUM_PEER_ID);
+        r.error = "--max-peers needs a number from 1 to " +
+                  std::to_string(ENET_PROTOCOL_MAXIMUM_PEER_ID) + got();
         return r;
       }
       r.args.maxPeersPerPort = n;
@@ -112,7 +117,7 @@ PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       uint32_t ms = 0;
       if (!ParseNumber(v, ms) || ms < 100) {
-        r.error = "--peer-timeout-ms needs a number of at least 100";
+        r.error = "--peer-timeout-ms needs a number of at least 100" + got();
         return r;
       }
       r.args.peerTimeoutMs = ms;
@@ -121,7 +126,7 @@ PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
       size_t n = 0;
       if (!ParseNumber(v, n) || n > ENET_PROTOCOL_MAXIMUM_PEER_ID) {
         r.error = "--max-peers-per-address needs a number from 0 (no cap) to " +
-                  std::to_string(ENET_PROTOCOL_MAXIMUM_PEER_ID);
+                  std::to_string(ENET_PROTOCOL_MAXIMUM_PEER_ID) + got();
         return r;
       }
       r.args.maxPeersPerAddress = n;
@@ -130,8 +135,10 @@ PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
       double n = 0;
       if (!ParseNumber(v, n) || !std::isfinite(n) || n < (a == "--lookup-burst" ? 1 : 0) ||
           n > 1e6) {
-        r.error = a + (a == "--lookup-burst" ? " needs a number from 1 to 1000000"
-                                             : " needs a number from 0 to 1000000");
+        r.error = a +
+                  (a == "--lookup-burst" ? " needs a number from 1 to 1000000"
+                                         : " needs a number from 0 to 1000000") +
+                  got();
         return r;
       }
       (a == "--lookup-burst" ? r.args.lookupBurst : r.args.lookupsPerMinute) = n;
@@ -139,7 +146,7 @@ PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       double s = 0;
       if (!ParseNumber(v, s) || !std::isfinite(s) || s <= 0 || s > 86400) {
-        r.error = a + " needs a positive number of seconds (at most 86400)";
+        r.error = a + " needs a positive number of seconds (at most 86400)" + got();
         return r;
       }
       (a == "--idle-timeout" ? r.args.idleTimeoutSeconds : r.args.helloTimeoutSeconds) = s;
@@ -147,7 +154,7 @@ PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
       if (!value(v)) return r;
       size_t n = 0;
       if (!ParseNumber(v, n) || n < 1024 || n > (1u << 20)) {
-        r.error = "--lobby-list-bytes needs a number from 1024 to 1048576";
+        r.error = "--lobby-list-bytes needs a number from 1024 to 1048576" + got();
         return r;
       }
       r.args.lobbyListBytes = n;
@@ -156,7 +163,8 @@ PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
       return r;
     }
   }
-  if (!haveRegions && !r.args.showHelp) r.error = "--regions is required (see --help)";
+  if (!haveRegions && !r.args.showHelp && !r.args.showVersion)
+    r.error = "--regions is required (see --help)";
   return r;
 }
 
@@ -185,6 +193,7 @@ std::string PartyRelayHelpText() {
          "  --hello-timeout SECONDS   drop a peer that says no Hello this long (default 10)\n"
          "  --idle-timeout SECONDS    drop a peer that says Hello and joins nothing (default 30)\n"
          "  --lobby-list-bytes N      bytes of listings one lobby answer holds (default 65536)\n"
+         "  --version                 print the version and exit\n"
          "  --help                    show this text\n"
          "\n"
          "Stops cleanly on SIGINT or SIGTERM.\n";

@@ -10,6 +10,7 @@ namespace relay {
 // What the partyrelay command line asked for.
 struct PartyRelayArgs {
   bool showHelp = false;
+  bool showVersion = false;
   std::string bindHost = "127.0.0.1";
   std::vector<EnetRegionPort> regions;  // in command-line order
   std::string authSecretFile;

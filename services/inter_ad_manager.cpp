@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/app/game_manager.h"
 #include "core/room/event_manager.h"
 #include "engine/app.h"
 #include "engine/log.h"
@@ -82,6 +83,10 @@ void InterAdManager::Hook() {
   if ((events_ = EventManager::I()))
     continueHandler_ = events_->OnLocalPlayerPressedTapToContinueOnEnd.Add(
         [this] { OnLocalPlayerPressedTapToContinueOnEnd(); });
+  if ((phases_ = GameManager::I()))
+    phases_->OnGamePhaseChange.Add(this, [this](GamePhase phase) {
+      if (phase == GamePhase::Menu) ShowPendingForced();
+    });
 }
 
 void InterAdManager::Unhook() {
@@ -100,6 +105,8 @@ void InterAdManager::Unhook() {
     events_->OnLocalPlayerPressedTapToContinueOnEnd.Remove(continueHandler_);
   events_ = nullptr;
   continueHandler_ = 0;
+  if (phases_ && phases_ == GameManager::I()) phases_->OnGamePhaseChange.RemoveAll(this);
+  phases_ = nullptr;
 }
 
 engine::Routine InterAdManager::WaitForRemoteConfig() {
@@ -129,6 +136,17 @@ void InterAdManager::Show() {
   adverts_->ShowInterstitial(androidAdUnitId);
 }
 
+bool InterAdManager::CanShowForced() const {
+  GameManager* phases = GameManager::I();
+  return !phases || phases->currentGamePhase == GamePhase::Menu;
+}
+
+void InterAdManager::ShowPendingForced() {
+  if (pendingForcedInterstitial && !isInterstitialShowing && CanShowForced() && adverts_ &&
+      adverts_->IsInterstitialReady(androidAdUnitId))
+    Show();
+}
+
 void InterAdManager::OnLocalPlayerPressedTapToContinueOnEnd() {
   if (!adverts_) return;
   engine::Preferences& prefs = GetApp().Prefs();
@@ -141,12 +159,11 @@ void InterAdManager::OnLocalPlayerPressedTapToContinueOnEnd() {
   const bool ready = adverts_->IsInterstitialReady(androidAdUnitId);
   if (count == FreeContinueTapCount + 1) {
     if (isInterstitialShowing) return;
-    if (ready) {
-      Show();
-      return;
-    }
     pendingForcedInterstitial = true;
-    Load();
+    if (ready)
+      ShowPendingForced();
+    else
+      Load();
     return;
   }
   if (pendingForcedInterstitial || isInterstitialShowing ||
@@ -172,7 +189,7 @@ void InterAdManager::OnLoaded(const std::string& unit, const engine::AdInfo& ad)
   if (unit != androidAdUnitId) return;
   ReportAd(engine::AdAction::Loaded, ad);
   retryAttempt = 0;
-  if (pendingForcedInterstitial && !isInterstitialShowing) Show();
+  ShowPendingForced();
 }
 
 void InterAdManager::OnLoadFailed(const std::string& unit, const engine::AdError&) {

@@ -14,7 +14,8 @@ struct AdError;
 
 namespace game {
 class EventManager;
-}
+class GameManager;
+}  // namespace game
 
 namespace game::SDK {
 
@@ -22,7 +23,8 @@ namespace game::SDK {
 // screen in the app's lifetime, always on the second, then only when enough time has passed
 // since the last advert. Keeps one advert loaded, reloads with a growing back-off after load
 // failures, reports advert events to analytics and reads the minimum interval from the remote
-// configuration.
+// configuration. A forced advert is shown only in the menu, where the Continue tap leads: one
+// whose load ends after the player has gone on to a lobby or a game waits for the next menu.
 class InterAdManager : public engine::Component {
  public:
   static constexpr int FreeContinueTapCount = 1;
@@ -69,6 +71,9 @@ class InterAdManager : public engine::Component {
   void Unhook();
   void Load();
   void Show();
+  // The forced advert may go on screen now: the app is in the menu (or has no phases).
+  bool CanShowForced() const;
+  void ShowPendingForced();
   std::string Placement(const engine::AdInfo& ad) const;
   void ReportAd(engine::AdAction action, const engine::AdInfo& ad,
                 std::optional<engine::AdErrorCategory> error = std::nullopt);
@@ -84,6 +89,7 @@ class InterAdManager : public engine::Component {
 
   engine::Adverts* adverts_ = nullptr;
   EventManager* events_ = nullptr;
+  GameManager* phases_ = nullptr;
   int continueHandler_ = 0;
   engine::RoutineHandle reloadRoutine_ = 0;
   engine::RoutineHandle remoteRoutine_ = 0;

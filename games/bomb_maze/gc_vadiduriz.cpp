@@ -4,6 +4,7 @@
 #include "core/app/global_visual_settings.h"
 #include "core/app/render_pipeline_utility.h"
 #include "engine/app.h"
+#include "engine/debug_keys.h"
 #include "engine/input.h"
 #include "engine/render/light.h"
 #include "games/bomb_maze/game_logic.h"
@@ -46,11 +47,10 @@ bool GC_Vadiduriz::HostEndGame() {
 }
 
 void GC_Vadiduriz::Update() {
-#ifndef NDEBUG
   // The debug end key: only the host may send the end.
-  if (gameLogic && gameLogic->IsValid() && GetApp().GetInput().GetKeyDown(engine::Key::E))
+  if (engine::kDebugKeys && gameLogic && gameLogic->IsValid() &&
+      GetApp().GetInput().GetKeyDown(engine::Key::E))
     gameLogic->RPC_EndLevel(net::PlayerRef::None());
-#endif
 }
 
 }  // namespace game::Vadiduriz

@@ -13,6 +13,7 @@
 #include "core/room/game_loader.h"
 #include "core/room/player_object.h"
 #include "engine/app.h"
+#include "engine/debug_keys.h"
 #include "engine/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -410,9 +411,7 @@ void VadidurizPlayerController::Update() {
   if (shieldEffect)
     shieldEffect->SetActive(powerUps && powerUps->IsShieldOn() && !isPlayerDead &&
                             CurrentPlayerState.Get() != PlayerState::Dead);
-#ifndef NDEBUG
-  DebugKeys();
-#endif
+  if (engine::kDebugKeys) DebugKeys();
 }
 
 void VadidurizPlayerController::DebugKeys() {

@@ -8,6 +8,7 @@
 #include "core/room/player_registry.h"
 #include "engine/animator.h"
 #include "engine/app.h"
+#include "engine/debug_keys.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
@@ -285,8 +286,9 @@ void PlayerController::ResetAnvil() {
 }
 
 void PlayerController::Update() {
-  // A debug aid on keyboards: W drops the anvil on every seat of this device.
-  if (GetApp().GetInput().GetKeyDown(engine::Key::W) && _gameLogic) PlayAnvilAnimation();
+  // A debug key: W drops the anvil on every seat of this device.
+  if (engine::kDebugKeys && _gameLogic && GetApp().GetInput().GetKeyDown(engine::Key::W))
+    PlayAnvilAnimation();
 }
 
 }  // namespace game::ClosestAnswer

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/app.h"
+#include "engine/debug_keys.h"
 #include "engine/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/renderers.h"
@@ -23,11 +24,7 @@ struct OverlayState {
 }  // namespace
 
 bool DebugOverlay::Available() {
-#ifdef NDEBUG
-  return false;
-#else
-  return true;
-#endif
+  return engine::kDebugKeys;
 }
 
 void DebugOverlay::SetShown(engine::App& app, bool shown) {

@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
     std::fputs(relay::PartyRelayHelpText().c_str(), stdout);
     return 0;
   }
+  if (parsed.args.showVersion) {
+    std::printf("partyrelay %s\n", PARTY_VERSION);
+    return 0;
+  }
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "partyrelay: %s\n", parsed.error.c_str());
     return 2;

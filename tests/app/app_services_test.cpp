@@ -15,6 +15,7 @@
 #include "app/menu_scene.h"
 #include "call/call_setup.h"
 #include "core/app/app_scenes.h"
+#include "core/app/game_manager.h"
 #include "core/app/user_data.h"
 #include "core/room/event_manager.h"
 #include "engine/app.h"
@@ -60,7 +61,8 @@ class AppServicesTest : public ::testing::Test {
     return code;
   }
   // The app as partygame builds it (without a window), in `app`.
-  void Launch(CommandLine options = {}) {
+  // `windowed`: the services as a window has them (nothing is drawn here).
+  void Launch(CommandLine options = {}, bool windowed = false) {
     engine::AppOptions appOptions;
     appOptions.dataDir = dir / "data";
     app = std::make_unique<engine::App>(appOptions);
@@ -69,7 +71,7 @@ class AppServicesTest : public ::testing::Test {
     app->GetScreen().height = 960;
     RegisterAppScenes(*app);
     std::string error;
-    ASSERT_TRUE(SetUpAppServices(*app, options, false, error)) << error;
+    ASSERT_TRUE(SetUpAppServices(*app, options, windowed, error)) << error;
     AddMainSceneBuilder(*app, CreateCallManagers);
     AddScreens(*app);
     app->LoadScene(kBootSceneIndex);
@@ -123,6 +125,11 @@ TEST_F(AppServicesTest, AFirstLaunchOpensOnboardingAndANicknameSkipsIt) {
   Launch();
   EXPECT_TRUE(engine::ui::NodeActive(*app, "Canvas/OnBoarding/Welcome"));
   EXPECT_FALSE(engine::ui::NodeActive(*app, "Canvas/UIMenuHolder"));
+  // Closed before the flow ends (the screens have stored a default nickname by now): the
+  // next launch opens it again.
+  app.reset();
+  Launch();
+  EXPECT_TRUE(engine::ui::NodeActive(*app, "Canvas/OnBoarding/Welcome"));
 
   CommandLine named;
   named.nickname = "Tess";
@@ -131,6 +138,53 @@ TEST_F(AppServicesTest, AFirstLaunchOpensOnboardingAndANicknameSkipsIt) {
   Launch(named);
   EXPECT_FALSE(engine::ui::NodeActive(*app, "Canvas/OnBoarding"));
   EXPECT_TRUE(engine::ui::NodeActive(*app, "Canvas/UIMenuHolder/MainMenu"));
+}
+
+TEST_F(AppServicesTest, ThePermissionPopupHasTheDesktopsSettingsPage) {
+  CommandLine named;
+  named.nickname = "Tess";
+  Launch(named);
+  EXPECT_TRUE(app->GetPlatform().Permissions().desktopSettingsPage);
+}
+
+TEST_F(AppServicesTest, InAWindowTheReviewPromptIsADialogAndNoBrowserOpens) {
+  CommandLine named;
+  named.nickname = "Tess";
+  Launch(named, true);
+  const std::string dialog = "ReviewDialog/Panel";
+  const std::string card = dialog + "/Card/";
+  // The first end screen asks for a review.
+  {
+    engine::App::Scope scope(*app);
+    GameManager::I()->ChangeGameState(GamePhase::End);
+  }
+  app->Step(1.0 / 60);
+  ASSERT_TRUE(engine::ui::NodeActive(*app, dialog));
+  EXPECT_EQ(engine::ui::NodeText(*app, card + "Title"), "Enjoying partygame?");
+  EXPECT_FALSE(app->GetPlatform().OsBridge().WasCalled("OpenUrl"));
+  // Submit waits for a star.
+  ASSERT_TRUE(engine::ui::Press(*app, card + "SubmitButton"));
+  EXPECT_TRUE(engine::ui::NodeActive(*app, dialog));
+  ASSERT_TRUE(engine::ui::Press(*app, card + "Stars/Star4"));
+  ASSERT_TRUE(engine::ui::Press(*app, card + "SubmitButton"));
+  EXPECT_FALSE(engine::ui::NodeActive(*app, dialog));
+  EXPECT_TRUE(app->GetLog().Contains("[StoreReview] review submitted: 4 stars"));
+
+  // The menu's Rate-us button (on a rating card) asks again, whatever the schedule says.
+  {
+    engine::App::Scope scope(*app);
+    GameManager::I()->ChangeGameState(GamePhase::Menu);
+    engine::ui::FindNode(*app, "Canvas/UIMenuHolder/MainMenu/HostJoin/RateUsActions")
+        ->SetActive(true);
+  }
+  app->Step(1.0 / 60);
+  ASSERT_TRUE(
+      engine::ui::Press(*app, "Canvas/UIMenuHolder/MainMenu/HostJoin/RateUsActions/RateUsButton"));
+  app->Step(1.0 / 60);
+  ASSERT_TRUE(engine::ui::NodeActive(*app, dialog));
+  ASSERT_TRUE(engine::ui::Press(*app, card + "NotNowButton"));
+  EXPECT_FALSE(engine::ui::NodeActive(*app, dialog));
+  EXPECT_FALSE(app->GetPlatform().OsBridge().WasCalled("OpenUrl"));
 }
 
 TEST_F(AppServicesTest, TheSecondContinueTapOfAnEndScreenShowsTheAdvertOverlay) {

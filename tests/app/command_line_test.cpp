@@ -9,8 +9,9 @@ using game::ParseCommandLine;
 TEST(CommandLineTest, ReadsEveryOption) {
   auto r = ParseCommandLine({"--headless", "--frames", "120", "--seconds", "2.5", "--data-dir",
                              "/tmp/x", "--version", "--judge-url",
-                             "https://judge.example.com/judge", "--bot-draw"});
+                             "https://judge.example.com/judge", "--bot-draw", "--help"});
   ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.showHelp);
   EXPECT_TRUE(r.options.headless);
   EXPECT_EQ(*r.options.frames, 120);
   EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
@@ -28,13 +29,20 @@ TEST(CommandLineTest, RefusesBadValuesWithAClearText) {
   };
   const Case cases[] = {
       {{"--frames"}, "--frames needs a value"},
-      {{"--frames", "ten"}, "--frames needs a whole number of frames, not 'ten'"},
-      {{"--frames", "-1"}, "--frames needs a whole number of frames, not '-1'"},
-      {{"--seconds", "nan"}, "--seconds needs a number of seconds, not 'nan'"},
-      {{"--seconds", "1s"}, "--seconds needs a number of seconds, not '1s'"},
+      {{"--frames", "ten"}, "--frames needs a whole number of frames, not \"ten\""},
+      {{"--frames", "-1"}, "--frames needs a whole number of frames, not \"-1\""},
+      {{"--seconds", "nan"}, "--seconds needs a number of seconds, not \"nan\""},
+      {{"--seconds", "1s"}, "--seconds needs a number of seconds, not \"1s\""},
       {{"--data-dir", ""}, "--data-dir needs a folder"},
-      {{"--bogus"}, "unknown option '--bogus' (see --help)"},
+      {{"--bogus"}, "unknown option \"--bogus\" (see --help)"},
       {{"--judge-url", ""}, "--judge-url needs the judge service's address"},
+      // Values are shown quoted, without control characters and cut, so they forge no line.
+      {{"--frames", "ten\nsession: fake"},
+       "--frames needs a whole number of frames, not "
+       "\"tensession: fake\""},
+      {{"--seconds", std::string(70, '9') + "s"},
+       "--seconds needs a number of seconds, not \"" + std::string(64, '9') + "...\""},
+      {{"--bo\x1b[2Jgus"}, "unknown option \"--bo[2Jgus\" (see --help)"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseCommandLine(c.args).error, c.error) << c.args[0];
 }

@@ -148,8 +148,20 @@ TEST_F(ScreensWindowTest, EachOnboardingStepAsANewPlayerSeesIt) {
 
   ASSERT_TRUE(Tap(flow + "Permission/ContinueHolder/ContinueButton"));
   Wait(3.3);
-  engine::Image rating = Shot("onboarding_6_rating.png");
+  // The store's review prompt, as a dialog over the step: no browser opens.
+  engine::Image prompt = Shot("onboarding_6_review_prompt.png");
   EXPECT_TRUE(app->GetPlatform().StoreReview().WasCalled("LaunchReviewFlow"));
+  EXPECT_FALSE(app->GetPlatform().OsBridge().WasCalled("OpenUrl"));
+  ASSERT_TRUE(NodeActive(*app, "ReviewDialog/Panel"));
+  EXPECT_GT(Luma(Stats(prompt, 0.2f, 0.55f, 0.8f, 0.57f).mean), 0.85f) << "the light card";
+  EXPECT_GT(Stats(prompt, 0.25f, 0.395f, 0.75f, 0.42f).lumaSpread, 0.15f) << "the title";
+  ASSERT_TRUE(Tap("ReviewDialog/Panel/Card/Stars/Star5"));
+  engine::Image starred = Shot("onboarding_6_review_stars.png");
+  RegionStats fifth = Stats(starred, 0.73f, 0.503f, 0.75f, 0.518f);
+  EXPECT_GT(fifth.mean.r, fifth.mean.b + 0.3f) << "the picked stars are gold";
+  ASSERT_TRUE(Tap("ReviewDialog/Panel/Card/SubmitButton"));
+  EXPECT_FALSE(NodeActive(*app, "ReviewDialog/Panel"));
+  engine::Image rating = Shot("onboarding_6_rating.png");
   RegionStats stars = Stats(rating, 0.47f, 0.455f, 0.53f, 0.485f);
   EXPECT_GT(stars.mean.r, stars.mean.b) << "the middle star is yellow";
 

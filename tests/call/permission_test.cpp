@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "call/app_permission_manager.h"
@@ -128,6 +129,38 @@ TEST_F(PermissionTest, ThePopupsSettingsButtonThenTheReturnRaisesTheGrantsOnce) 
   app.SetFocused(false);
   app.SetFocused(true);
   EXPECT_EQ(returns.size(), 1u);
+}
+
+TEST_F(PermissionTest, OnTheDesktopThePopupsSettingsButtonAsksADeniedPermissionAgain) {
+  system().desktopSettingsPage = true;
+  struct Case {
+    PermissionAnswer answer;
+    bool grantedAfter;
+  };
+  for (Case c : {Case{PermissionAnswer::Denied, true},
+                 Case{PermissionAnswer::DeniedAndDontAskAgain, false}}) {
+    SCOPED_TRACE(std::string(engine::PermissionAnswerName(c.answer)));
+    system().SetGranted(Permission::Microphone, false);
+    system().SetDialogAnswer(c.answer);
+    std::vector<std::optional<bool>> results(1);
+    Ask(AppPermissionType::Microphone, results, 0);
+    ASSERT_EQ(results[0], false);
+    ASSERT_TRUE(popup->IsShown());
+    std::vector<std::pair<bool, bool>> returns;
+    auto handle = manager->OnReturnedFromAppSettings.Add(
+        [&](bool camera, bool mic) { returns.emplace_back(camera, mic); });
+    ASSERT_TRUE(engine::ui::Press(app, "Canvas/PermissionPopup/Card/SettingsButton"));
+    EXPECT_FALSE(popup->IsShown());
+    EXPECT_EQ(system().IsGranted(Permission::Microphone), c.grantedAfter);
+    // The app never left: the return is raised at once, and only once.
+    EXPECT_FALSE(manager->waitingForSettingsReturn);
+    ASSERT_EQ(returns.size(), 1u);
+    EXPECT_EQ(returns[0].second, c.grantedAfter);
+    app.SetFocused(false);
+    app.SetFocused(true);
+    EXPECT_EQ(returns.size(), 1u);
+    manager->OnReturnedFromAppSettings.Remove(handle);
+  }
 }
 
 TEST_F(PermissionTest, ThePopupsCloseButtonOnlyHidesIt) {

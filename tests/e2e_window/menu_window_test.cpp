@@ -40,6 +40,7 @@
 #include "ui/hud/peer_notification_item.h"
 #include "ui/hud/peer_notification_manager.h"
 #include "ui/lobby/ui_toggle_button.h"
+#include "ui/menu/on_boarding_manager.h"
 
 namespace game {
 namespace {
@@ -110,7 +111,9 @@ class MenuWindowTest : public ::testing::Test {
     options.seed = 11;
     app = std::make_unique<engine::App>(options);
     engine::App::Scope scope(*app);
-    app->Prefs().SetString("Nickname", "Tester");  // a returning player: no onboarding
+    // A returning player: no onboarding.
+    app->Prefs().SetString("Nickname", "Tester");
+    app->Prefs().SetInt(OnBoardingManager::CompletedKey, 1);
     net::NetworkConfig::Of(*app).SetTransport(cloud.Transport());
     RegisterAppScenes(*app);
     AddMainSceneBuilder(

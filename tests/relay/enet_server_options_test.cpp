@@ -48,12 +48,15 @@ TEST(PartyRelayArgs, ReadsEveryOption) {
   EXPECT_EQ(help.error, "");
   EXPECT_TRUE(help.args.showHelp);
   EXPECT_NE(PartyRelayHelpText().find("--auth-secret-file"), std::string::npos);
+  auto version = ParsePartyRelayArgs({"--version"});
+  EXPECT_EQ(version.error, "");
+  EXPECT_TRUE(version.args.showVersion);
 }
 
 TEST(PartyRelayArgs, RefusesBadLinesWithAClearText) {
   struct Case {
     std::vector<std::string> args;
-    const char* error;
+    std::string error;
   };
   const Case cases[] = {
       {{}, "--regions is required"},
@@ -83,6 +86,10 @@ TEST(PartyRelayArgs, RefusesBadLinesWithAClearText) {
       {{"--regions", "eu=1", "--lobby-list-bytes", "10"}, "--lobby-list-bytes needs"},
       // Echoed values come cleaned and cut, so a line cannot be forged or made huge.
       {{"--regions", "eu\nsession: x=1"}, "bad region code \"eusession: x\""},
+      {{"--regions", "eu=27\n015"}, "bad port for eu (expected 0..65535), got \"27015\""},
+      {{"--regions", "eu=1", "--max-peers", "lots\x07"}, ", not \"lots\""},
+      {{"--regions", "eu=1", "--idle-timeout", std::string(80, '1')},
+       ", not \"" + std::string(64, '1') + "...\""},
   };
   for (const Case& c : cases) {
     auto r = ParsePartyRelayArgs(c.args);

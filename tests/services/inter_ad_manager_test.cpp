@@ -116,6 +116,28 @@ TEST_F(InterAdManagerTest, ForcedAdvertWaitsForItsLoadAndLaterTapsDoNotAddAnothe
   EXPECT_EQ(Shows(), 1u);
 }
 
+TEST_F(InterAdManagerTest, AForcedAdvertThatLoadsOutsideTheMenuWaitsForTheMenu) {
+  Start();
+  Tap();
+  Tap();
+  ASSERT_TRUE(ads->pendingForcedInterstitial);
+  auto phase = [&](GamePhase p) {
+    engine::App::Scope scope(app);
+    GameManager::I()->ChangeGameState(p);
+  };
+  // The player went on to a room before the advert loaded.
+  phase(GamePhase::Lobby);
+  Load();
+  EXPECT_EQ(Shows(), 0u) << "not over the lobby";
+  phase(GamePhase::Game);
+  phase(GamePhase::End);
+  EXPECT_EQ(Shows(), 0u) << "nor over a game or its end screen";
+  EXPECT_TRUE(ads->pendingForcedInterstitial);
+  phase(GamePhase::Menu);
+  EXPECT_EQ(Shows(), 1u) << "back in the menu it shows";
+  EXPECT_FALSE(ads->pendingForcedInterstitial);
+}
+
 TEST_F(InterAdManagerTest, AStoredCountOfTwoNeverForcesAgain) {
   Start(2);
   Load();

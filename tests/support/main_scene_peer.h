@@ -18,6 +18,7 @@
 #include "games/games.h"
 #include "net/network_config.h"
 #include "relay/loopback_cloud.h"
+#include "ui/menu/on_boarding_manager.h"
 
 namespace testsupport {
 
@@ -34,6 +35,7 @@ inline std::unique_ptr<engine::App> MakeMainScenePeer(
   app->GetScreen().width = 540;
   app->GetScreen().height = 960;
   app->Prefs().SetString("Nickname", nickname);
+  app->Prefs().SetInt(game::OnBoardingManager::CompletedKey, 1);
   net::NetworkConfig::Of(*app).SetTransport(cloud.Transport());
   game::RegisterAppScenes(*app);
   game::RegisterGames(*app);

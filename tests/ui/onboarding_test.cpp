@@ -109,17 +109,20 @@ TEST_F(OnBoardingTest, OpensOnALaunchWithoutANicknameOverTheMenu) {
   EXPECT_FALSE(menu->ActiveSelf());
 }
 
-TEST_F(OnBoardingTest, StaysClosedWithANicknameOrOnceCompleted) {
+TEST_F(OnBoardingTest, OpensUntilItsCompletionIsStored) {
+  // A first launch left half-way through has stored a nickname: the flow opens again.
   Build("Zoe");
-  EXPECT_FALSE(NodeActive(app, kFlow));
-  EXPECT_TRUE(menu->ActiveSelf());
+  EXPECT_TRUE(NodeActive(app, kWelcome));
+  EXPECT_FALSE(menu->ActiveSelf());
 
-  engine::App again;
-  engine::App::Scope scope(again);
-  again.Prefs().SetInt(OnBoardingManager::CompletedKey, 1);
-  EXPECT_FALSE(OnBoardingManager::ShouldOpenOnLaunch());
-  again.Prefs().DeleteKey(OnBoardingManager::CompletedKey);
-  EXPECT_TRUE(OnBoardingManager::ShouldOpenOnLaunch());
+  OnBoardingScene again;
+  {
+    engine::App::Scope scope(again.app);
+    again.app.Prefs().SetInt(OnBoardingManager::CompletedKey, 1);
+  }
+  again.Build("Zoe");
+  EXPECT_FALSE(NodeActive(again.app, kFlow));
+  EXPECT_TRUE(again.menu->ActiveSelf());
 }
 
 TEST(OnBoardingWelcome, TheCardOpensPastItsThresholdOrOnAFlickAndElseSlidesBack) {

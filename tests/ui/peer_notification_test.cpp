@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/debug_keys.h"
 #include "engine/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -141,11 +142,15 @@ TEST_F(PeerNotificationTest, IsTheRoomHookAndASecondManagerRemovesItself) {
   EXPECT_EQ(manager.activeItems.size(), 1u);
 }
 
-TEST_F(PeerNotificationTest, TesterKeysShowTheirNotices) {
+TEST_F(PeerNotificationTest, TesterKeysShowTheirNoticesInDebugBuilds) {
   app.CreateObject("Tester").AddComponent<PeerNotificationTester>();
   Step();
   app.GetInput().PushKeyDown(engine::Key::Num2);
   Step();
+  if (!engine::kDebugKeys) {
+    EXPECT_TRUE(manager.activeItems.empty());
+    return;
+  }
   ASSERT_EQ(manager.activeItems.size(), 1u);
   EXPECT_EQ(manager.activeItems[0]->messageText->text, "player04 left the room");
   EXPECT_EQ(manager.activeItems[0]->background->color, manager.redColor);

@@ -83,6 +83,33 @@ TEST_F(InspectorTest, OnlyTheHostGetsAKickButtonAndItRemovesThePlayer) {
   ASSERT_TRUE(StepUntil([&] { return NodeActive(*guest.app, "Canvas/DisconnectPanel"); }));
 }
 
+TEST_F(InspectorTest, TheInspectorClosesWhenItsPlayerLeaves) {
+  SessionPeer& host = AddLobbyPeer("Host");
+  SessionPeer& guest = AddLobbyPeer("Guest");
+  SessionPeer& other = AddLobbyPeer("Other");
+  const std::string code = Host(host, true);
+  Join(guest, code);
+  Join(other, code);
+  ASSERT_TRUE(Press(*host.app, Card(1)));
+  ASSERT_EQ(NodeText(*host.app, kOtherCard + "/Name"), "Guest");
+  // Someone else leaving leaves it open.
+  other.In([&] { other.Runner()->Shutdown(true, net::ShutdownReason::Ok); });
+  ASSERT_TRUE(StepUntil([&] { return host.RoomPlayers() == 2; }));
+  Seconds(0.5);
+  EXPECT_TRUE(NodeActive(*host.app, lobbytest::kOther));
+
+  guest.In([&] { guest.Runner()->Shutdown(true, net::ShutdownReason::Ok); });
+  ASSERT_TRUE(StepUntil([&] { return host.RoomPlayers() == 1; }));
+  Seconds(0.5);
+  EXPECT_FALSE(NodeActive(*host.app, lobbytest::kOther));
+  auto& inspector = *host.app->FindObjectOfType<OtherPlayerCardInspectorUI>();
+  EXPECT_EQ(inspector.inspectedPlayer, nullptr);
+  // A kick now (the button was pressed as the player left) touches nothing.
+  host.In([&] { inspector.OnClickedKickButton(); });
+  Seconds(0.5);
+  EXPECT_EQ(host.RoomPlayers(), 1);
+}
+
 TEST_F(InspectorTest, NicknamesFollowTheProfileRulesAndReachTheRoom) {
   SessionPeer& host = AddLobbyPeer("Host");
   SessionPeer& guest = AddLobbyPeer("Guest");

@@ -269,5 +269,31 @@ TEST_F(SettingsTest, TheInGameGearMenuFoldsOnATouchOutsideIt) {
   EXPECT_FALSE(NodeActive(app, kGear));
 }
 
+TEST_F(SettingsTest, AGearMenuLeftOpenStartsTheNextGameFolded) {
+  Build();
+  engine::App::Scope scope(app);
+  auto& gear =
+      *engine::ui::FindNode(app, "Canvas/InGameSettings")->GetComponent<Ui_InGameSettingsButton>();
+  // Left open at the end of a game, through the end screen and the lobby or the menu.
+  for (GamePhase between : {GamePhase::Lobby, GamePhase::Menu}) {
+    SCOPED_TRACE(GamePhaseName(between));
+    GameManager::I()->ChangeGameState(GamePhase::Game);
+    Step();
+    if (!gear.isOpen) {
+      ASSERT_TRUE(Press(app, kGear));
+    }
+    StepSeconds(0.3);
+    ASSERT_TRUE(NodeActive(app, kDropdown));
+    GameManager::I()->ChangeGameState(GamePhase::End);
+    GameManager::I()->ChangeGameState(between);
+    Step();
+    GameManager::I()->ChangeGameState(GamePhase::Game);
+    StepSeconds(0.3);
+    EXPECT_FALSE(gear.isOpen);
+    EXPECT_FALSE(gear.anim->GetBool("isOpen"));
+    EXPECT_FALSE(NodeActive(app, kDropdown));
+  }
+}
+
 }  // namespace
 }  // namespace game

@@ -188,11 +188,24 @@ engine::Image Draw(const Layout& l) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: maze_levels OUTPUT_FOLDER\n";
+  const std::string arg = argc == 2 ? argv[1] : "";
+  if (arg == "--help" || arg == "-h") {
+    std::cout << "Usage: maze_levels OUTPUT_FOLDER\n"
+                 "Draws the bomb maze's level textures and their list (levels.json) into\n"
+                 "OUTPUT_FOLDER (assets/bomb_maze).\n"
+                 "  --version  print the version and exit\n"
+                 "  --help     print this text and exit\n";
+    return 0;
+  }
+  if (arg == "--version") {
+    std::cout << "maze_levels " << PARTY_VERSION << "\n";
+    return 0;
+  }
+  if (argc != 2 || arg.empty() || arg[0] == '-') {
+    std::cerr << "usage: maze_levels OUTPUT_FOLDER (see --help)\n";
     return 2;
   }
-  const std::filesystem::path folder = argv[1];
+  const std::filesystem::path folder = arg;
   std::filesystem::create_directories(folder);
   std::string small, large;
   for (Layout& l : Layouts()) {

@@ -1,6 +1,7 @@
 #include "ui/hud/peer_notification_tester.h"
 
 #include "engine/app.h"
+#include "engine/debug_keys.h"
 #include "engine/input.h"
 #include "ui/hud/peer_notification_manager.h"
 
@@ -21,6 +22,7 @@ void PeerNotificationTester::Start() {
 }
 
 void PeerNotificationTester::Update() {
+  if (!engine::kDebugKeys) return;
   const engine::Input& input = GetApp().GetInput();
   if (input.GetKeyDown(engine::Key::N)) ShowNext();
   if (input.GetKeyDown(engine::Key::B)) StartRoutine(Burst());

@@ -9,8 +9,8 @@
 
 namespace game {
 
-// Development tool: fires sample toasts from the keyboard. N shows the next sample, B a burst
-// of 8, keys 1 to 5 fixed notices; with autoStartTest one sample every `interval`.
+// Development tool: fires sample toasts from the keyboard in debug builds (N the next sample,
+// B a burst of 8, keys 1 to 5 fixed notices); with autoStartTest one sample every `interval`.
 class PeerNotificationTester : public engine::Component {
  public:
   std::vector<std::string> sampleMessages{"player11 joined the room", "player04 left the room",

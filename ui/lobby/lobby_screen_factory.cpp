@@ -5,6 +5,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
+#include "services/rate_us_handler.h"
 #include "ui/lobby/lobby_factories.h"
 #include "ui/lobby/lobby_ui_controller.h"
 #include "ui/lobby/lobby_widgets.h"
@@ -110,8 +111,12 @@ Ui_Lobby& CreateLobbyScreen(engine::SceneObject& parent, engine::ui::RectTransfo
   controller.playerReadyButtonHolder = &ready;
 
   engine::ui::RectTransform& rateUs = P::FullNode(lobbyUI.GetObject(), "RateUsActions");
-  P::LabelButton(rateUs.GetObject(), "RateUsButton", "Rate us", {0.5f, 0}, kActionSize,
-                 kActionPosition, P::kOrange, 56);
+  engine::ui::Button& rateUsButton =
+      P::LabelButton(rateUs.GetObject(), "RateUsButton", "Rate us", {0.5f, 0}, kActionSize,
+                     kActionPosition, P::kOrange, 56);
+  rateUsButton.onClick.Add(&controller, [] {
+    if (Others::RateUsHandler* review = Others::RateUsHandler::I()) review->OnClickRateUs();
+  });
   rateUs.GetObject().SetActive(false);
   controller.cardActionButtonsHolders.assign(2, nullptr);
   controller.cardActionButtonsHolders[static_cast<size_t>(ScrollCardType::Game)] =

@@ -1,5 +1,6 @@
 #include "ui/lobby/other_player_card_inspector_ui.h"
 
+#include "core/room/event_manager.h"
 #include "core/room/lobby_info.h"
 #include "core/room/player_object.h"
 #include "core/room/player_registry.h"
@@ -16,20 +17,40 @@ namespace game {
 
 void OtherPlayerCardInspectorUI::Start() {
   started_ = true;
-  phase_.Subscribe("OtherPlayerCardInspectorUI", [this](GamePhase) { HideUi(); });
+  Subscribe();
 }
 
 void OtherPlayerCardInspectorUI::OnEnable() {
-  if (started_) phase_.Subscribe("OtherPlayerCardInspectorUI", [this](GamePhase) { HideUi(); });
+  if (started_) Subscribe();
 }
 
 void OtherPlayerCardInspectorUI::OnDisable() {
+  Unsubscribe();
+}
+
+void OtherPlayerCardInspectorUI::Subscribe() {
+  phase_.Subscribe("OtherPlayerCardInspectorUI", [this](GamePhase) { HideUi(); });
+  if (EventManager* hub = hub_.Begin()) {
+    hub->OnPlayerLeft.Add(this, [this] { OnRoomChanged(); });
+    hub->OnPlayerUpdated.Add(this, [this] { OnRoomChanged(); });
+  }
+}
+
+void OtherPlayerCardInspectorUI::Unsubscribe() {
   phase_.Unsubscribe();
+  hub_.End();
+}
+
+void OtherPlayerCardInspectorUI::OnRoomChanged() {
+  if (!inspectedPlayer || PlayerRegistry::GetPlayer(inspectedRef_) == inspectedPlayer) return;
+  inspectedPlayer = nullptr;
+  HideUi();
 }
 
 void OtherPlayerCardInspectorUI::ConfigAndShow(const PlayerCardConfig& config) {
   if (playerNameText) playerNameText->text = config.NickName;
   if (pictureUI) pictureUI->ConfigCard(config.AvatarPictureIndex, false, false, 0);
+  inspectedRef_ = config.PlayerRef;
   inspectedPlayer = PlayerRegistry::GetPlayer(config.PlayerRef);
   if (kickButton) kickButton->SetActive(IsSessionHost());
   ShowUi();
@@ -52,10 +73,9 @@ void OtherPlayerCardInspectorUI::OnClickedKickButton() {
   GetApp().GetPlatform().Haptics().Play(engine::HapticPreset::LightImpact);
   if (!IsSessionHost()) return;
   LobbyInfo* lobby = LobbyInfo::I();
-  // The record may have gone since the inspector opened.
-  if (lobby && inspectedPlayer &&
-      PlayerRegistry::GetPlayer(inspectedPlayer->Ref) == inspectedPlayer)
-    lobby->KickPlayer(inspectedPlayer->Ref);
+  // Looked up by reference: the record may have gone since the inspector opened.
+  if (lobby && inspectedPlayer && PlayerRegistry::GetPlayer(inspectedRef_) == inspectedPlayer)
+    lobby->KickPlayer(inspectedRef_);
   HideUi();
 }
 

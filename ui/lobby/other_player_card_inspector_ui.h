@@ -2,6 +2,8 @@
 
 #include "core/app/phase_subscription.h"
 #include "engine/component.h"
+#include "net/player_ref.h"
+#include "ui/lobby/hub_subscription.h"
 
 namespace engine {
 class SceneObject;
@@ -23,6 +25,7 @@ class OtherPlayerCardInspectorUI : public engine::Component {
   engine::ui::Text* playerNameText = nullptr;
   PlayerPictureUI* pictureUI = nullptr;
   engine::SceneObject* kickButton = nullptr;
+  // Null once the player has left; the record is never read after that.
   PlayerObject* inspectedPlayer = nullptr;
 
   void ConfigAndShow(const PlayerCardConfig& config);
@@ -37,8 +40,15 @@ class OtherPlayerCardInspectorUI : public engine::Component {
   void OnDisable() override;
 
  private:
+  void Subscribe();
+  void Unsubscribe();
+  // Closes the inspector when its player is no longer in the room.
+  void OnRoomChanged();
+
   bool started_ = false;
   PhaseSubscription phase_;
+  HubSubscription hub_{this};
+  net::PlayerRef inspectedRef_;
 };
 
 }  // namespace game

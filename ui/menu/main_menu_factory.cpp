@@ -14,6 +14,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
+#include "services/rate_us_handler.h"
 #include "ui/menu/back_button.h"
 #include "ui/menu/loading_mark.h"
 #include "ui/menu/menu_ui_bot_buttons.h"
@@ -232,8 +233,12 @@ MenuUIController& CreateMainMenu(engine::SceneObject& parent) {
   bar.jointLastSessionHolder = &rejoin.GetObject();
 
   engine::ui::RectTransform& rateUs = P::FullNode(hostJoin.GetObject(), "RateUsActions");
-  P::LabelButton(rateUs.GetObject(), "RateUsButton", "Rate us", {0.5f, 0.5f}, {640, 136}, {0, -28},
-                 P::kOrange, 48);
+  engine::ui::Button& rateUsButton =
+      P::LabelButton(rateUs.GetObject(), "RateUsButton", "Rate us", {0.5f, 0.5f}, {640, 136},
+                     {0, -28}, P::kOrange, 48);
+  rateUsButton.onClick.Add(&bar, [] {
+    if (Others::RateUsHandler* review = Others::RateUsHandler::I()) review->OnClickRateUs();
+  });
   rateUs.GetObject().SetActive(false);
 
   bar.cardActionButtonsHolders.assign(2, nullptr);

@@ -1,6 +1,5 @@
 #include "ui/menu/on_boarding_manager.h"
 
-#include "core/app/user_data.h"
 #include "core/room/event_manager.h"
 #include "engine/app.h"
 #include "engine/particle_system.h"
@@ -18,16 +17,17 @@
 namespace game {
 
 bool OnBoardingManager::ShouldOpenOnLaunch() {
-  engine::App& app = engine::App::Current();
-  return !UserData::HasNickname() && app.Prefs().GetInt(CompletedKey, 0) != 1;
+  return engine::App::Current().Prefs().GetInt(CompletedKey, 0) != 1;
 }
 
-void OnBoardingManager::Awake() {
-  launchWanted_ = ShouldOpenOnLaunch();
+void OnBoardingManager::StoreCompleted(engine::App& app) {
+  engine::Preferences& prefs = app.Prefs();
+  prefs.SetInt(CompletedKey, 1);
+  prefs.Save();
 }
 
 void OnBoardingManager::Start() {
-  if (openOnLaunch && launchWanted_) OpenOnBoarding();
+  if (openOnLaunch && ShouldOpenOnLaunch()) OpenOnBoarding();
 }
 
 bool OnBoardingManager::IsOpen() const {
@@ -57,9 +57,7 @@ void OnBoardingManager::CloseOnboarding() {
   else
     hide();
   if (particle) particle->Stop();
-  engine::Preferences& prefs = GetApp().Prefs();
-  prefs.SetInt(CompletedKey, 1);
-  prefs.Save();
+  StoreCompleted(GetApp());
   if (EventManager* events = EventManager::I()) events->InvokeOnBoardingComplete();
 }
 

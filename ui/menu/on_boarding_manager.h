@@ -5,6 +5,7 @@
 #include "engine/component.h"
 
 namespace engine {
+class App;
 class ParticleSystem;
 class SceneObject;
 }  // namespace engine
@@ -23,8 +24,8 @@ class OnBoarding_Permission;
 class OnBoarding_Rating;
 
 // The six-step first-launch flow (welcome card, social proof, nickname, character, microphone
-// permission, rating) over the main menu. It opens on a launch when no nickname is stored and
-// the flow was never completed, and stores its completion.
+// permission, rating) over the main menu. It opens on every launch until its completion is
+// stored (a launch left half-way through opens it again).
 class OnBoardingManager : public engine::Component {
  public:
   static constexpr const char* CompletedKey = "OnBoarding_Completed";
@@ -45,8 +46,10 @@ class OnBoardingManager : public engine::Component {
   // Off: only OpenOnBoarding opens the flow.
   bool openOnLaunch = true;
 
-  // No stored nickname and no stored completion.
+  // No stored completion.
   static bool ShouldOpenOnLaunch();
+  // Stores the completion, so that later launches go straight to the menu.
+  static void StoreCompleted(engine::App& app);
 
   void OpenOnBoarding();
   void CloseOnboarding();
@@ -60,13 +63,7 @@ class OnBoardingManager : public engine::Component {
   void OnRateUsClossed();
 
  protected:
-  void Awake() override;
   void Start() override;
-
- private:
-  // The profile as it was when the scene was built, before other screens store defaults
-  // (the player-card inspector stores a "PlayerNN" nickname on creation).
-  bool launchWanted_ = false;
 };
 
 }  // namespace game

@@ -12,16 +12,18 @@ namespace game {
 
 void Ui_InGameSettingsButton::Start() {
   started_ = true;
-  phase_.Subscribe("Ui_InGameSettingsButton", [this](GamePhase phase) {
-    if (phase == GamePhase::Game) isOpen = false;
-  });
+  phase_.Subscribe("Ui_InGameSettingsButton", [this](GamePhase phase) { OnPhase(phase); });
 }
 
 void Ui_InGameSettingsButton::OnEnable() {
+  // Shown by the change into a game, which reaches only the handlers added before: catch up.
   if (started_)
-    phase_.Subscribe("Ui_InGameSettingsButton", [this](GamePhase phase) {
-      if (phase == GamePhase::Game) isOpen = false;
-    });
+    phase_.Resubscribe("Ui_InGameSettingsButton", [this](GamePhase phase) { OnPhase(phase); });
+}
+
+void Ui_InGameSettingsButton::OnPhase(GamePhase phase) {
+  // A menu left open in the last game starts the next one folded, in its look too.
+  if (phase == GamePhase::Game) SetOpen(false);
 }
 
 void Ui_InGameSettingsButton::OnDisable() {

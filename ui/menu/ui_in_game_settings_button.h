@@ -44,6 +44,7 @@ class Ui_InGameSettingsButton : public engine::Component {
 
  private:
   void SetOpen(bool open);
+  void OnPhase(GamePhase phase);
   bool IsOutsidePanel(glm::vec2 screen) const;
 
   PhaseSubscription phase_;

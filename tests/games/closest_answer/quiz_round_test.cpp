@@ -11,6 +11,8 @@
 
 #include "core/room/in_game_user_data_container.h"
 #include "core/room/room_templates.h"
+#include "engine/debug_keys.h"
+#include "engine/input.h"
 #include "engine/render/render_material.h"
 #include "engine/ui/text.h"
 #include "games/closest_answer/environment_manager.h"
@@ -71,6 +73,24 @@ TEST_F(QuizRoomTest, PhasesRunOnTheHostsTicksAndAnsweringEndsHalfASecondAfterThe
   ASSERT_EQ(states_[&host].size(), states_[&guest].size());
   for (size_t i = 0; i < states_[&host].size(); ++i)
     EXPECT_EQ(states_[&host][i].state, states_[&guest][i].state) << i;
+}
+
+TEST_F(QuizRoomTest, TheAnvilKeyDropsAnvilsOnlyInDebugBuilds) {
+  const std::vector<GameTheme> themes = {{{Bundle(2)}}};
+  StartQuiz(1, &themes);
+  roomtest::RoomPeer& host = HostPeer();
+  const auto& seats = Logic(host)->spawnedPlayers;
+  ASSERT_FALSE(seats.empty());
+  auto anvils = [&] {
+    int shown = 0;
+    for (PlayerController* pc : seats)
+      if (pc->anvilTransform && pc->anvilTransform->Owner().ActiveSelf()) ++shown;
+    return shown;
+  };
+  ASSERT_EQ(anvils(), 0);
+  host.app->GetInput().PushKeyDown(engine::Key::W);
+  Frames(2);
+  EXPECT_EQ(anvils(), engine::kDebugKeys ? static_cast<int>(seats.size()) : 0);
 }
 
 TEST_F(QuizRoomTest, APauseStopsThePhasesButNotTheTimer) {
