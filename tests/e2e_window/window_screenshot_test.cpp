@@ -4,6 +4,8 @@
 // against golden images, which differ between drivers). The PNGs stay in the
 // build folder's screenshots/ as artefacts.
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/image.h"
+#include "engine/preferences.h"
 #include "engine/render/png.h"
+#include "services/rate_us_timer.h"
 #include "tests/e2e_window/screen_probes.h"
 #include "tests/support/child_process.h"
 #include "tests/support/relay_port.h"
@@ -40,6 +44,18 @@ class WindowScreenshotTest : public ::testing::Test {
     std::error_code ec;
     if (!dataDir.empty()) fs::remove_all(dataDir, ec);
   }
+  // The player was asked for a review a moment ago, so no review dialog covers a game's end.
+  void AskedForAReviewJustNow() {
+    engine::Preferences prefs(dataDir / "prefs.json");
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const int64_t ticks =
+        621355968000000000LL +
+        std::chrono::duration_cast<std::chrono::seconds>(now).count() * 10'000'000LL;
+    game::Others::RateUsTimer::WriteLastPromptTicks(prefs, ticks);
+    prefs.SetInt(game::Others::RateUsTimer::KeyYear, game::Others::RateUsTimer::UtcYear(ticks));
+    prefs.SetInt(game::Others::RateUsTimer::KeyCountThisYear, 1);
+    prefs.Save();
+  }
   // Runs partygame to its screenshot; the image, or none with the output reported. A run with
   // `drive` is driven on standard input and ends with `quit` once `drive` returns true.
   std::optional<engine::Image> Shoot(
@@ -47,6 +63,7 @@ class WindowScreenshotTest : public ::testing::Test {
       const std::function<bool(testsupport::ChildProcess&)>& drive = nullptr) {
     fs::path file = testsupport::ArtefactDir() / name;
     fs::remove(file);
+    if (std::find(extra.begin(), extra.end(), "--host") != extra.end()) AskedForAReviewJustNow();
     std::vector<std::string> args = {
         "--data-dir",  dataDir.string(), "--screenshot",
         file.string(), "--relay-port",   std::to_string(testsupport::EmbeddedRelayPortForTest())};
