@@ -8,12 +8,14 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <thread>
 
 #include "app/app_services_setup.h"
 #include "app/command_queue.h"
+#include "app/console_log.h"
 #include "app/demo_run.h"
 #include "app/game_console.h"
 #include "app/judge_setup.h"
@@ -183,7 +185,6 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   appOptions.dataDir =
       options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
   appOptions.nullAudio = !windowed || !options.voiceOutFile.empty();
-  appOptions.echoLog = true;
   std::string error;
   std::optional<MatchMakerSettings> settings = SessionSettings(options, error);
   if (!settings) {
@@ -207,6 +208,14 @@ int RunApp(const CommandLine& options, std::ostream& out) {
 
   engine::App app(appOptions);
   engine::App::Scope scope(app);
+  // The console keeps to the session and game lines, warnings and errors; the rest is logged
+  // to a file in the data folder.
+  const LogRoute log =
+      RouteLog(app.GetLog(), std::cerr, appOptions.dataDir / "partygame.log", options.verbose);
+  if (!log.writing)
+    out << "partygame: " << log.error << "; the log goes to the console" << std::endl;
+  else if (!options.verbose)
+    out << "partygame: log in " << log.file.string() << " (--verbose shows it here)" << std::endl;
 
   RegisterAppScenes(app);
   RegisterGames(app);

@@ -52,6 +52,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       o.showHelp = true;
     } else if (a == "--version") {
       o.showVersion = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--frames") {
       if (!value(v)) return r;
       long n = 0;
@@ -214,7 +216,10 @@ std::string HelpText() {
          "  --headless        run without a window (for scripts, bots and tests)\n"
          "  --frames N        stop after N frames\n"
          "  --seconds S       stop after S seconds\n"
-         "  --data-dir DIR    keep preferences in DIR (default: the user data folder)\n"
+         "  --data-dir DIR    keep preferences and partygame.log in DIR (default: the user data\n"
+         "                    folder)\n"
+         "  --verbose         print every log line here, not only warnings, errors and the\n"
+         "                    session: and game: lines (they all go to partygame.log)\n"
          "  --screenshot FILE render the frames (--frames, default 150) and write the last as PNG\n"
          "                    (or the one shown when `quit` arrives on standard input)\n"
          "  --version         print the version and exit\n"

@@ -17,6 +17,8 @@ struct CommandLine {
   std::optional<long> frames;
   std::optional<double> seconds;
   std::string dataDir;
+  // Every log line on the console too, not only warnings and errors.
+  bool verbose = false;
   // Renders the frames asked for (--frames, default 150) and writes the last one as a PNG.
   std::string screenshotFile;
 

@@ -9,7 +9,7 @@ using game::ParseCommandLine;
 TEST(CommandLineTest, ReadsEveryOption) {
   auto r = ParseCommandLine({"--headless", "--frames", "120", "--seconds", "2.5", "--data-dir",
                              "/tmp/x", "--version", "--judge-url",
-                             "https://judge.example.com/judge", "--bot-draw"});
+                             "https://judge.example.com/judge", "--bot-draw", "--verbose"});
   ASSERT_EQ(r.error, "");
   EXPECT_TRUE(r.options.headless);
   EXPECT_EQ(*r.options.frames, 120);
@@ -18,6 +18,7 @@ TEST(CommandLineTest, ReadsEveryOption) {
   EXPECT_TRUE(r.options.showVersion);
   EXPECT_EQ(*r.options.judgeUrl, "https://judge.example.com/judge");
   EXPECT_TRUE(r.options.botDraw);
+  EXPECT_TRUE(r.options.verbose);
   EXPECT_FALSE(ParseCommandLine({}).options.judgeUrl.has_value());
 }
 
