@@ -54,6 +54,15 @@ struct CommandLine {
 
   // Hosts a room alone, bots in every seat, plays a bomb maze match to the podium and exits.
   bool demo = false;
+
+  // The game card's picture: a room of its own on an in-process cloud plays the game `cardKey`
+  // for `cardSeconds` and a still of its scene goes to `cardFile` as a PNG.
+  std::string cardKey;
+  std::string cardFile;
+  double cardSeconds = 6;
+  bool cardUi = false;  // the still keeps the screen's buttons and panels
+  // Lines typed, in order, once the game runs (the game's own commands: paint coat, ...).
+  std::vector<std::string> cardCommands;
 };
 
 struct CommandLineResult {
