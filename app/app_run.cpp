@@ -8,12 +8,15 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <thread>
 
 #include "app/app_services_setup.h"
+#include "app/card_run.h"
 #include "app/command_queue.h"
+#include "app/console_log.h"
 #include "app/demo_run.h"
 #include "app/game_console.h"
 #include "app/judge_setup.h"
@@ -43,6 +46,7 @@
 #include "net/network_config.h"
 #include "relay/embedded_relay.h"
 #include "relay/enet_client.h"
+#include "relay/loopback_cloud.h"
 #include "ui/lobby/lobby_commands.h"
 #include "ui/menu/on_boarding_manager.h"
 
@@ -164,6 +168,15 @@ bool ApplyVoiceOptions(engine::App& app, const CommandLine& o, std::ostream& out
   return true;
 }
 
+// A folder of the run's own that goes with it.
+struct ScratchDataDir {
+  std::filesystem::path path;
+  ~ScratchDataDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
 // The first-launch onboarding is on screen.
 bool OnboardingOpen(engine::App& app) {
   for (OnBoardingManager* onboarding : app.FindObjectsOfType<OnBoardingManager>())
@@ -178,12 +191,23 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
+  const bool card = !options.cardKey.empty();
   engine::AppOptions appOptions;
   appOptions.name = "partygame";
   appOptions.dataDir =
       options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
-  appOptions.nullAudio = !windowed || !options.voiceOutFile.empty();
-  appOptions.echoLog = true;
+  // A card picture starts from nothing stored: a fresh profile in a folder of its own.
+  ScratchDataDir cardData;
+  if (card && options.dataDir.empty()) {
+    cardData.path =
+        std::filesystem::temp_directory_path() / ("partygame-card-" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::remove_all(cardData.path, ec);
+    appOptions.dataDir = cardData.path;
+  }
+  // The same levels and bots each time the picture is made again.
+  if (card) appOptions.seed = 1;
+  appOptions.nullAudio = !windowed || !options.voiceOutFile.empty() || card;
   std::string error;
   std::optional<MatchMakerSettings> settings = SessionSettings(options, error);
   if (!settings) {
@@ -207,6 +231,14 @@ int RunApp(const CommandLine& options, std::ostream& out) {
 
   engine::App app(appOptions);
   engine::App::Scope scope(app);
+  // The console keeps to the session and game lines, warnings and errors; the rest is logged
+  // to a file in the data folder.
+  const LogRoute log =
+      RouteLog(app.GetLog(), std::cerr, appOptions.dataDir / "partygame.log", options.verbose);
+  if (!log.writing)
+    out << "partygame: " << log.error << "; the log goes to the console" << std::endl;
+  else if (!options.verbose)
+    out << "partygame: log in " << log.file.string() << " (--verbose shows it here)" << std::endl;
 
   RegisterAppScenes(app);
   RegisterGames(app);
@@ -238,10 +270,16 @@ int RunApp(const CommandLine& options, std::ostream& out) {
       return 2;
     }
   }
-  // The cloud: the configured relays, or (for a session without one) the embedded relay.
+  // The cloud: the configured relays, or (for a session without one) the embedded relay; a card
+  // picture's room meets nobody else, on a cloud in this process.
   auto& network = net::NetworkConfig::Of(app);
   std::unique_ptr<relay::EmbeddedRelay> embedded;
-  if (cloud) {
+  std::unique_ptr<relay::LoopbackCloud> cardCloud;
+  if (card) {
+    cardCloud =
+        std::make_unique<relay::LoopbackCloud>(std::vector<relay::LoopbackRegion>{{"eu", 20, 0}});
+    network.SetTransport(cardCloud->Transport());
+  } else if (cloud) {
     network.SetTransport(std::make_shared<relay::EnetTransport>(*cloud));
   } else if (windowed || options.session != SessionAction::None) {
     relay::EmbeddedRelayOptions relayOptions;
@@ -266,7 +304,12 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   std::optional<long> frameLimit = options.frames;
   if (windowed) {
     engine::WindowOptions windowOptions;
-    windowOptions.vsync = options.screenshotFile.empty();
+    windowOptions.vsync = options.screenshotFile.empty() && !card;
+    if (card) {
+      // The size the screens are laid out for, so the still is cut from a sharp frame.
+      windowOptions.width = 1080;
+      windowOptions.height = 1920;
+    }
     window = engine::Window::Open(app, windowOptions);
     if (!window) {
       out << "partygame: could not open a window with OpenGL 3.3; run with --headless" << std::endl;
@@ -279,6 +322,10 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   app.LoadScene(kBootSceneIndex);
   std::unique_ptr<DemoRun> demo;
   if (options.demo) demo = std::make_unique<DemoRun>(app, out, options.demoGame);
+  std::unique_ptr<CardRun> cardRun;
+  if (card)
+    cardRun = std::make_unique<CardRun>(
+        app, *window, *cardCloud, options, [&](const std::string& line) { typed.Push(line); }, out);
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -301,6 +348,10 @@ int RunApp(const CommandLine& options, std::ostream& out) {
     if (demo) {
       demo->Update(dt);
       if (demo->Over()) break;
+    }
+    if (cardRun) {
+      cardRun->Update(dt);
+      if (cardRun->Over()) break;
     }
     if (embedded && !network.GetTransport() && embedded->Ready())
       network.SetTransport(embedded->Transport());
@@ -350,7 +401,8 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   console.reset();
   voiceOut.reset();
   if (embedded) embedded->Detach();
-  int exitCode = demo && demo->Failed() ? 1 : 0;
+  int exitCode = (demo && demo->Failed()) || (cardRun && cardRun->Failed()) ? 1 : 0;
+  cardRun.reset();
   if (window && !options.screenshotFile.empty()) {
     const int shot = WriteScreenshot(*window, options.screenshotFile, out);
     if (exitCode == 0) exitCode = shot;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/app/game_catalogue.h"
 #include "core/session/match_maker_settings.h"
 #include "net/error_text.h"
 
@@ -30,6 +31,12 @@ bool ParseInt(const std::string& text, int& out) {
   return ec == std::errc() && p == text.data() + text.size();
 }
 
+std::string GameKeyList() {
+  std::string list;
+  for (const char* key : kGameKeys) list += (list.empty() ? "" : ", ") + std::string(key);
+  return list;
+}
+
 }  // namespace
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -54,6 +61,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       o.showHelp = true;
     } else if (a == "--version") {
       o.showVersion = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--frames") {
       if (!value(v)) return r;
       long n = 0;
@@ -183,6 +192,30 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.judgeUrl = v;
+    } else if (a == "--render-card") {
+      if (!value(o.cardKey)) return r;
+      if (GameIndexOfKey(o.cardKey) < 0) {
+        r.error = "--render-card needs a game of the catalogue (" + GameKeyList() + "), not '" +
+                  engine::text::StripControlChars(o.cardKey.substr(0, 32)) + "'";
+        return r;
+      }
+      if (!value(o.cardFile)) return r;
+      if (o.cardFile.empty()) {
+        r.error = "--render-card needs a PNG file after the game";
+        return r;
+      }
+    } else if (a == "--card-seconds") {
+      if (!value(v)) return r;
+      if (!ParseSeconds(v, o.cardSeconds) || o.cardSeconds < 0 || o.cardSeconds > 600) {
+        r.error = "--card-seconds needs seconds from 0 to 600, not '" +
+                  engine::text::StripControlChars(v.substr(0, 32)) + "'";
+        return r;
+      }
+    } else if (a == "--card-ui") {
+      o.cardUi = true;
+    } else if (a == "--card-command") {
+      if (!value(v)) return r;
+      o.cardCommands.push_back(v);
     } else if (a == "--bot-draw") {
       o.botDraw = true;
     } else if (a == "--nickname") {
@@ -216,6 +249,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (o.headless && !o.screenshotFile.empty())
     r.error = "--screenshot needs the window, not --headless";
+  if (!o.cardKey.empty()) {
+    if (o.headless || !o.screenshotFile.empty() || o.demo || o.session != SessionAction::None)
+      r.error =
+          "--render-card plays in a window of its own: it takes no --headless, --screenshot, "
+          "--demo or session flag";
+    else
+      o.session = SessionAction::Host;
+    if (!o.nickname) o.nickname = "Player";  // no onboarding before the room
+  }
   return r;
 }
 
@@ -224,7 +266,10 @@ std::string HelpText() {
          "  --headless        run without a window (for scripts, bots and tests)\n"
          "  --frames N        stop after N frames\n"
          "  --seconds S       stop after S seconds\n"
-         "  --data-dir DIR    keep preferences in DIR (default: the user data folder)\n"
+         "  --data-dir DIR    keep preferences and partygame.log in DIR (default: the user data\n"
+         "                    folder)\n"
+         "  --verbose         print every log line here, not only warnings, errors and the\n"
+         "                    session: and game: lines (they all go to partygame.log)\n"
          "  --screenshot FILE render the frames (--frames, default 150) and write the last as PNG\n"
          "                    (or the one shown when `quit` arrives on standard input)\n"
          "  --version         print the version and exit\n"
@@ -279,7 +324,18 @@ std::string HelpText() {
          "  --judge-url URL   the AI judge service (https, or http on this machine); also the\n"
          "                    session settings' \"drawItJudgeUrl\"; unset: a local judge in this\n"
          "                    process scores the drawings from their pixels\n"
-         "  --bot-draw        a script plays this player: draws, submits and presses Next\n";
+         "  --bot-draw        a script plays this player: draws, submits and presses Next\n"
+         "Game cards (assets/cards/, made by scripts/render-cards):\n"
+         "  --render-card GAME FILE\n"
+         "                    host a room of its own (in this process), start GAME (its folder\n"
+         "                    name, e.g. bomb_maze) with bots where it has them, and write a\n"
+         "                    still of its scene at the card's size to FILE (PNG); needs a\n"
+         "                    display\n"
+         "  --card-seconds S  seconds of play before the still (default 6)\n"
+         "  --card-ui         keep the screen's buttons and panels in the still\n"
+         "  --card-command LINE\n"
+         "                    a command typed once the game runs (e.g. \"paint coat\");\n"
+         "                    repeatable\n";
 }
 
 }  // namespace game

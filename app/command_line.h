@@ -17,6 +17,8 @@ struct CommandLine {
   std::optional<long> frames;
   std::optional<double> seconds;
   std::string dataDir;
+  // Every log line on the console too, not only warnings and errors.
+  bool verbose = false;
   // Renders the frames asked for (--frames, default 150) and writes the last one as a PNG.
   std::string screenshotFile;
 
@@ -54,6 +56,15 @@ struct CommandLine {
   bool demo = false;
   // The catalogue entry the demo plays (-1: the bomb maze).
   int demoGame = -1;
+
+  // The game card's picture: a room of its own on an in-process cloud plays the game `cardKey`
+  // for `cardSeconds` and a still of its scene goes to `cardFile` as a PNG.
+  std::string cardKey;
+  std::string cardFile;
+  double cardSeconds = 6;
+  bool cardUi = false;  // the still keeps the screen's buttons and panels
+  // Lines typed, in order, once the game runs (the game's own commands: paint coat, ...).
+  std::vector<std::string> cardCommands;
 };
 
 struct CommandLineResult {

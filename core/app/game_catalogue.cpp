@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 
 #include "core/app/resources_manager.h"
 #include "engine/app.h"
+#include "engine/assets.h"
+#include "engine/log.h"
+#include "engine/render/png.h"
 
 namespace game {
 
@@ -183,6 +187,33 @@ std::shared_ptr<engine::Image> MakeCardPicture(const glm::vec4& from, const glm:
   return image;
 }
 
+std::filesystem::path CardPicturePath(std::string_view gameKey) {
+  return engine::AssetPath("cards/" + std::string(gameKey) + ".png");
+}
+
+std::shared_ptr<const engine::Image> LoadCardPicture(std::string_view gameKey) {
+  const std::filesystem::path file = CardPicturePath(gameKey);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return nullptr;
+  // Decoding takes a while and every App (tests make many) builds the catalogue.
+  static std::mutex mutex;
+  static std::map<std::filesystem::path, std::shared_ptr<const engine::Image>> read;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = read.find(file); it != read.end()) return it->second;
+  }
+  std::string error;
+  std::optional<engine::Image> image = engine::ReadPng(file, &error);
+  if (!image || image->Empty()) {
+    engine::LogWarning("[GameCatalogue] The card picture " + file.string() +
+                       " cannot be read: " + error);
+    return nullptr;
+  }
+  auto shared = std::make_shared<const engine::Image>(std::move(*image));
+  std::lock_guard lock(mutex);
+  return read.emplace(file, std::move(shared)).first->second;
+}
+
 std::vector<std::shared_ptr<GameData>> MakeGameCatalogue() {
   std::vector<std::shared_ptr<GameData>> list;
   for (auto& e : Entries()) {
@@ -197,7 +228,8 @@ std::vector<std::shared_ptr<GameData>> MakeGameCatalogue() {
     data->GameName = e.name;
     data->minPlayers = e.minPlayers;
     data->maxPlayers = e.maxPlayers;
-    data->gameImage = MakeCardPicture(e.glow0, e.glow1);
+    data->gameImage = LoadCardPicture(e.key);
+    if (!data->gameImage) data->gameImage = MakeCardPicture(e.glow0, e.glow1);
     data->gameVideo = std::string(e.key) + "_preview";
     data->hasAI = e.hasAI;
     data->cardType = ScrollCardType::Game;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -31,7 +32,17 @@ std::vector<std::shared_ptr<GameData>> MakeGameCatalogue();
 // Position of a game key in the catalogue, or -1.
 int GameIndexOfKey(std::string_view gameKey);
 
-// A generated card picture: a diagonal gradient from one glow colour to the other.
+// The card's picture in the carousel's canvas units; the stills in assets/cards/ have this size.
+inline constexpr int kCardPictureWidth = 560;
+inline constexpr int kCardPictureHeight = 600;
+// A game's still for its card: assets/cards/<key>.png (made by scripts/render-cards).
+std::filesystem::path CardPicturePath(std::string_view gameKey);
+// The still, or none (and a warning logged when the file is there but cannot be read). A still
+// is read once per process and shared by every App's catalogue: it is never changed.
+std::shared_ptr<const engine::Image> LoadCardPicture(std::string_view gameKey);
+
+// A generated card picture, for a game without a still: a diagonal gradient from one glow colour
+// to the other.
 std::shared_ptr<engine::Image> MakeCardPicture(const glm::vec4& from, const glm::vec4& to,
                                                int size = 32);
 

@@ -51,6 +51,7 @@ class DrawItEndToEnd : public ::testing::Test {
     std::vector<std::string> args = {
         "--headless",  "--bot-draw", "--nickname", name,           "--data-dir",
         data.string(), "--seconds",  "240",        "--relay-port", std::to_string(relayPort_)};
+    args.push_back("--verbose");  // the test follows the game's log lines
     args.insert(args.end(), extra.begin(), extra.end());
     games_.push_back(std::make_unique<ChildProcess>(PARTYGAME_PATH, args));
     EXPECT_TRUE(games_.back()->Started());

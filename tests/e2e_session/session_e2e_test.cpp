@@ -76,9 +76,10 @@ class SessionEndToEnd : public ::testing::Test {
   ChildProcess& Game(const std::string& name, std::vector<std::string> session) {
     fs::path data = dir_ / name;
     fs::create_directories(data);
-    std::vector<std::string> args = {"--headless",         "--cloud",   cloud_,
-                                     "--session-settings", settings_,   "--data-dir",
-                                     data.string(),        "--seconds", "60"};
+    // Verbose: the test reads the login's log lines, and that no token is among them.
+    std::vector<std::string> args = {"--headless",         "--verbose", "--cloud",    cloud_,
+                                     "--session-settings", settings_,   "--data-dir", data.string(),
+                                     "--seconds",          "60"};
     args.insert(args.end(), session.begin(), session.end());
     games_.push_back(std::make_unique<ChildProcess>(PARTYGAME_PATH, args));
     EXPECT_TRUE(games_.back()->Started());

@@ -13,11 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/card_run.h"
 #include "app/menu_scene.h"
 #include "call/call_setup.h"
 #include "core/app/app_scenes.h"
 #include "core/app/currency_manager.h"
+#include "core/app/game_catalogue.h"
 #include "core/app/game_manager.h"
+#include "core/app/resources_manager.h"
+#include "core/room/screen_hooks.h"
 #include "core/session/match_maker.h"
 #include "core/session/match_maker_settings.h"
 #include "core/session/session_setup.h"
@@ -389,6 +393,47 @@ TEST_F(MenuWindowTest, PlaySoloShowsTheBackArrowThatLeadsBackToTheMenu) {
   EXPECT_FALSE(NodeActive(*app, M::kDisconnectPanel));
   RegionStats solo = In(menu, Box(paths.Single()));
   EXPECT_GT(solo.mean.r, 0.8f) << "the menu's buttons are not back";
+}
+
+// The mean difference (0..1) between a box of a screenshot and a picture of the box's size.
+float Difference(const engine::Image& shot, const Rect& box, const engine::Image& picture) {
+  const int x0 = static_cast<int>(std::lround(box.x));
+  const int y0 = shot.height - static_cast<int>(std::lround(box.YMax()));
+  double sum = 0;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const uint8_t* a = shot.Pixel(x0 + x, y0 + y);
+      const uint8_t* b = picture.Pixel(x, y);
+      if (!a) return 1;
+      for (int c = 0; c < 3; ++c) sum += std::abs(a[c] - b[c]) / 255.0;
+    }
+  return static_cast<float>(sum / (3.0 * picture.width * picture.height));
+}
+
+TEST_F(MenuWindowTest, EachCardShowsItsGamesPictureSharp) {
+  ASSERT_TRUE(OpenMenu());
+  // Games that play have their stills (the first card and the last); the snake's card keeps its
+  // gradient.
+  for (const char* key : {"draw_it", "band", "snake"}) {
+    SCOPED_TRACE(key);
+    const int index = GameIndexOfKey(key);
+    std::shared_ptr<const engine::Image> picture;
+    {
+      engine::App::Scope scope(*app);
+      ScreenHook<IGameCardsCarousel>()->SelectGame(index, true);
+      picture = ResourcesManager::I()->GetGameData(index)->gameImage;
+    }
+    Seconds(1.5);  // the slide, the preview's first frame and the picture's fade
+    engine::Image shot = Shot(std::string("card_") + key + ".png");
+    const Rect box =
+        Box("Canvas/UIMenuHolder/GameCards/Holder/Cards/Card" + std::to_string(index) + "/Video");
+    ASSERT_GT(box.width, 100);
+    const engine::Image expected = CardPictureOf(*picture, static_cast<int>(std::lround(box.width)),
+                                                 static_cast<int>(std::lround(box.height)));
+    // Drawn at the picture's own size: a preview copied through a smaller texture differs by
+    // about 0.02 at the edges.
+    EXPECT_LT(Difference(shot, box, expected), 0.008f);
+  }
 }
 
 TEST_F(MenuWindowTest, TheGoldChangePopsUpAndGoes) {

@@ -412,7 +412,8 @@ bool WaitForCount(testsupport::ChildProcess& game, const std::string& prefix, si
 TEST_F(WindowScreenshotTest, TheWholeLoopInTheWindowEndsOnTheAdvertOfTheSecondContinue) {
   // Commands typed at once wait for the room; a round back to the lobby, a round to the end
   // screen and the menu, a second room and end screen, whose Continue is the second one.
-  auto image = Shoot("loop_advert.png", {"--nickname", "Tester", "--frames", "100000", "--host"},
+  auto image = Shoot("loop_advert.png",
+                     {"--verbose", "--nickname", "Tester", "--frames", "100000", "--host"},
                      [](testsupport::ChildProcess& game) {
                        auto play = [&](size_t round) {
                          game.Send("game 12");

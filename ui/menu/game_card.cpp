@@ -41,6 +41,15 @@ void GameCard::Configure(GameData* data) {
     if (player) {
       player->clipName = data->gameVideo;
       player->clip = data->gameImage;
+      // The preview shows the picture at the picture's own size, not blurred to the target's.
+      const engine::Image* clip = data->gameImage.get();
+      auto& target = player->targetTexture;
+      if (clip && !clip->Empty() && target && !target->IsRenderTarget() &&
+          (target->Width() != clip->width || target->Height() != clip->height)) {
+        target = std::make_shared<engine::Texture>(clip->width, clip->height);
+        if (auto* raw = player->GetObject().GetComponent<engine::ui::RawImage>())
+          raw->texture = target;
+      }
     }
     if (playerCountText)
       playerCountText->text =

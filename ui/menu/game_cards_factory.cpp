@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/app/game_catalogue.h"
 #include "core/app/game_manager.h"
 #include "core/app/resources_manager.h"
 #include "engine/animator.h"
@@ -35,7 +36,7 @@ using engine::ui::RectTransform;
 
 constexpr glm::vec2 kCardSize{620, 900};
 constexpr float kCardsY = 140;  // a little above the middle of the screen
-constexpr glm::vec2 kPictureSize{560, 600};
+constexpr glm::vec2 kPictureSize{kCardPictureWidth, kCardPictureHeight};
 constexpr float kPictureY = 110;
 
 // Sways the hint hand left and right while it is shown.
