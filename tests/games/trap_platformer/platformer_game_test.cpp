@@ -1,6 +1,6 @@
 // The platformer with several peers on the loopback cloud: the skip vote kept by sender on the
-// host, a host and a client finishing a level from their recorded tracks; and the level
-// validator refusing broken files.
+// host, a host and a client finishing a level from their recorded tracks; the level validator
+// refusing broken files, and what comes after a level.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "core/room/level_progress.h"
 #include "engine/assets.h"
 #include "games/trap_platformer/gc_zivu_zazarave.h"
 #include "games/trap_platformer/in_game_ui.h"
@@ -168,7 +169,7 @@ namespace platformertest {
 namespace {
 
 TEST(PlatformerFlow, WhatComesAfterALevel) {
-  using K = zz::AfterLevelStep::Kind;
+  using K = game::AfterLevelStep::Kind;
   struct Case {
     int level, templates, catalogue;
     K kind;
@@ -185,7 +186,7 @@ TEST(PlatformerFlow, WhatComesAfterALevel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + " of " + std::to_string(c.templates));
-    const zz::AfterLevelStep step = zz::NextStepAfterLevel(c.level, c.templates, c.catalogue);
+    const game::AfterLevelStep step = game::NextStepAfterLevel(c.level, c.templates, c.catalogue);
     EXPECT_EQ(step.kind, c.kind);
     EXPECT_EQ(step.selectedLevel, c.selected);
   }
