@@ -1,6 +1,6 @@
 // The platformer with several peers on the loopback cloud: the skip vote kept by sender on the
 // host, a host and a client finishing a level from their recorded tracks; the level validator
-// refusing broken files, and what comes after a level.
+// refusing broken files, what comes after a level, and the catalogue offering what ships.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "core/app/game_catalogue.h"
 #include "core/room/level_progress.h"
 #include "engine/assets.h"
 #include "games/trap_platformer/gc_zivu_zazarave.h"
@@ -189,6 +190,20 @@ TEST(PlatformerFlow, WhatComesAfterALevel) {
     const game::AfterLevelStep step = game::NextStepAfterLevel(c.level, c.templates, c.catalogue);
     EXPECT_EQ(step.kind, c.kind);
     EXPECT_EQ(step.selectedLevel, c.selected);
+  }
+}
+
+TEST(PlatformerCatalogue, OffersTheThemesAndLevelsThatShip) {
+  const zz::LevelLibrary shipped = zz::LoadLevelLibrary(engine::AssetPath(zz::kGameKey));
+  ASSERT_TRUE(shipped.errors.empty()) << shipped.errors.front();
+  const auto catalogue = game::MakeGameCatalogue();
+  const game::GameData& entry = *catalogue[static_cast<size_t>(game::GameIndexOfKey(zz::kGameKey))];
+  ASSERT_EQ(entry.GameThemes.size(), shipped.themes.size());
+  for (size_t t = 0; t < shipped.themes.size(); ++t) {
+    SCOPED_TRACE(shipped.themes[t].name);
+    EXPECT_EQ(entry.GameThemes[t].themeName, shipped.themes[t].name);
+    // The settings popup offers exactly the levels the game can build.
+    EXPECT_EQ(entry.GameThemes[t].levelCount, static_cast<int>(shipped.themes[t].levels.size()));
   }
 }
 
