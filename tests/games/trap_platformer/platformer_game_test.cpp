@@ -11,10 +11,12 @@
 #include "core/app/game_catalogue.h"
 #include "core/room/level_progress.h"
 #include "engine/assets.h"
+#include "engine/preferences.h"
 #include "games/trap_platformer/gc_zivu_zazarave.h"
 #include "games/trap_platformer/in_game_ui.h"
 #include "games/trap_platformer/input_collector.h"
 #include "games/trap_platformer/level_loader.h"
+#include "net/network_runner.h"
 #include "tests/games/trap_platformer/platformer_fixture.h"
 
 namespace platformertest {
@@ -117,6 +119,11 @@ TEST_F(PlatformerGameTest, HostAndClientFinishLevelsFromTheirTracks) {
           60))
           << p->events.back();
     EXPECT_EQ(host.EventCount("report platformer completed level " + std::to_string(c.level)), 1u);
+    // Every peer stores the theme's progress, and clients simulate the characters always.
+    for (RoomPeer* p : {&host, &client}) {
+      EXPECT_GE(p->app->Prefs().GetInt("PP_Theme_" + std::to_string(c.theme), 0), c.level + 1);
+      EXPECT_EQ(p->runner->ClientPhysics, net::ClientPhysicsSimulation::SimulateAlways);
+    }
   }
 }
 
