@@ -88,7 +88,7 @@ std::vector<Entry> Entries() {
        "PP",
        Rgb(250, 220, 60),
        Rgb(255, 110, 40),
-       {{"Meadow", 12}, {"Factory", 12}}},
+       {{"Meadow", 6}, {"Factory", 6}}},
       {"swing_race",
        "Swing Race",
        1,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "core/app/game_manager.h"
 #include "core/room/event_manager.h"
 #include "core/room/game_report.h"
@@ -10,6 +12,8 @@
 #include "core/room/lobby_info.h"
 #include "core/room/player_object.h"
 #include "core/room/player_registry.h"
+#include "core/room/seat_plan.h"
+#include "core/room/set_up_wait.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -31,15 +35,14 @@ bool PopUpOpen() {
   return lobby && lobby->isAnyGameSettingsOpen;
 }
 
-std::string Names(const std::vector<std::string>& names) {
-  std::string out;
-  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
-  return out.empty() ? "nobody" : out;
-}
-
 }  // namespace
 
+GameLogic::GameLogic()
+    : seats_(spawnedPlayers,
+             [](const PlayerController& seat) { return seat.PlayerInGameIndex.Get(); }) {}
+
 void GameLogic::Awake() {
+  OnLevelSpawned.Add([this](LevelData*) { ++levelSpawns_; });
   if (auto* events = EventManager::I())
     despawnHandle_ = events->OnPlayerControllerDespawned.Add(
         [this](NetworkPlayerController* c) { OnOnPlayerControllerDespawned(c); });
@@ -58,9 +61,12 @@ void GameLogic::InitializeGame(const LevelTemplate& levelToLoad) {
   if (configRoutine_) StopRoutine(configRoutine_);
   configRoutine_ = 0;
   isInitializingLevel = true;
+  // Every level seats its players anew: messages naming seats wait for this level's set-up.
+  seats_.SetSeated(false);
   net::NetworkRunner* runner = Runner();
   if (!runner) return;
   const int32_t id = runner->Tick();
+  levelSpawnsAtStart_ = levelSpawns_;
   if (!HasStateAuthority()) {
     configRoutine_ = StartRoutine(ConfigSequence());
     return;
@@ -89,26 +95,14 @@ void GameLogic::InitializeGame(const LevelTemplate& levelToLoad) {
 
 void GameLogic::SpawnAllPlayerControllers(engine::Transform& spawnPoint, int32_t levelIndex) {
   net::NetworkRunner* runner = Runner();
-  if (!runner) return;
-  const glm::vec3 at = spawnPoint.Position();
-  // Facing world -z, up +y.
-  const glm::quat facing = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
-  int count = 0;
+  if (!runner || !gameController) return;
+  const std::vector<net::PlayerRef> players = GamePlayers(*runner);
   std::vector<int> usedAvatars;
-  for (net::PlayerRef player : runner->ActivePlayers()) {
-    PlayerObject* record = PlayerRegistry::GetPlayer(player);
-    if (!record || !record->isPlaying) continue;
-    usedAvatars.push_back(record->AvatarIndex);
-    const int index = count++;
-    runner->Spawn(playerControllerTemplate, at, facing, player,
-                  [index, levelIndex](net::NetworkRunner&, net::NetworkObject& o) {
-                    if (auto* pc = o.GetBehaviour<PlayerController>()) {
-                      pc->PlayerInGameIndex = index;
-                      pc->spawnedLevelIndex = levelIndex;
-                    }
-                  });
-  }
-  // Replay-driven characters, each with an avatar no player uses.
+  for (net::PlayerRef player : players)
+    if (PlayerObject* record = PlayerRegistry::GetPlayer(player))
+      usedAvatars.push_back(record->AvatarIndex);
+  // Replay-driven characters come after the players, each with an avatar no player uses.
+  std::vector<ReplayDataSO*> replays;
   for (ReplayDataSO* replay : GetReplayData()) {
     if (!replay || replay->Inputs.empty()) continue;
     std::vector<int> free;
@@ -120,78 +114,85 @@ void GameLogic::SpawnAllPlayerControllers(engine::Transform& spawnPoint, int32_t
         free.empty() ? random.Range(0, 9)
                      : free[static_cast<size_t>(random.Range(0, static_cast<int>(free.size())))];
     usedAvatars.push_back(replay->avatarIndex);
-    const int index = count++;
-    runner->Spawn(playerControllerTemplate, at, facing, net::PlayerRef::None(),
-                  [index, levelIndex, replay](net::NetworkRunner&, net::NetworkObject& o) {
-                    if (auto* pc = o.GetBehaviour<PlayerController>()) {
-                      pc->PlayerInGameIndex = index;
-                      pc->spawnedLevelIndex = levelIndex;
-                      pc->replayData = replay;
-                    }
-                  });
+    replays.push_back(replay);
   }
+  BotIds noPeer;
+  noPeer.noAuthority = true;
+  const std::vector<PlannedSeat> plan =
+      PlanSeats(players, static_cast<int>(replays.size()), noPeer);
+  const int playerSeats = static_cast<int>(std::min(players.size(), plan.size()));
+
+  SeatSpawn spawn;
+  spawn.templateId = playerControllerTemplate;
+  spawn.tag = "[ZivuZazarave]";
+  const glm::vec3 at = spawnPoint.Position();
+  spawn.where = [at](const PlannedSeat&, glm::vec3& position, glm::quat& rotation) {
+    position = at;
+    // Facing world -z, up +y.
+    rotation = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
+  };
+  spawn.writeSeat = [levelIndex, playerSeats, &replays](net::NetworkObject& o,
+                                                        const PlannedSeat& seat) {
+    auto* pc = o.GetBehaviour<PlayerController>();
+    if (!pc) return;
+    pc->PlayerInGameIndex = seat.seat;
+    pc->spawnedLevelIndex = levelIndex;
+    if (seat.bot) pc->replayData = replays[static_cast<size_t>(seat.seat - playerSeats)];
+  };
+  SpawnSeats(*gameController, plan, spawn);
 }
 
 std::vector<ReplayDataSO*> GameLogic::GetReplayData() {
   return {};
 }
 
-int GameLogic::PresentInGamePlayers() const {
-  int n = 0;
-  net::NetworkRunner* runner = Runner();
-  for (PlayerObject* record : PlayerRegistry::Players())
-    if (record && record->isPlaying && (!runner || runner->IsPlayerActive(record->Ref))) ++n;
-  return n;
+engine::Routine GameLogic::ConfigSequence() {
+  SetUpWait wait;
+  wait.tag = "[ZivuZazarave]";
+  wait.timeoutSeconds = kConfigTimeoutSeconds;
+  // A client counts no seat before the new level has come: the host tears the old level and its
+  // characters down before it spawns the new one.
+  wait.arrivedSeats = [this] {
+    return levelSpawns_ == levelSpawnsAtStart_ ? std::vector<int>{} : seats_.Seats();
+  };
+  wait.whoIsThere = [this] {
+    std::vector<std::string> names;
+    for (PlayerController* seat : spawnedPlayers)
+      names.push_back(seat->playerObject ? seat->playerObject->Nickname->Value()
+                                         : "seat " + std::to_string(seat->PlayerInGameIndex));
+    return names;
+  };
+  co_await WaitForSeats(gameController, std::move(wait));
+  OnConfigDone();
 }
 
-engine::Routine GameLogic::ConfigSequence() {
-  const double started = GetApp().GetTime().unscaledTime;
-  // Checked from the next frame on; the players still present are waited for, not those who
-  // left while the level loaded.
-  do {
-    co_await engine::NextFrame();
-    if (static_cast<int>(spawnedPlayers.size()) >= PresentInGamePlayers()) break;
-    if (GetApp().GetTime().unscaledTime - started > kConfigTimeoutSeconds) {
-      std::vector<std::string> here;
-      for (PlayerController* p : spawnedPlayers)
-        if (p && p->Object()) here.push_back(p->Object()->InputAuthority().ToString());
-      engine::LogWarning("[ZivuZazarave] Gave up waiting for every character after " +
-                         std::to_string(static_cast<int>(kConfigTimeoutSeconds)) +
-                         " s; going on with " + Names(here));
-      break;
-    }
-  } while (true);
-  OnConfigDone();
+InGameUserDataContainer& GameLogic::MakeRecord() {
+  return recordTemplate ? recordTemplate(GetObject()) : NewSeatRecord(GetObject());
+}
+
+void GameLogic::FillRecord(InGameUserDataContainer& record, const PlayerController& seat,
+                           int position) {
+  FillSeatRecord(record, seat, position, seat.replayData != nullptr,
+                 &seat == localPlayerController);
+  if (const ReplayDataSO* replay = seat.replayData) {
+    // A replay-driven character shows the recorded player.
+    record.ConfigThis(replay->PlayerName, replay->avatarIndex, seat.PlayerInGameIndex);
+    record.GetObject().SetName(replay->name);
+  }
 }
 
 void GameLogic::OnConfigDone() {
   configRoutine_ = 0;
   for (PlayerController* p : spawnedPlayers)
-    if (p && p->Object() && p->HasInputAuthority()) {
+    if (p->HasInputAuthority()) {
       localPlayerController = p;
       break;
     }
-  for (InGameUserDataContainer* record : allPlayerInGameData)
-    if (record && !record->IsDestroyed()) GetApp().Destroy(record->GetObject());
-  allPlayerInGameData.clear();
+  ClearSeatRecords(allPlayerInGameData);
   levelSkipVotes.assign(spawnedPlayers.size(), false);
-  for (PlayerController* p : spawnedPlayers) {
-    if (!recordTemplate) break;
-    InGameUserDataContainer& record = recordTemplate(GetObject());
-    if (p->replayData) {
-      record.ConfigThis(p->replayData->PlayerName, p->replayData->avatarIndex,
-                        p->PlayerInGameIndex);
-      record.isAi = true;
-      record.GetObject().SetName(p->replayData->name);
-    } else if (PlayerObject* player = p->playerObject) {
-      record.ConfigThis(player->Nickname->Value(), player->AvatarIndex, player->Index);
-      record.GetObject().SetName(record.nickName + "--" + player->GetObject().Name());
-    } else {
-      record.ConfigThis("Player " + std::to_string(p->PlayerInGameIndex.Get() + 1), 0,
-                        p->PlayerInGameIndex);
-    }
-    record.playerRef = p->Object()->InputAuthority();
-    record.isRealPlayer = p == localPlayerController;
+  for (size_t i = 0; i < spawnedPlayers.size(); ++i) {
+    InGameUserDataContainer& record = MakeRecord();
+    FillRecord(record, *spawnedPlayers[i], static_cast<int>(i));
     allPlayerInGameData.push_back(&record);
   }
   RefreshSkipCards();
@@ -200,6 +201,8 @@ void GameLogic::OnConfigDone() {
   OnCompleteCountChanged.Invoke(0, static_cast<int>(spawnedPlayers.size()));
   ReportGameEvent(GetApp(), "platformer level ready with " + std::to_string(spawnedPlayers.size()) +
                                 " players");
+  // Messages that named seats during the set-up run now, against the complete list.
+  seats_.SetSeated(true);
 }
 
 void GameLogic::RefreshSkipCards() {
@@ -214,21 +217,43 @@ void GameLogic::RefreshSkipCards() {
 
 void GameLogic::OnPlayerControllerSpawned(NetworkPlayerController* controller) {
   auto* p = dynamic_cast<PlayerController*>(controller);
-  if (!p || std::find(spawnedPlayers.begin(), spawnedPlayers.end(), p) != spawnedPlayers.end())
-    return;
-  spawnedPlayers.push_back(p);
+  if (!seats_.Add(p) || isInitializingLevel) return;
+  // A seat that arrives after the level's set-up gets its record, vote entry and picture at its
+  // place.
+  const int at = seats_.IndexOf(p);
+  InGameUserDataContainer& record = MakeRecord();
+  FillRecord(record, *p, at);
+  allPlayerInGameData.insert(
+      allPlayerInGameData.begin() + std::min(at, static_cast<int>(allPlayerInGameData.size())),
+      &record);
+  levelSkipVotes.insert(
+      levelSkipVotes.begin() + std::min(at, static_cast<int>(levelSkipVotes.size())), false);
+  RefreshSkipCards();
+  OnConfigDoneAndPlayersSpawned.Invoke();
+}
+
+int GameLogic::DropSeat(NetworkPlayerController* controller) {
+  const int index = seats_.Remove(controller);
+  if (index < 0) return index;
+  if (index < static_cast<int>(allPlayerInGameData.size())) {
+    std::vector<InGameUserDataContainer*> gone{allPlayerInGameData[static_cast<size_t>(index)]};
+    ClearSeatRecords(gone);
+    allPlayerInGameData.erase(allPlayerInGameData.begin() + index);
+  }
+  if (index < static_cast<int>(levelSkipVotes.size()))
+    levelSkipVotes.erase(levelSkipVotes.begin() + index);
+  return index;
 }
 
 void GameLogic::OnPlayerControllerDespawned(NetworkPlayerController* controller) {
-  std::erase(spawnedPlayers, controller);
+  DropSeat(controller);
   if (localPlayerController == controller) localPlayerController = nullptr;
   if (!isInitializingLevel && gameController && IsValid()) CheckLevelCompletion();
 }
 
 int GameLogic::IndexOfPlayer(net::PlayerRef player) const {
   for (size_t i = 0; i < spawnedPlayers.size(); ++i)
-    if (spawnedPlayers[i] && spawnedPlayers[i]->Object() &&
-        spawnedPlayers[i]->Object()->InputAuthority() == player)
+    if (spawnedPlayers[i]->Object() && spawnedPlayers[i]->Object()->InputAuthority() == player)
       return static_cast<int>(i);
   return -1;
 }
@@ -274,11 +299,11 @@ void GameLogic::RequestSkipLevel(net::PlayerRef requestingPlayer, const net::Rpc
                        requestingPlayer.ToString() + " ignored");
     return;
   }
-  const int index = IndexOfPlayer(sender);
-  if (index < 0) return;
+  PlayerController* character = seats_.At(IndexOfPlayer(sender));
+  if (!character) return;
   if (!skipVoters_.insert(sender).second) return;
   BroadcastSkipVotes();
-  if (BelongsToCurrentLevel(spawnedPlayers[static_cast<size_t>(index)])) CheckLevelSkip();
+  if (BelongsToCurrentLevel(character)) CheckLevelSkip();
 }
 
 void GameLogic::BroadcastSkipVotes() {
@@ -287,14 +312,19 @@ void GameLogic::BroadcastSkipVotes() {
 }
 
 void GameLogic::ApplySkipVotes(const std::vector<net::PlayerRef>& voters) {
+  // At most one entry per seat: a longer list is malformed.
+  if (voters.size() > static_cast<size_t>(kMaxSeats)) return;
+  // The votes are laid out by the seats: they wait until this level's list is complete.
+  seats_.WhenSeated([this, voters] { ApplySeatedSkipVotes(voters); });
+}
+
+void GameLogic::ApplySeatedSkipVotes(const std::vector<net::PlayerRef>& voters) {
   GameManager* phases = GameManager::I();
   if (!phases || phases->currentGamePhase != GamePhase::Game) return;
-  // At most one entry per character: a longer list is malformed.
-  if (voters.size() > spawnedPlayers.size() + PlayerRegistry::kCapacity) return;
   levelSkipVotes.assign(spawnedPlayers.size(), false);
   for (net::PlayerRef voter : voters) {
     const int index = IndexOfPlayer(voter);
-    if (index >= 0) levelSkipVotes[static_cast<size_t>(index)] = true;
+    if (seats_.At(index)) levelSkipVotes[static_cast<size_t>(index)] = true;
   }
   InGameUI* ui = gameController ? gameController->inGameUI : nullptr;
   if (ui)
@@ -316,32 +346,19 @@ void GameLogic::CheckLevelSkip() {
 }
 
 void GameLogic::OnOnPlayerControllerDespawned(NetworkPlayerController* controller) {
-  const int index = static_cast<int>(
-      std::find(spawnedPlayers.begin(), spawnedPlayers.end(), controller) - spawnedPlayers.begin());
-  const bool found = index < static_cast<int>(spawnedPlayers.size());
-  onPlayerLeft.Invoke(found ? index : -1);
-  if (PopUpOpen()) return;
-  if (found && index < static_cast<int>(levelSkipVotes.size()))
-    levelSkipVotes.erase(levelSkipVotes.begin() + index);
   auto* p = dynamic_cast<PlayerController*>(controller);
-  if (HasStateAuthority() && found && p && BelongsToCurrentLevel(p)) {
-    // The leaving player's vote goes with them and the others' votes decide, all without the
-    // leaving character, which is still in the list here (the host's own copy of the votes is
-    // laid out by the list).
-    std::erase(spawnedPlayers, p);
+  const int index = seats_.IndexOf(p);
+  onPlayerLeft.Invoke(index);
+  // The seat goes at once with its record and vote entry, so the lists, the top pictures and the
+  // skip cards stay in line with the seats still here.
+  DropSeat(p);
+  if (PopUpOpen() || index < 0) return;
+  if (HasStateAuthority() && BelongsToCurrentLevel(p)) {
+    // The leaving player's vote goes with them and the others' votes decide.
     if (p->Object() && skipVoters_.erase(p->Object()->InputAuthority())) BroadcastSkipVotes();
     CheckLevelSkip();
-    spawnedPlayers.insert(spawnedPlayers.begin() + index, p);
   }
-  if (InGameUI* ui = gameController ? gameController->inGameUI : nullptr) {
-    // The cards of the players who remain.
-    std::vector<InGameUserDataContainer*> remaining = allPlayerInGameData;
-    if (found && index < static_cast<int>(remaining.size()))
-      remaining.erase(remaining.begin() + index);
-    ui->ConfigSkipLevelAvatars(remaining, levelSkipVotes);
-    for (size_t i = 0; i < levelSkipVotes.size(); ++i)
-      if (levelSkipVotes[i]) ui->OnPlayerVotedSkip(static_cast<int>(i));
-  }
+  RefreshSkipCards();
 }
 
 void GameLogic::PlayerLeft(net::PlayerRef player) {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "core/app/game_data.h"
 #include "core/app/game_manager.h"
-#include "core/app/resources_manager.h"
+#include "core/app/render_pipeline_utility.h"
 #include "core/room/game_loader.h"
 #include "core/room/game_report.h"
+#include "core/room/level_progress.h"
 #include "core/room/lobby_info.h"
 #include "core/room/player_object.h"
 #include "core/room/player_registry.h"
@@ -19,8 +19,6 @@
 #include "games/trap_platformer/level_definition.h"
 #include "net/network_runner.h"
 #include "services/rate_us_timer.h"
-#include "ui/lobby/game_settings_popup.h"
-#include "ui/lobby/game_settings_popup_manager.h"
 
 namespace game::ZivuZazarave {
 
@@ -43,13 +41,6 @@ int CatalogueLevelCount(int gameIndex, int themeIndex) {
 }
 
 }  // namespace
-
-AfterLevelStep NextStepAfterLevel(int level, int templates, int catalogueLevels) {
-  const int next = level + 1;
-  if (next >= templates) return {AfterLevelStep::Kind::PopUpAtEnd, 0};
-  if (level + 1 >= catalogueLevels) return {AfterLevelStep::Kind::PopUpAtLevelSelection, next};
-  return {AfterLevelStep::Kind::NextLevel, next};
-}
 
 GC_ZivuZazarave* GC_ZivuZazarave::I() {
   GameLoader* loader = GameLoader::Instance();
@@ -75,10 +66,25 @@ const LevelTemplate* GC_ZivuZazarave::TemplateFor(int themeIndex, int levelIndex
 // --- Hooks
 
 void GC_ZivuZazarave::HostConfigGame() {
-  gameRenderSettingsData.ApplySettings();
-  if (net::NetworkRunner* runner = Runner())
-    runner->ClientPhysics = net::ClientPhysicsSimulation::SimulateAlways;
+  SetRenderSettings();
+  SetNetworkSettings();
   RPC_OnPlayerLoadedGameController();
+}
+
+void GC_ZivuZazarave::SetRenderSettings() {
+  const GameDataContainers::FogSettings& fog = gameRenderSettingsData.fogSettings;
+  SceneLook look;
+  if (fog.enableFog) look.fogColor = fog.fogColor;
+  look.fogStartDistance = fog.fogStartDistance;
+  look.fogEndDistance = fog.fogEndDistance;
+  look.shadowDistance = gameRenderSettingsData.shadowDistance;
+  // The platformer keeps the main light's shadow map as it is.
+  look.shadowResolution = Others::RenderPipelineUtility::MainLightShadowResolution();
+  ApplySceneLook(look);
+}
+
+void GC_ZivuZazarave::SetNetworkSettings() {
+  SetClientPhysics(net::ClientPhysicsSimulation::SimulateAlways);
 }
 
 void GC_ZivuZazarave::OnPlayerLoadedGameController(const net::RpcInfo& info) {
@@ -224,17 +230,7 @@ bool GC_ZivuZazarave::ShouldShowLevelSelection() const {
 }
 
 void GC_ZivuZazarave::SaveLevelProgress(int progress) {
-  LobbyInfo* lobby = LobbyInfo::I();
-  ResourcesManager* resources = ResourcesManager::I();
-  if (!lobby || !resources) return;
-  const int gameIndex = lobby->currentSelectedGameIndex;
-  GameData* data = resources->GetGameData(gameIndex);
-  GameSettingsPopUpManager* popUps = GameSettingsPopUpManager::I();
-  if (GameSettingsPopUp* popUp = popUps && data ? popUps->GetGamePopUpByGameData(data) : nullptr)
-    popUp->SaveCurrentThemeProgression(progress);
-  engine::LogInfo(engine::text::Format("Saved level progress: {0} for theme {1} of game {2}",
-                                       progress, lobby->currentSelectedThemeIndex.Get(),
-                                       gameIndex));
+  game::SaveLevelProgress(GetApp(), progress);
 }
 
 engine::Routine GC_ZivuZazarave::WaitAndLoadNextLevel(float waitTime) {
@@ -244,7 +240,7 @@ engine::Routine GC_ZivuZazarave::WaitAndLoadNextLevel(float waitTime) {
   if (!lobby) co_return;
   const int level = lobby->currentSelectedLevelIndex;
   const int theme = lobby->currentSelectedThemeIndex;
-  const AfterLevelStep step = NextStepAfterLevel(
+  const AfterLevelStep step = game::NextStepAfterLevel(
       level, TemplateCount(theme), CatalogueLevelCount(lobby->currentSelectedGameIndex, theme));
   lobby->currentSelectedLevelIndex = step.selectedLevel;
   switch (step.kind) {

@@ -35,16 +35,6 @@ struct ThemeData {
   std::vector<LevelTemplate> levels;
 };
 
-// What the host does once the 2 s after a level are over (the rules of WaitAndLoadNextLevel).
-struct AfterLevelStep {
-  enum class Kind { NextLevel, PopUpAtLevelSelection, PopUpAtEnd };
-  Kind kind = Kind::NextLevel;
-  // The selected (and playing) level index afterwards.
-  int selectedLevel = 0;
-};
-// `level` just played, `templates` in its theme, `catalogueLevels` the popup offers.
-AfterLevelStep NextStepAfterLevel(int level, int templates, int catalogueLevels);
-
 // The trap platformer's controller: drives level after level (the first after the countdown,
 // then each once every peer has it, the pause after a completed level, then the next level or
 // the host's settings popup), saves progress, reports analytics and asks for a review.
@@ -88,6 +78,7 @@ class GC_ZivuZazarave : public GameController {
   void OnLevelCompleted();
   // The selected level was the last the popup offers in the selected theme.
   bool ShouldShowLevelSelection() const;
+  // Stores `progress` as the selected theme's progress when it is higher.
   void SaveLevelProgress(int progress);
   void LoadNextLevel();
   // Host: a level report from `player` for the level being loaded.
@@ -109,6 +100,9 @@ class GC_ZivuZazarave : public GameController {
   engine::Routine WaitAndLoadNextLevel(float waitTime);
   engine::Routine WaitAllPlayersReadyAndStartGame();
   void OpenSettingsPopUp();
+  // The scene look of gameRenderSettingsData, and clients simulating always.
+  void SetRenderSettings();
+  void SetNetworkSettings();
   bool InGamePhase() const;
   void StopWaits();
 

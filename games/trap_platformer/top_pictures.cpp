@@ -63,8 +63,13 @@ void TopPicturesManager::OnPlayersSpawned() {
 
 void TopPicturesManager::OnPlayerLeft(int index) {
   if (index < 0 || index >= static_cast<int>(topPictures.size())) return;
-  if (TopPlayerPicture* picture = topPictures[static_cast<size_t>(index)])
+  // The picture goes with its seat, so the row stays in line with the seats still here.
+  TopPlayerPicture* picture = topPictures[static_cast<size_t>(index)];
+  topPictures.erase(topPictures.begin() + index);
+  if (picture && !picture->IsDestroyed()) {
     picture->GetObject().SetActive(false);
+    GetApp().Destroy(picture->GetObject());
+  }
 }
 
 }  // namespace game::ZivuZazarave

@@ -48,6 +48,7 @@ class TopPicturesManager : public engine::Component {
   // Makes one picture under the row.
   std::function<TopPlayerPicture&(engine::SceneObject& row)> pictureTemplate;
   engine::SceneObject* topPictureHolder = nullptr;
+  // In seat order; a player who leaves takes their picture along.
   std::vector<TopPlayerPicture*> topPictures;
 
  protected:

@@ -30,9 +30,13 @@ class GameRoomFixture : public RoomFixture {
       game::CreateEndScreen(canvas.GetObject());
       p.app->State<game::GameReports>().OnReport.Add(
           [&p](const std::string& line) { p.events.push_back("report " + line); });
+      SetUpGamePeer(p);
     });
     return p;
   }
+
+  // A game's fixture adds what its game needs to each new peer here (its App is current).
+  virtual void SetUpGamePeer(RoomPeer&) {}
 
   // `players` game peers ("host", "c1", ...) in the lobby, the clients ready, and the host
   // starting the catalogue's game `key`.

@@ -1,13 +1,12 @@
 #pragma once
 
-// The trap platformer in a room on the loopback cloud: peers with the real game, the real
-// settings popups and the review schedule, started from the lobby and stepped frame by frame.
+// The trap platformer in a room on the loopback cloud: game peers with the real settings popups
+// and the review schedule, started from the lobby and stepped frame by frame.
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/room/game_report.h"
 #include "engine/input.h"
 #include "engine/ui/canvas.h"
 #include "games/trap_platformer/game_logic.h"
@@ -18,7 +17,7 @@
 #include "games/trap_platformer/platformer_templates.h"
 #include "games/trap_platformer/player_controller.h"
 #include "services/rate_us_timer.h"
-#include "tests/support/room_fixture.h"
+#include "tests/support/game_room_fixture.h"
 #include "ui/lobby/lobby_factories.h"
 
 namespace platformertest {
@@ -26,48 +25,20 @@ namespace platformertest {
 using roomtest::RoomPeer;
 namespace zz = game::ZivuZazarave;
 
-// The platformer's place in the catalogue.
-inline constexpr int kPlatformerIndex = 4;
-
-class PlatformerFixture : public roomtest::RoomFixture {
+class PlatformerFixture : public roomtest::GameRoomFixture {
  protected:
-  RoomPeer& AddPlatformerPeer(const std::string& name, int avatar = -1) {
-    RoomPeer& p =
-        AddPeer(name, name + "_nick", avatar < 0 ? static_cast<int>(peers_.size()) : avatar);
-    p.In([&] {
-      if (levels_)
-        zz::RegisterTrapPlatformer(*p.app, *levels_);
-      else
-        zz::RegisterTrapPlatformer(*p.app);
-      auto& canvas = engine::ui::CreateCanvas(*p.app, "Canvas");
-      game::CreateGameSettingsPopUps(canvas.GetObject());
-      p.app->CreateObject("RateUsTimer").AddComponent<game::Others::RateUsTimer>();
-      p.app->State<game::GameReports>().OnReport.Add(
-          [&p](const std::string& line) { p.events.push_back("report " + line); });
-    });
-    return p;
+  // Each peer also has the settings popups, the review schedule and, after UseLevels, the
+  // platformer with those levels in place of the shipped ones.
+  void SetUpGamePeer(RoomPeer& p) override {
+    if (levels_) zz::RegisterTrapPlatformer(*p.app, *levels_);
+    game::CreateGameSettingsPopUps(engine::ui::CreateCanvas(*p.app, "Canvas").GetObject());
+    p.app->CreateObject("RateUsTimer").AddComponent<game::Others::RateUsTimer>();
   }
 
-  // `players` peers in a room, the clients ready, the platformer started on a theme and level
-  // and every peer in its Game state with the level's characters set up.
-  void StartPlatformer(int players, int theme = 0, int level = 0) {
-    for (int i = 0; i < players; ++i) AddPlatformerPeer(i == 0 ? "host" : "c" + std::to_string(i));
-    Host(*peers_[0]);
-    for (int i = 1; i < players; ++i) Join(*peers_[static_cast<size_t>(i)]);
-    EnterLobby();
-    for (int i = 1; i < players; ++i) {
-      RoomPeer* p = peers_[static_cast<size_t>(i)].get();
-      p->In([&] { p->Local()->Rpc_SetReadyState(true); });
-    }
-    RoomPeer& host = HostPeer();
-    ASSERT_TRUE(StepUntil(
-        [&] { return host.In([] { return game::PlayerRegistry::IsAllPlayersReady(); }); }));
-    host.In([&] {
-      host.Lobby()->currentSelectedGameIndex = kPlatformerIndex;
-      host.Lobby()->currentSelectedThemeIndex = theme;
-      host.Lobby()->currentSelectedLevelIndex = level;
-      host.Lobby()->HostStartedGame();
-    });
+  // `players` peers in a room, the clients ready, the platformer started from the lobby and
+  // every peer in its Game state with the level's characters set up.
+  void StartPlatformer(int players) {
+    StartGame(zz::kGameKey, players);
     ASSERT_TRUE(WaitLevelReady(players));
   }
 

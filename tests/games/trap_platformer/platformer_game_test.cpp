@@ -1,6 +1,6 @@
 // The platformer with several peers on the loopback cloud: the skip vote kept by sender on the
-// host, a host and a client finishing a level from their recorded tracks; and the level
-// validator refusing broken files.
+// host, a host and a client finishing a level from their recorded tracks; the level validator
+// refusing broken files, what comes after a level, and the catalogue offering what ships.
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,15 @@
 #include <set>
 #include <string>
 
+#include "core/app/game_catalogue.h"
+#include "core/room/level_progress.h"
 #include "engine/assets.h"
+#include "engine/preferences.h"
 #include "games/trap_platformer/gc_zivu_zazarave.h"
 #include "games/trap_platformer/in_game_ui.h"
 #include "games/trap_platformer/input_collector.h"
 #include "games/trap_platformer/level_loader.h"
+#include "net/network_runner.h"
 #include "tests/games/trap_platformer/platformer_fixture.h"
 
 namespace platformertest {
@@ -115,6 +119,11 @@ TEST_F(PlatformerGameTest, HostAndClientFinishLevelsFromTheirTracks) {
           60))
           << p->events.back();
     EXPECT_EQ(host.EventCount("report platformer completed level " + std::to_string(c.level)), 1u);
+    // Every peer stores the theme's progress, and clients simulate the characters always.
+    for (RoomPeer* p : {&host, &client}) {
+      EXPECT_GE(p->app->Prefs().GetInt("PP_Theme_" + std::to_string(c.theme), 0), c.level + 1);
+      EXPECT_EQ(p->runner->ClientPhysics, net::ClientPhysicsSimulation::SimulateAlways);
+    }
   }
 }
 
@@ -168,7 +177,7 @@ namespace platformertest {
 namespace {
 
 TEST(PlatformerFlow, WhatComesAfterALevel) {
-  using K = zz::AfterLevelStep::Kind;
+  using K = game::AfterLevelStep::Kind;
   struct Case {
     int level, templates, catalogue;
     K kind;
@@ -185,9 +194,23 @@ TEST(PlatformerFlow, WhatComesAfterALevel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + " of " + std::to_string(c.templates));
-    const zz::AfterLevelStep step = zz::NextStepAfterLevel(c.level, c.templates, c.catalogue);
+    const game::AfterLevelStep step = game::NextStepAfterLevel(c.level, c.templates, c.catalogue);
     EXPECT_EQ(step.kind, c.kind);
     EXPECT_EQ(step.selectedLevel, c.selected);
+  }
+}
+
+TEST(PlatformerCatalogue, OffersTheThemesAndLevelsThatShip) {
+  const zz::LevelLibrary shipped = zz::LoadLevelLibrary(engine::AssetPath(zz::kGameKey));
+  ASSERT_TRUE(shipped.errors.empty()) << shipped.errors.front();
+  const auto catalogue = game::MakeGameCatalogue();
+  const game::GameData& entry = *catalogue[static_cast<size_t>(game::GameIndexOfKey(zz::kGameKey))];
+  ASSERT_EQ(entry.GameThemes.size(), shipped.themes.size());
+  for (size_t t = 0; t < shipped.themes.size(); ++t) {
+    SCOPED_TRACE(shipped.themes[t].name);
+    EXPECT_EQ(entry.GameThemes[t].themeName, shipped.themes[t].name);
+    // The settings popup offers exactly the levels the game can build.
+    EXPECT_EQ(entry.GameThemes[t].levelCount, static_cast<int>(shipped.themes[t].levels.size()));
   }
 }
 
