@@ -195,8 +195,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--render-card") {
       if (!value(o.cardKey)) return r;
       if (GameIndexOfKey(o.cardKey) < 0) {
-        r.error = "--render-card needs a game of the catalogue (" + GameKeyList() + "), not '" +
-                  engine::text::StripControlChars(o.cardKey.substr(0, 32)) + "'";
+        r.error = "--render-card needs a game of the catalogue (" + GameKeyList() + "), not " +
+                  net::QuoteValue(o.cardKey, 32);
         return r;
       }
       if (!value(o.cardFile)) return r;
@@ -207,8 +207,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--card-seconds") {
       if (!value(v)) return r;
       if (!ParseSeconds(v, o.cardSeconds) || o.cardSeconds < 0 || o.cardSeconds > 600) {
-        r.error = "--card-seconds needs seconds from 0 to 600, not '" +
-                  engine::text::StripControlChars(v.substr(0, 32)) + "'";
+        r.error = "--card-seconds needs seconds from 0 to 600" + got();
         return r;
       }
     } else if (a == "--card-ui") {

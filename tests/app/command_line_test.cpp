@@ -64,12 +64,12 @@ TEST(CommandLineTest, ACardPictureRunHostsItsOwnRoom) {
   const std::string unknown = ParseCommandLine({"--render-card", "chess\x1b", "x.png"}).error;
   EXPECT_EQ(unknown.rfind("--render-card needs a game of the catalogue (draw_it, bomb_maze, ", 0),
             0u);
-  EXPECT_NE(unknown.find("not 'chess'"), std::string::npos) << unknown;
+  EXPECT_NE(unknown.find("not \"chess\""), std::string::npos) << unknown;
   EXPECT_EQ(ParseCommandLine({"--render-card", "band", ""}).error,
             "--render-card needs a PNG file after the game");
   EXPECT_EQ(ParseCommandLine({"--render-card", "band"}).error, "--render-card needs a value");
   EXPECT_EQ(ParseCommandLine({"--card-seconds", "-1"}).error,
-            "--card-seconds needs seconds from 0 to 600, not '-1'");
+            "--card-seconds needs seconds from 0 to 600, not \"-1\"");
   for (const char* other : {"--headless", "--demo", "--host"})
     EXPECT_EQ(ParseCommandLine({"--render-card", "band", "x.png", other}).error,
               "--render-card plays in a window of its own: it takes no --headless, --screenshot, "

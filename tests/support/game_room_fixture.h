@@ -41,8 +41,11 @@ class GameRoomFixture : public RoomFixture {
   // `players` game peers ("host", "c1", ...) in the lobby, the clients ready, and the host
   // starting the catalogue's game `key`.
   void StartGame(const std::string& key, int players, bool autoplay = false) {
-    for (int i = 0; i < players; ++i)
-      AddGamePeer(i == 0 ? "host" : "c" + std::to_string(i), autoplay);
+    for (int i = 0; i < players; ++i) {
+      std::string name = i == 0 ? "host" : "c";
+      if (i > 0) name += std::to_string(i);
+      AddGamePeer(name, autoplay);
+    }
     const int index = game::GameIndexOfKey(key);
     ASSERT_GE(index, 0) << "no game " << key;
     HostJoinReadyAndStart(index);
