@@ -7,10 +7,9 @@ namespace {
 using game::ParseCommandLine;
 
 TEST(CommandLineTest, ReadsEveryOption) {
-  auto r = ParseCommandLine({"--headless", "--frames", "120", "--seconds", "2.5", "--data-dir",
-                             "/tmp/x", "--version", "--judge-url",
-                             "https://judge.example.com/judge", "--bot-draw", "--help",
-                             "--verbose"});
+  auto r = ParseCommandLine(
+      {"--headless", "--frames", "120", "--seconds", "2.5", "--data-dir", "/tmp/x", "--version",
+       "--judge-url", "https://judge.example.com/judge", "--bot-draw", "--help", "--verbose"});
   ASSERT_EQ(r.error, "");
   EXPECT_TRUE(r.options.showHelp);
   EXPECT_TRUE(r.options.headless);
