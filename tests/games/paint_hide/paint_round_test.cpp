@@ -221,6 +221,10 @@ TEST_F(PaintFixture, ALeaversHiderGoesAndTheMarkersKeepTheirColours) {
             << "marker " << i;
       }
       EXPECT_EQ(Hiders(*p)[1]->Object()->InputAuthority(), c2.Me());
+      if (leaveIn == State::Hunting) {
+        // The leaver's hunter has left the hunters' list too.
+        EXPECT_EQ(logic.spawnedHunters.size(), 2u);
+      }
       EXPECT_TRUE(whistles->aliveIndicators[1]->isOpen);
       EXPECT_FALSE(whistles->aliveIndicators[0]->isOpen);
     }
