@@ -4,6 +4,7 @@
 
 #include "core/app/game_manager.h"
 #include "core/room/event_manager.h"
+#include "core/room/level_progress.h"
 #include "core/room/lobby_info.h"
 #include "core/room/player_registry.h"
 #include "engine/app.h"
@@ -14,7 +15,6 @@
 #include "engine/text.h"
 #include "engine/tween_ease.h"
 #include "games/draw_it/game_logic.h"
-#include "games/draw_it/theme_progress.h"
 
 namespace game::DrawIt {
 
@@ -146,7 +146,7 @@ void GameFlowManager::GameLogicOnOnLevelEnded() {
 
 void GameFlowManager::SaveLevelProgress(int levelNumber) {
   if (!PlayerRegistry::IsLocalPlayerInGame()) return;
-  SaveThemeProgress(GetApp(), levelNumber);
+  game::SaveLevelProgress(GetApp(), levelNumber);
 }
 
 // --- Fog

@@ -19,6 +19,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "core/room/seat_roster.h"
 #include "engine/event.h"
 #include "engine/routine.h"
 #include "engine/tween.h"
@@ -62,7 +63,10 @@ class GameLogic : public net::NetworkBehaviour {
 
  public:
   static GameLogic* I();
+  GameLogic();
   static constexpr float TotalScanDuration = 5.0f;
+  // How long a peer waits for the players' controllers before it goes on with those it has.
+  static constexpr double kSetUpTimeout = 10;
   // Most draw results one round carries (the room's capacity).
   static constexpr int kMaxResults = 8;
 
@@ -108,9 +112,9 @@ class GameLogic : public net::NetworkBehaviour {
   std::vector<std::string> _runtimePrompts;
   LevelAreaEnvironment* currentPlayerAreaEnvironment = nullptr;
   engine::Camera* mainCam = nullptr;
-  // In the order their spawn hook ran here; an entry stays (and reads null) once its controller
-  // is gone.
-  std::vector<ControllerRef> spawnedPlayers;
+  // In seat order on every peer (PlayerInGameIndex, the station the host gave); a controller
+  // leaves the list when it is despawned.
+  std::vector<PlayerController*> spawnedPlayers;
   std::vector<InGameUserDataContainer*> allPlayerInGameData;
   InGameUserDataContainer* realPlayerInGameData = nullptr;
   ControllerRef localPlayerController;
@@ -265,6 +269,8 @@ class GameLogic : public net::NetworkBehaviour {
   void RebindSpawnedPlayersToCurrentLevel();
   // The entries whose controller still exists, in order.
   std::vector<PlayerController*> ExistingPlayers() const;
+  // The controller bound to a station (its PlayerInGameIndex), or null.
+  PlayerController* FindControllerAtArea(int areaIndex) const;
   // Those of them with a valid network object.
   std::vector<PlayerController*> LivePlayers() const;
   // The distinct players of the live controllers: who counts for submissions and Next.
@@ -320,6 +326,9 @@ class GameLogic : public net::NetworkBehaviour {
   // Set-up
   engine::Routine ConfigSequence();
   void OnConfigDone();
+  InGameUserDataContainer& NewRecord();
+  std::vector<std::string> SeatNames() const;
+  SeatRoster<PlayerController> seats_;
 
   bool IsHostLive() const;
 

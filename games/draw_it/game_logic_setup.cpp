@@ -6,6 +6,9 @@
 #include "core/room/in_game_user_data_container.h"
 #include "core/room/player_object.h"
 #include "core/room/player_registry.h"
+#include "core/room/seat_plan.h"
+#include "core/room/seat_records.h"
+#include "core/room/set_up_wait.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
@@ -20,6 +23,9 @@
 
 namespace game::DrawIt {
 
+GameLogic::GameLogic()
+    : seats_(spawnedPlayers, [](const PlayerController& c) { return c.PlayerInGameIndex.Get(); }) {}
+
 void GameLogic::Spawned() {
   configDone_ = false;
 }
@@ -28,13 +34,19 @@ void GameLogic::Despawned(net::NetworkRunner*, bool) {
   StopScanAnims();
   if (configRoutine_) StopRoutine(configRoutine_);
   configRoutine_ = 0;
+  spawnedPlayers.clear();
+  seats_.SetSeated(false);
 }
 
 std::vector<PlayerController*> GameLogic::ExistingPlayers() const {
   std::vector<PlayerController*> out;
-  for (const ControllerRef& ref : spawnedPlayers)
-    if (PlayerController* p = ref.Get()) out.push_back(p);
+  for (PlayerController* p : spawnedPlayers)
+    if (!p->IsDestroyed()) out.push_back(p);
   return out;
+}
+
+PlayerController* GameLogic::FindControllerAtArea(int areaIndex) const {
+  return seats_.BySeat(areaIndex);
 }
 
 std::vector<PlayerController*> GameLogic::LivePlayers() const {
@@ -78,10 +90,7 @@ net::PlayerRef GameLogic::SenderOf(const net::RpcInfo& info) const {
 
 void GameLogic::InitGameLogic() {
   SpawnPlayerAreaEnvironment();
-  std::vector<net::PlayerRef> players;
-  for (PlayerObject* p : PlayerRegistry::Players())
-    if (p->isPlaying) players.push_back(p->Owner());
-  if (HasStateAuthority()) HostSpawnAllPlayerControllers(players);
+  if (HasStateAuthority() && Runner()) HostSpawnAllPlayerControllers(GamePlayers(*Runner()));
   if (configRoutine_) StopRoutine(configRoutine_);
   configRoutine_ = StartRoutine(ConfigSequence());
 }
@@ -110,47 +119,79 @@ PlayerArea* GameLogic::GetPlayerArea(int index) const {
 }
 
 void GameLogic::HostSpawnAllPlayerControllers(const std::vector<net::PlayerRef>& players) {
-  net::NetworkRunner* runner = Runner();
-  if (!runner) return;
-  int i = 0;
-  for (net::PlayerRef player : players) {
-    PlayerArea* area = GetPlayerArea(i);
+  if (!Runner() || !gameController) return;
+  // Seat i draws at station i; the seats from the first one without a station get no controller.
+  std::vector<PlannedSeat> plan = PlanSeats(players, 0);
+  for (size_t i = 0; i < plan.size(); ++i) {
+    PlayerArea* area = GetPlayerArea(static_cast<int>(i));
     if (!area || !area->playerSpawnPoint) {
       engine::LogError(
           engine::text::Format("[DrawIt] Player area or spawn point is missing. Index: {0}", i));
-      return;
+      plan.resize(i);
+      break;
     }
-    glm::vec3 position = area->playerSpawnPoint->GetTransform().Position();
-    glm::quat rotation = area->playerSpawnPoint->GetTransform().Rotation();
-    int index = i;
-    runner->Spawn(playerControllerTemplate, position, rotation, player,
-                  [index, position, rotation](net::NetworkRunner&, net::NetworkObject& object) {
-                    if (auto* c = object.GetBehaviour<PlayerController>()) {
-                      c->PlayerInGameIndex = index;
-                      c->SpawnPos = position;
-                      c->SpawnRot = rotation;
-                    }
-                  });
-    ++i;
   }
+  SeatSpawn spawn;
+  spawn.templateId = playerControllerTemplate;
+  spawn.tag = "[DrawIt]";
+  spawn.where = [this](const PlannedSeat& seat, glm::vec3& position, glm::quat& rotation) {
+    const engine::Transform& at = GetPlayerArea(seat.seat)->playerSpawnPoint->GetTransform();
+    position = at.Position();
+    rotation = at.Rotation();
+  };
+  spawn.writeSeat = [this](net::NetworkObject& object, const PlannedSeat& seat) {
+    if (auto* c = object.GetBehaviour<PlayerController>()) {
+      const engine::Transform& at = GetPlayerArea(seat.seat)->playerSpawnPoint->GetTransform();
+      c->PlayerInGameIndex = seat.seat;
+      c->SpawnPos = at.Position();
+      c->SpawnRot = at.Rotation();
+    }
+  };
+  SpawnSeats(*gameController, plan, spawn);
+}
+
+std::vector<std::string> GameLogic::SeatNames() const {
+  std::vector<std::string> names;
+  for (const PlayerController* c : spawnedPlayers)
+    names.push_back(c->playerObject ? c->playerObject->Nickname->Value()
+                                    : "seat " + std::to_string(c->PlayerInGameIndex.Get()));
+  return names;
 }
 
 engine::Routine GameLogic::ConfigSequence() {
-  size_t m = static_cast<size_t>(std::max(PlayerRegistry::CountInGamePlayers(), 0));
-  GameLogic* self = this;
-  co_await engine::WaitUntil([self, m] { return self->spawnedPlayers.size() >= m; });
+  SetUpWait wait;
+  wait.tag = "[DrawIt]";
+  wait.timeoutSeconds = kSetUpTimeout;
+  wait.arrivedSeats = [this] { return seats_.Seats(); };
+  wait.whoIsThere = [this] { return SeatNames(); };
+  co_await WaitForSeats(gameController, std::move(wait));
   OnConfigDone();
 }
 
+InGameUserDataContainer& GameLogic::NewRecord() {
+  InGameUserDataContainer* record =
+      dataContainerTemplate ? dataContainerTemplate(GetObject()) : nullptr;
+  return record ? *record : NewSeatRecord(GetObject());
+}
+
 void GameLogic::OnPlayerControllerSpawned(PlayerController* controller) {
-  if (!controller) return;
-  for (const ControllerRef& ref : spawnedPlayers)
-    if (ref.Is(controller)) return;
-  spawnedPlayers.emplace_back(controller);
+  if (!seats_.Add(controller) || !configDone_) return;
+  // A controller that arrives after the set-up gets its record at its place.
+  const int at = seats_.IndexOf(controller);
+  InGameUserDataContainer& record = NewRecord();
+  FillSeatRecord(record, *controller, at, false, controller->HasInputAuthority());
+  allPlayerInGameData.insert(
+      allPlayerInGameData.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                        static_cast<size_t>(at), allPlayerInGameData.size())),
+      &record);
+  if (controller->HasInputAuthority()) realPlayerInGameData = &record;
 }
 
 void GameLogic::OnPlayerControllerDespawned(PlayerController* controller) {
-  if (controller) OnPlayerLeft.Invoke(controller->PlayerInGameIndex);
+  if (!controller) return;
+  // Listeners find the leaving player by its station while it is still listed.
+  OnPlayerLeft.Invoke(controller->PlayerInGameIndex);
+  seats_.Remove(controller);
 }
 
 void GameLogic::OnConfigDone() {
@@ -159,30 +200,18 @@ void GameLogic::OnConfigDone() {
       localPlayerController = ControllerRef(p);
       break;
     }
-  for (InGameUserDataContainer* r : allPlayerInGameData)
-    if (r) GetApp().Destroy(r->GetObject());
-  allPlayerInGameData.clear();
+  std::function<InGameUserDataContainer&()> make = [this]() -> InGameUserDataContainer& {
+    return NewRecord();
+  };
+  PlayerController* local = localPlayerController.Get();
+  RebuildSeatRecords<PlayerController>(
+      allPlayerInGameData, spawnedPlayers, make, [](const PlayerController&) { return false; },
+      local);
   realPlayerInGameData = nullptr;
-  for (const ControllerRef& ref : spawnedPlayers) {
-    PlayerController* p = ref.Get();
-    InGameUserDataContainer* record =
-        dataContainerTemplate ? dataContainerTemplate(GetObject()) : nullptr;
-    if (!record) continue;
-    PlayerObject* po = p ? p->playerObject : nullptr;
-    if (po) {
-      record->ConfigThis(po->Nickname->Value(), po->AvatarIndex, po->Index);
-      record->GetObject().SetName(po->Nickname->Value() + "--" + po->GetObject().Name());
-    }
-    record->isAi = false;
-    record->playerRef = p && p->Object() ? p->Object()->InputAuthority() : net::PlayerRef();
-    record->score = 0;
-    allPlayerInGameData.push_back(record);
-    if (p && p->Object() && p->HasInputAuthority()) {
-      record->isRealPlayer = true;
-      realPlayerInGameData = record;
-    }
-  }
+  for (size_t i = 0; i < spawnedPlayers.size(); ++i)
+    if (spawnedPlayers[i] == local) realPlayerInGameData = allPlayerInGameData[i];
   configDone_ = true;
+  seats_.SetSeated(true);
   if (gameController) gameController->OnGameReady();
   OnConfigDoneAndPlayersSpawned.Invoke();
 }
@@ -190,8 +219,8 @@ void GameLogic::OnConfigDone() {
 void GameLogic::RebindSpawnedPlayersToCurrentLevel() {
   if (!currentPlayerAreaEnvironment) return;
   for (size_t i = 0; i < spawnedPlayers.size(); ++i) {
-    PlayerController* p = spawnedPlayers[i].Get();
-    if (!p) continue;
+    PlayerController* p = spawnedPlayers[i];
+    if (p->IsDestroyed()) continue;
     int idx = p->PlayerInGameIndex;
     if (!GetPlayerArea(idx)) idx = static_cast<int>(i);
     p->AssignLevelArea(GetPlayerArea(idx), idx);

@@ -1,11 +1,8 @@
 #include "games/draw_it/gc_draw_it.h"
 
 #include "core/app/game_manager.h"
-#include "core/app/global_visual_settings.h"
-#include "core/app/render_pipeline_utility.h"
 #include "core/room/lobby_info.h"
 #include "engine/app.h"
-#include "engine/render/light.h"
 #include "games/draw_it/game_flow_manager.h"
 #include "net/network_runner.h"
 
@@ -33,18 +30,17 @@ void GC_DrawIt::OnGameReady() {
 }
 
 void GC_DrawIt::SetRenderSettings() {
-  engine::RenderSettings& settings = engine::GetRenderSettings(GetApp());
-  settings.fog = true;
-  settings.fogStartDistance = 20;
-  settings.fogEndDistance = 25;
-  Others::RenderPipelineUtility::MainLightShadowResolution(2048);
-  if (GlobalVisualSettings* visuals = GlobalVisualSettings::I()) visuals->ChangeShadowDistance(25);
-  settings.fogColor = targetFogColor;
+  SceneLook look;
+  look.fogColor = targetFogColor;
+  look.fogStartDistance = 20;
+  look.fogEndDistance = 25;
+  look.shadowResolution = 2048;
+  look.shadowDistance = 25;
+  ApplySceneLook(look);
 }
 
 void GC_DrawIt::SetNetworkSettings() {
-  if (net::NetworkRunner* runner = Runner())
-    runner->ClientPhysics = net::ClientPhysicsSimulation::SimulateForward;
+  SetClientPhysics(net::ClientPhysicsSimulation::SimulateForward);
 }
 
 }  // namespace game::DrawIt

@@ -102,9 +102,9 @@ void PlayerNameIndicatorManager::Subscribe() {
   if (!logic || subscribedTo_) return;
   subscribedTo_ = logic;
   logic->OnConfigDoneAndPlayersSpawned.Add(this, [this] { OnPlayersSpawned(); });
-  logic->OnPlayerLeft.Add(this, [this](int index) {
-    if (index < 0 || index >= static_cast<int>(logic->spawnedPlayers.size())) return;
-    if (PlayerController* c = logic->spawnedPlayers[static_cast<size_t>(index)].Get()) {
+  logic->OnPlayerLeft.Add(this, [this](int areaIndex) {
+    // The leaving player is found by its station, not by a position in the list.
+    if (PlayerController* c = logic->FindControllerAtArea(areaIndex)) {
       Remove(c);
       c->nameIndicator = nullptr;
     }
@@ -150,7 +150,7 @@ void PlayerNameIndicatorManager::OnPlayersSpawned() {
   if (!uiCamera) uiCamera = logic->mainCam;
   size_t n = std::min(logic->spawnedPlayers.size(), logic->allPlayerInGameData.size());
   for (size_t i = 0; i < n; ++i) {
-    PlayerController* c = logic->spawnedPlayers[i].Get();
+    PlayerController* c = logic->spawnedPlayers[i];
     const InGameUserDataContainer* record = logic->allPlayerInGameData[i];
     if (!c || !record) continue;
     c->nameIndicator = AddOrUpdate(c, record->nickName, logic->localPlayerController.Is(c), record);

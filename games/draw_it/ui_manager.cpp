@@ -122,10 +122,8 @@ void UIManager::ConfigConsentStrip(int leftAreaIndex) {
   std::vector<const InGameUserDataContainer*> records;
   net::PlayerRef leaver;
   if (leftAreaIndex >= 0)
-    for (const ControllerRef& ref : gameLogic->spawnedPlayers)
-      if (PlayerController* c = ref.Get();
-          c && c->PlayerInGameIndex == leftAreaIndex && c->Object())
-        leaver = c->Object()->InputAuthority();
+    if (PlayerController* c = gameLogic->FindControllerAtArea(leftAreaIndex); c && c->Object())
+      leaver = c->Object()->InputAuthority();
   for (InGameUserDataContainer* r : gameLogic->allPlayerInGameData)
     if (r && (leftAreaIndex < 0 || r->playerRef != leaver)) records.push_back(r);
   if (continueButtonPlayerConsentUI) continueButtonPlayerConsentUI->ConfigPictures(records);

@@ -8,10 +8,14 @@
 #include "core/room/in_game_user_data_container.h"
 #include "core/room/player_object.h"
 #include "core/room/player_registry.h"
+#include "core/room/seat_plan.h"
+#include "core/room/seat_records.h"
+#include "core/room/set_up_wait.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "games/paint_hide/base_paint_player_controller.h"
+#include "games/paint_hide/gc_paint_and_seek.h"
 #include "games/paint_hide/hider_player_controller.h"
 #include "games/paint_hide/hunter_player_controller.h"
 #include "games/paint_hide/paint_event_manager.h"
@@ -45,11 +49,14 @@ void GameLogic::Awake() {
   GetApp().SetSingleton<GameLogic>(this);
 }
 
+GameLogic::GameLogic()
+    : hiderSeats_(spawnedPlayers,
+                  [](const BasePaintPlayerController& c) { return c.PlayerInGameIndex.Get(); }),
+      hunterSeats_(spawnedHunters,
+                   [](const HunterPlayerController& c) { return c.PlayerInGameIndex.Get(); }) {}
+
 std::vector<net::PlayerRef> GameLogic::PlayingPlayers() const {
-  std::vector<net::PlayerRef> out;
-  for (PlayerObject* p : PlayerRegistry::Players())
-    if (p->isPlaying) out.push_back(p->Ref);
-  return out;
+  return Runner() ? GamePlayers(*Runner()) : std::vector<net::PlayerRef>{};
 }
 
 void GameLogic::InitGameLogic() {
@@ -72,19 +79,22 @@ void GameLogic::InitGameLogic() {
 }
 
 void GameLogic::Spawn(net::NetworkPrefabId prefab, const std::vector<net::PlayerRef>& players) {
-  if (!HasStateAuthority() || !Runner()) return;
-  for (size_t i = 0; i < players.size(); ++i) {
-    const int index = static_cast<int>(i);
-    net::NetworkObject* o =
-        Runner()->Spawn(prefab, spawnPosition, spawnRotation, players[i],
-                        [index](net::NetworkRunner&, net::NetworkObject& object) {
-                          if (auto* c = object.GetBehaviour<BasePaintPlayerController>()) {
-                            c->PlayerInGameIndex = index;
-                            c->SetGameplayLocked(false);
-                          }
-                        });
-    if (!o) engine::LogError("[PaintAndSeek] Could not spawn a controller for a player");
-  }
+  if (!HasStateAuthority() || !Runner() || !gameController) return;
+  // Each wave (the hiders, later the hunters) is a plan of its own on the game controller.
+  SeatSpawn spawn;
+  spawn.templateId = prefab;
+  spawn.tag = "[PaintAndSeek]";
+  spawn.where = [this](const PlannedSeat&, glm::vec3& position, glm::quat& rotation) {
+    position = spawnPosition;
+    rotation = spawnRotation;
+  };
+  spawn.writeSeat = [](net::NetworkObject& object, const PlannedSeat& seat) {
+    if (auto* c = object.GetBehaviour<BasePaintPlayerController>()) {
+      c->PlayerInGameIndex = seat.seat;
+      c->SetGameplayLocked(false);
+    }
+  };
+  SpawnSeats(*gameController, PlanSeats(players, 0), spawn);
 }
 
 void GameLogic::HostSpawnHiderControllers(const std::vector<net::PlayerRef>& players) {
@@ -98,31 +108,50 @@ void GameLogic::HostSpawnHunterControllers(const std::vector<net::PlayerRef>& pl
 void GameLogic::RegisterController(BasePaintPlayerController* controller) {
   if (!controller) return;
   if (auto* hunter = dynamic_cast<HunterPlayerController*>(controller)) {
-    if (std::find(spawnedHunters.begin(), spawnedHunters.end(), hunter) == spawnedHunters.end())
-      spawnedHunters.push_back(hunter);
+    hunterSeats_.Add(hunter);
     if (hunter->HasInputAuthority() && currentState == GameState::Hunting)
       localPlayerController = hunter;
     return;
   }
-  if (std::find(spawnedPlayers.begin(), spawnedPlayers.end(), controller) == spawnedPlayers.end())
-    spawnedPlayers.push_back(controller);
+  if (!hiderSeats_.Add(controller)) return;
   if (controller->HasInputAuthority() && currentState == GameState::Hiding)
     localPlayerController = controller;
+  // A hider that arrives after the set-up gets its record at its place.
+  if (!configCompleted_) return;
+  InGameUserDataContainer& record =
+      recordTemplate ? recordTemplate(GetObject()) : NewSeatRecord(GetObject());
+  FillSeatRecord(record, *controller, hiderSeats_.IndexOf(controller), false,
+                 controller->HasInputAuthority());
+  const size_t at =
+      std::min(static_cast<size_t>(hiderSeats_.IndexOf(controller)), allPlayerInGameData.size());
+  allPlayerInGameData.insert(allPlayerInGameData.begin() + static_cast<std::ptrdiff_t>(at),
+                             &record);
 }
 
 void GameLogic::UnregisterController(BasePaintPlayerController* controller) {
-  std::erase(spawnedPlayers, controller);
-  std::erase(spawnedHunters, dynamic_cast<HunterPlayerController*>(controller));
+  hiderSeats_.Remove(controller);
+  hunterSeats_.Remove(controller);
   if (localPlayerController == controller) localPlayerController = nullptr;
 }
 
+std::vector<std::string> GameLogic::SeatNames() const {
+  std::vector<std::string> names;
+  for (const BasePaintPlayerController* c : spawnedPlayers)
+    names.push_back(c->playerObject ? c->playerObject->Nickname->Value()
+                                    : "seat " + std::to_string(c->PlayerInGameIndex.Get()));
+  return names;
+}
+
 engine::Routine GameLogic::ConfigSequence() {
-  const size_t expected = static_cast<size_t>(std::max(PlayerRegistry::CountInGamePlayers(), 0));
   const bool hunters = spawnHunterFirstForTest;
-  engine::WaitFor ready = engine::WaitUntil([this, expected, hunters] {
-    return (hunters ? spawnedHunters.size() : spawnedPlayers.size()) >= expected;
-  });
-  co_await ready;
+  SetUpWait wait;
+  wait.tag = "[PaintAndSeek]";
+  wait.timeoutSeconds = kSetUpTimeout;
+  wait.arrivedSeats = [this, hunters] {
+    return hunters ? hunterSeats_.Seats() : hiderSeats_.Seats();
+  };
+  wait.whoIsThere = [this] { return SeatNames(); };
+  co_await WaitForSeats(gameController, std::move(wait));
   OnConfigDone();
 }
 
@@ -135,22 +164,15 @@ void GameLogic::OnConfigDone() {
       localPlayerController = c;
       break;
     }
-  for (InGameUserDataContainer* r : allPlayerInGameData)
-    if (r) GetApp().Destroy(r->GetObject());
-  allPlayerInGameData.clear();
-  for (BasePaintPlayerController* c : spawnedPlayers) {
-    if (!recordTemplate) break;
-    const net::PlayerRef owner = c->Object()->InputAuthority();
-    InGameUserDataContainer& record = recordTemplate(GetObject());
-    if (PlayerObject* p = PlayerRegistry::GetPlayer(owner)) {
-      record.ConfigThis(p->Nickname->Value(), p->AvatarIndex, p->Index);
-      record.GetObject().SetName(record.nickName + "--" + p->GetObject().Name());
-    }
-    record.isAi = false;
-    record.playerRef = owner;
-    record.score = 0;
-    allPlayerInGameData.push_back(&record);
-  }
+  std::function<InGameUserDataContainer&()> make = [this]() -> InGameUserDataContainer& {
+    return recordTemplate ? recordTemplate(GetObject()) : NewSeatRecord(GetObject());
+  };
+  RebuildSeatRecords<BasePaintPlayerController>(
+      allPlayerInGameData, spawnedPlayers, make,
+      [](const BasePaintPlayerController&) { return false; }, localPlayerController);
+  if (gameController) gameController->OnGameReady();
+  hiderSeats_.SetSeated(true);
+  hunterSeats_.SetSeated(true);
   if (eventManager) eventManager->InvokeConfigDoneAndPlayersSpawned();
   ReportGameEvent(GetApp(),
                   "paint ready with " + std::to_string(allPlayerInGameData.size()) + " hiders");
@@ -181,8 +203,17 @@ void GameLogic::HostEndGame() {
   phaseTimer = net::TickTimer::None();
 }
 
+// The room takes away a leaving player's newest controller, which is its hunter once the hunt
+// has begun: the host takes the hider away too, so it neither hides on nor ranks as alive.
+void GameLogic::HostRemoveLeaversHiders() {
+  for (BasePaintPlayerController* c : std::vector(spawnedPlayers))
+    if (c->IsValid() && c->Object() && !Runner()->IsPlayerActive(c->Object()->InputAuthority()))
+      Runner()->Despawn(c->Object());
+}
+
 void GameLogic::FixedUpdateNetwork() {
   if (!HasStateAuthority() || !Runner()) return;
+  HostRemoveLeaversHiders();
   if (hidersDisappearTimer_.Expired(*Runner())) {
     hidersDisappearTimer_ = net::TickTimer::None();
     RPC_OnHidersDisappear();
@@ -235,8 +266,7 @@ void GameLogic::HandleLevelEnd() {
 }
 
 bool GameLogic::IsHiderAlive(int index) const {
-  if (index < 0 || index >= static_cast<int>(spawnedPlayers.size())) return false;
-  auto* hider = dynamic_cast<HiderPlayerController*>(spawnedPlayers[static_cast<size_t>(index)]);
+  auto* hider = dynamic_cast<HiderPlayerController*>(hiderSeats_.At(index));
   return hider && hider->IsValid() && !hider->isDead;
 }
 
@@ -292,9 +322,15 @@ bool GameLogic::CheckLevelEnd() const {
 }
 
 void GameLogic::OnPlayerDespawned(HiderPlayerController* hider) {
-  std::erase(spawnedPlayers, static_cast<BasePaintPlayerController*>(hider));
+  const int at = hiderSeats_.Remove(hider);
   if (localPlayerController == hider) localPlayerController = nullptr;
+  if (at >= 0) OnHiderLeft.Invoke(at);
   if (HasStateAuthority() && CheckLevelEnd()) HostEndGame();
+}
+
+void GameLogic::OnHunterDespawned(HunterPlayerController* hunter) {
+  hunterSeats_.Remove(hunter);
+  if (localPlayerController == hunter) localPlayerController = nullptr;
 }
 
 void GameLogic::HidersDisappear() {
@@ -303,8 +339,10 @@ void GameLogic::HidersDisappear() {
 }
 
 void GameLogic::PlayWhistle(int index) {
-  if (!PlayerRegistry::IsLocalPlayerInGame()) return;
-  OnWhistlePlayed.Invoke(index);
+  // The index is a position in the list of hiders: it waits until the list is complete.
+  hiderSeats_.WhenSeated([this, index] {
+    if (PlayerRegistry::IsLocalPlayerInGame()) OnWhistlePlayed.Invoke(index);
+  });
 }
 
 void GameLogic::HiderKilled(const net::NetworkBehaviourRef<HiderPlayerController>& ref,

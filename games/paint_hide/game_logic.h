@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "core/room/seat_roster.h"
 #include "engine/event.h"
 #include "engine/routine.h"
 #include "net/network_behaviour.h"
@@ -40,6 +42,10 @@ class GameLogic : public net::NetworkBehaviour {
   enum class GameState : int32_t { Hiding = 0, Hunting = 1, End = 2 };
 
   static GameLogic* I();
+  GameLogic();
+
+  // How long a peer waits for the hiders before it goes on with those it has.
+  static constexpr double kSetUpTimeout = 10;
 
   // Level data.
   net::NetworkPrefabId hiderTemplate = 0;
@@ -61,12 +67,16 @@ class GameLogic : public net::NetworkBehaviour {
   net::Networked<net::TickTimer> phaseTimer{this};
 
   BasePaintPlayerController* localPlayerController = nullptr;
+  // Hiders and hunters in seat order (their PlayerInGameIndex) on every peer; a controller that
+  // is despawned leaves its list.
   std::vector<BasePaintPlayerController*> spawnedPlayers;
   std::vector<HunterPlayerController*> spawnedHunters;
   std::vector<InGameUserDataContainer*> allPlayerInGameData;
 
   engine::Event<GameState> OnGameStateChanged;
   engine::Event<int> OnWhistlePlayed;
+  // A hider left spawnedPlayers from this position (its player left).
+  engine::Event<int> OnHiderLeft;
 
   net::Rpc<> RPC_OnHidersDisappear{this, "RPC_OnHidersDisappear", net::RpcSources::StateAuthority,
                                    net::RpcTargets::All, [this] { HidersDisappear(); }};
@@ -86,6 +96,7 @@ class GameLogic : public net::NetworkBehaviour {
   void RegisterController(BasePaintPlayerController* controller);
   void UnregisterController(BasePaintPlayerController* controller);
   void OnPlayerDespawned(HiderPlayerController* hider);
+  void OnHunterDespawned(HunterPlayerController* hunter);
   InGameUserDataContainer* GetPlayerInGamData(net::PlayerRef player) const;
   std::vector<InGameUserDataContainer*> GetFinalRankings() const;
   float GetRemainingPhaseTime() const;
@@ -97,7 +108,7 @@ class GameLogic : public net::NetworkBehaviour {
   void HostSpawnHiderControllers(const std::vector<net::PlayerRef>& players);
   void HostSpawnHunterControllers(const std::vector<net::PlayerRef>& players);
 
-  // A hider of the list that is alive: its object exists and it is not dead.
+  // The hider at a position of the list (checked), alive: its object exists and it is not dead.
   bool IsHiderAlive(int index) const;
   bool IsConfigCompleted() const { return configCompleted_; }
 
@@ -112,13 +123,17 @@ class GameLogic : public net::NetworkBehaviour {
   engine::Routine ConfigSequence();
   void OnConfigDone();
   void Spawn(net::NetworkPrefabId prefab, const std::vector<net::PlayerRef>& players);
+  void HostRemoveLeaversHiders();
   void HandleLevelEnd();
   void HidersDisappear();
   void PlayWhistle(int index);
   void HiderKilled(const net::NetworkBehaviourRef<HiderPlayerController>& hider,
                    const net::NetworkBehaviourRef<HunterPlayerController>& killer);
   std::vector<net::PlayerRef> PlayingPlayers() const;
+  std::vector<std::string> SeatNames() const;
 
+  SeatRoster<BasePaintPlayerController> hiderSeats_;
+  SeatRoster<HunterPlayerController> hunterSeats_;
   net::TickTimer hidersDisappearTimer_;
   bool configSequenceStarted_ = false;
   bool configCompleted_ = false;

@@ -1,10 +1,6 @@
 #include "games/paint_hide/gc_paint_and_seek.h"
 
 #include "core/app/game_manager.h"
-#include "core/app/global_visual_settings.h"
-#include "core/app/render_pipeline_utility.h"
-#include "engine/app.h"
-#include "engine/render/light.h"
 #include "games/paint_hide/game_logic.h"
 #include "net/network_runner.h"
 
@@ -21,18 +17,17 @@ void GC_PaintAndSeek::OnEverybodyLoadedGameAndCountdownFinished() {
 }
 
 void GC_PaintAndSeek::SetRenderSettings() {
-  engine::RenderSettings& s = engine::GetRenderSettings(GetApp());
-  s.fog = true;
-  s.fogColor = {0, 0, 0, 1};
-  s.fogStartDistance = 17;
-  s.fogEndDistance = 21;
-  Others::RenderPipelineUtility::MainLightShadowResolution(2048);
-  if (auto* visuals = GlobalVisualSettings::I()) visuals->ChangeShadowDistance(50);
+  SceneLook look;
+  look.fogColor = glm::vec4(0, 0, 0, 1);
+  look.fogStartDistance = 17;
+  look.fogEndDistance = 21;
+  look.shadowResolution = 2048;
+  look.shadowDistance = 50;
+  ApplySceneLook(look);
 }
 
 void GC_PaintAndSeek::SetNetworkSettings() {
-  if (net::NetworkRunner* runner = Runner())
-    runner->ClientPhysics = net::ClientPhysicsSimulation::SimulateForward;
+  SetClientPhysics(net::ClientPhysicsSimulation::SimulateForward);
 }
 
 void GC_PaintAndSeek::EndLevel() {

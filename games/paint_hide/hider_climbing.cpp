@@ -148,6 +148,8 @@ void HiderPlayerController::StopClimbing() {
 }
 
 void HiderPlayerController::RaiseClimbState(bool climbing) {
+  // The host simulates every hider; the HUD's descent button follows the local player's only.
+  if (!HasInputAuthority()) return;
   if (EventManager* hub = EventManager::I()) hub->InvokeOnLocalPlayerClimbStateChanged(climbing);
 }
 

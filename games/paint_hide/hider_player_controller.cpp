@@ -176,14 +176,20 @@ void HiderPlayerController::OnCurrentAnimationStateChanged() {
   if (IsAnimationProxy()) ApplyProxyAnimationState(CurrentAnimState, false);
 }
 
+bool HiderPlayerController::MayChangePose() const {
+  // Once the hunt begins the hider is frozen, pose and all.
+  return gameLogic && gameLogic->currentState == GameLogic::GameState::Hiding;
+}
+
 void HiderPlayerController::SetPose(int poseIndex) {
-  if (!HasInputAuthority() || poseIndex <= 0 || poseIndex > poseCount) return;
+  if (!HasInputAuthority() || poseIndex <= 0 || poseIndex > poseCount || !MayChangePose()) return;
   SetAnimatorPose(poseIndex);
   RPC_SetPose(poseIndex);
 }
 
 void HiderPlayerController::SetPoseReceived(int pose) {
-  if (!PlayerRegistry::IsLocalPlayerInGame() || pose <= 0 || pose > poseCount) return;
+  if (!PlayerRegistry::IsLocalPlayerInGame() || pose <= 0 || pose > poseCount || !MayChangePose())
+    return;
   PoseIndex = pose;
   SetAnimatorPose(pose);
 }
@@ -199,6 +205,7 @@ void HiderPlayerController::ExitPoseByJump() {
 }
 
 void HiderPlayerController::ExitPoseReceived() {
+  if (!MayChangePose()) return;
   PoseIndex = 0;
   SetAnimatorPose(0);
 }

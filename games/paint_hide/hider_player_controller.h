@@ -120,6 +120,7 @@ class HiderPlayerController : public BasePaintPlayerController {
   void ResetAnimationForHuntPhase();
   void OnPoseChanged();
   void OnCurrentAnimationStateChanged();
+  bool MayChangePose() const;
   void SetPoseReceived(int pose);
   void ExitPoseReceived();
   void Killed();

@@ -84,6 +84,7 @@ void HunterPlayerController::OnPaintPlayerSpawned() {
 void HunterPlayerController::OnPaintPlayerDespawned() {
   if (worldNickName) GetApp().Destroy(worldNickName->GetObject());
   worldNickName = nullptr;
+  if (gameLogic && gameLogic->IsValid()) gameLogic->OnHunterDespawned(this);
 }
 
 void HunterPlayerController::EnableLocalObjects() {
@@ -181,10 +182,17 @@ bool HunterPlayerController::CastShot(const glm::vec3& origin, const glm::vec3& 
 }
 
 void HunterPlayerController::HostFire(const PaintHideAndSeekHunterInputData& input) {
-  if (!Runner()) return;
-  // The cooldown is the host's: a client that fires faster is ignored.
-  if (fireCooldown_.IsRunning() && !fireCooldown_.Expired(*Runner())) return;
-  fireCooldown_ = net::TickTimer::CreateFromSeconds(*Runner(), shootingCooldown);
+  net::NetworkRunner* runner = Runner();
+  if (!runner) return;
+  // The cooldown is the host's: a client that fires faster is ignored. The ticks a cooldown
+  // holds whole, so a device that waits one out always meets it; the round trip (which the
+  // client reports) counts at most kMaxShotSlackSeconds and half a cooldown.
+  const double rate = runner->TickRate();
+  const int cooldownTicks = static_cast<int>(std::floor(shootingCooldown * rate + 1e-3));
+  const double trip = std::min({runner->GetPlayerRtt(Object()->InputAuthority()),
+                                static_cast<double>(kMaxShotSlackSeconds), shootingCooldown / 2.0});
+  const int slackTicks = static_cast<int>(std::ceil(std::max(trip, 0.0) * rate));
+  if (!fireCooldown_.TryFire(runner->Tick(), cooldownTicks, slackTicks)) return;
   glm::vec3 origin, endPoint;
   HostAim(input, origin, endPoint);
   RPC_PlayShotEffect(origin, endPoint, Object()->InputAuthority());

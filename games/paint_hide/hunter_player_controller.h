@@ -6,8 +6,8 @@
 
 #include "engine/physics/physics_types.h"
 #include "games/paint_hide/base_paint_player_controller.h"
+#include "games/paint_hide/shot_cooldown.h"
 #include "net/rpc.h"
-#include "net/tick_timer.h"
 
 namespace engine {
 class Animator;
@@ -23,7 +23,8 @@ class HunterCameraController;
 class HiderPlayerController;
 
 // The networked first-person hunter. Firing is decided on the host: the fire bit of the input,
-// on the host's tick, within a cooldown the host keeps; the host aims from the hunter's eye by
+// on the host's tick, within a cooldown the host keeps (allowing for the shooter's round trip);
+// the host aims from the hunter's eye by
 // the input's camera yaw and pitch, tells every peer where the shot went and kills the other
 // players' hiders near the point hit.
 class HunterPlayerController : public BasePaintPlayerController {
@@ -47,6 +48,8 @@ class HunterPlayerController : public BasePaintPlayerController {
   float minPitch = -80, maxPitch = 80;
   // Seconds between shots on the host (kept above zero).
   float shootingCooldown = 1.5f;
+  // The most a shot may come early for its sender's round trip.
+  static constexpr float kMaxShotSlackSeconds = 0.5f;
 
   net::Networked<bool> AnimProne{this};
   net::Networked<bool> AnimRun{this};
@@ -94,7 +97,7 @@ class HunterPlayerController : public BasePaintPlayerController {
   bool localVisualHidden_ = false;
   bool isCrouching_ = false;
   net::NetworkButtons lastButtons_;
-  net::TickTimer fireCooldown_;
+  ShotCooldown fireCooldown_;
   float dampedZ_ = 0.5f;
   int shotsFired_ = 0;
 };

@@ -44,6 +44,13 @@ HiderPlayerController* LocalHider(GameLogic& logic) {
   return nullptr;
 }
 
+// The nickname on the record of the hider's player ("" without one).
+std::string HiderName(const GameLogic& logic, const BasePaintPlayerController& hider) {
+  const InGameUserDataContainer* record =
+      hider.Object() ? logic.GetPlayerInGamData(hider.Object()->InputAuthority()) : nullptr;
+  return record ? record->nickName : std::string();
+}
+
 }  // namespace
 
 bool ExecutePaintCommand(engine::App& app, std::string_view line) {
@@ -123,12 +130,10 @@ bool ExecutePaintCommand(engine::App& app, std::string_view line) {
     say("looking");
   } else if (verb == "aim" && w.size() == 3 && hunting && HunterCameraController::I()) {
     HunterCameraController& cam = *HunterCameraController::I();
-    for (size_t i = 0; i < logic->spawnedPlayers.size(); ++i) {
-      if (i >= logic->allPlayerInGameData.size() || !logic->allPlayerInGameData[i] ||
-          logic->allPlayerInGameData[i]->nickName != w[2])
-        continue;
-      const glm::vec3 d = logic->spawnedPlayers[i]->GetTransform().Position() +
-                          glm::vec3(0, 1.2f, 0) - cam.GetTransform().Position();
+    for (BasePaintPlayerController* hider : logic->spawnedPlayers) {
+      if (HiderName(*logic, *hider) != w[2]) continue;
+      const glm::vec3 d =
+          hider->GetTransform().Position() + glm::vec3(0, 1.2f, 0) - cam.GetTransform().Position();
       const float yaw = glm::degrees(std::atan2(d.x, d.z));
       const float pitch = glm::degrees(std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)));
       cam.ApplyLook(
@@ -140,10 +145,8 @@ bool ExecutePaintCommand(engine::App& app, std::string_view line) {
   } else if (verb == "where" && w.size() == 2) {
     for (size_t i = 0; i < logic->spawnedPlayers.size(); ++i) {
       const glm::vec3 p = logic->spawnedPlayers[i]->GetTransform().Position();
-      const std::string name =
-          i < logic->allPlayerInGameData.size() && logic->allPlayerInGameData[i]
-              ? logic->allPlayerInGameData[i]->nickName
-              : std::to_string(i);
+      std::string name = HiderName(*logic, *logic->spawnedPlayers[i]);
+      if (name.empty()) name = std::to_string(i);
       say(engine::text::Format("hider of {0} at {1:F1} {2:F1} {3:F1}", name, p.x, p.y, p.z));
     }
   } else {

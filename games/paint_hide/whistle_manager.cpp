@@ -68,12 +68,14 @@ void WhistleManager::Start() {
   subscribed_ = true;
   gl->OnGameStateChanged.Add(this, [this](GameLogic::GameState s) { OnStateChanged(s); });
   gl->OnWhistlePlayed.Add(this, [this](int i) { OnWhistle(i); });
+  gl->OnHiderLeft.Add(this, [this](int i) { OnHiderLeft(i); });
 }
 
 void WhistleManager::OnDisable() {
   if (gl && subscribed_ && GetApp().Singleton<GameLogic>() == gl) {
     gl->OnGameStateChanged.RemoveAll(this);
     gl->OnWhistlePlayed.RemoveAll(this);
+    gl->OnHiderLeft.RemoveAll(this);
   }
   subscribed_ = false;
 }
@@ -116,13 +118,31 @@ void WhistleManager::BuildIndicators() {
     w.GetTransform().localPosition = glm::vec3(0);
     w.GetTransform().localRotation = glm::quat(1, 0, 0, 0);
     w.GetTransform().localScale = glm::vec3(1);
-    const int avatar = i < gl->allPlayerInGameData.size() && gl->allPlayerInGameData[i]
-                           ? gl->allPlayerInGameData[i]->avatarIndex
-                           : 0;
-    w.ConfigWhistle(avatar);
+    // The colour of the hider's own player: records stay when players leave, so positions in the
+    // two lists need not match.
+    const InGameUserDataContainer* record =
+        c->Object() ? gl->GetPlayerInGamData(c->Object()->InputAuthority()) : nullptr;
+    w.ConfigWhistle(record ? record->avatarIndex : 0);
     aliveIndicators.push_back(&w);
   }
   UpdateIndicators();
+}
+
+void WhistleManager::OnHiderLeft(int index) {
+  // The markers stay at the positions of their hiders.
+  if (index < 0) return;
+  const size_t at = static_cast<size_t>(index);
+  if (at < aliveIndicators.size()) {
+    if (aliveIndicators[at]) GetApp().Destroy(aliveIndicators[at]->GetObject());
+    aliveIndicators.erase(aliveIndicators.begin() + index);
+  }
+  if (at < alivePlayers.size()) alivePlayers.erase(alivePlayers.begin() + index);
+  // A queued whistle of the hider that left is skipped; those after it move up with their hiders.
+  for (int& queued : queuedWhistleIndexes_)
+    if (queued == index)
+      queued = -1;
+    else if (queued > index)
+      --queued;
 }
 
 void WhistleManager::Update() {

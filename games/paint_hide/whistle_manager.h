@@ -91,6 +91,7 @@ class WhistleManager : public engine::Component {
   double Now() const;
   void OnStateChanged(GameLogic::GameState state);
   void OnWhistle(int index);
+  void OnHiderLeft(int index);
   void ClearQueue();
   void BuildIndicators();
   void DestroyIndicators();

@@ -1,8 +1,8 @@
 #pragma once
 
-// A room on the loopback cloud playing the drawing game: the room fixture's peers with the real
-// game registered, an in-process local judge, and helpers that start a level, draw scripted
-// strokes and step through the states.
+// A room on the loopback cloud playing the drawing game: the game room fixture's peers, an
+// in-process local judge, and helpers that start the game, draw scripted strokes and step
+// through the states.
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "core/room/in_game_user_data_container.h"
-#include "games/draw_it/draw_it_templates.h"
 #include "games/draw_it/game_flow_manager.h"
 #include "games/draw_it/game_logic.h"
 #include "games/draw_it/judge_settings.h"
 #include "games/draw_it/player_controller.h"
 #include "games/draw_it/world_drawing_canvas.h"
-#include "tests/support/room_fixture.h"
+#include "tests/support/game_room_fixture.h"
 #include "tools/judge_service/judge_service.h"
 
 namespace drawtest {
@@ -39,39 +38,33 @@ inline uint64_t HashPixels(const std::vector<game::DrawIt::Color32>& pixels) {
   return h;
 }
 
-class DrawItFixture : public roomtest::RoomFixture {
+class DrawItFixture : public roomtest::GameRoomFixture {
  protected:
   void SetUp() override {
     judge_ = std::make_unique<judgesvc::JudgeService>(judgeOptions_);
     ASSERT_TRUE(judge_->Start()) << judge_->Error();
   }
 
-  // A peer that plays the real drawing game and asks the local judge (when `judged`).
-  roomtest::RoomPeer& AddDrawPeer(const std::string& name, const std::string& nickname,
-                                  int avatar = 0) {
-    roomtest::RoomPeer& p = AddPeer(name, nickname, avatar);
-    engine::App::Scope scope(*p.app);
+  // A peer with every game, its nickname, asking the local judge (when `judged_`).
+  roomtest::RoomPeer& AddDrawPeer(const std::string& name, const std::string& nickname) {
+    roomtest::RoomPeer& p = AddGamePeer(name);
+    p.app->Prefs().SetString("Nickname", nickname);
     p.app->State<game::DrawIt::JudgeSettings>().workerUrl = judged_ ? judge_->Url() : "";
-    game::DrawIt::RegisterDrawItGame(*p.app);
     return p;
   }
 
-  // A host and `clients` clients in the lobby, everyone ready.
+  // A host and `clients` clients with the given nicknames ("Player<i>" past the list).
   void Room(int clients, const std::vector<std::string>& names = {}) {
-    auto nick = [&](int i) {
-      return i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)]
-                                                : "Player" + std::to_string(i);
-    };
-    host = &AddDrawPeer("host", nick(0), 0);
-    for (int i = 0; i < clients; ++i)
-      guests.push_back(&AddDrawPeer('c' + std::to_string(i), nick(i + 1), i + 1));
-    Host(*host);
-    for (roomtest::RoomPeer* g : guests) Join(*g);
-    EnterLobby();
-    for (roomtest::RoomPeer* g : guests) g->In([&] { g->Local()->Rpc_ToggleReadyState(); });
-    ASSERT_TRUE(StepUntil(
-        [&] { return host->In([] { return game::PlayerRegistry::IsAllPlayersReady(); }); }));
-    Frames(3);
+    for (int i = 0; i <= clients; ++i) {
+      roomtest::RoomPeer& p =
+          AddDrawPeer(i == 0 ? "host" : "c" + std::to_string(i),
+                      i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)]
+                                                         : "Player" + std::to_string(i));
+      if (i == 0)
+        host = &p;
+      else
+        guests.push_back(&p);
+    }
   }
 
   std::vector<roomtest::RoomPeer*> All() {
@@ -88,14 +81,10 @@ class DrawItFixture : public roomtest::RoomFixture {
     return l ? l->currentInLevelState : DrawItInLevelState::LevelStart;
   }
 
-  // Loads the drawing game on the selected theme and level and runs until every peer has its
-  // players set up and the level has started.
-  void StartGame(int theme = 0, int level = 0) {
-    host->In([&] {
-      host->Lobby()->currentSelectedThemeIndex = theme;
-      host->Lobby()->currentSelectedLevelIndex = level;
-      host->Loader()->RPC_LoadGame(roomtest::kDrawItIndex, level);
-    });
+  // The room's peers join, the host starts the drawing game from the lobby (theme 0, level 0),
+  // and it runs until every peer has its players set up and plays in the Game phase.
+  void StartGame() {
+    ASSERT_NO_FATAL_FAILURE(GameRoomFixture::StartGame("draw_it", 0));
     ASSERT_TRUE(StepUntil(
         [&] {
           for (roomtest::RoomPeer* p : All()) {

@@ -8,6 +8,9 @@
 #include <map>
 #include <set>
 
+#include "core/app/game_catalogue.h"
+#include "core/app/game_data.h"
+#include "core/room/level_progress.h"
 #include "engine/render/png.h"
 #include "games/draw_it/drawing_canvas.h"
 #include "games/draw_it/level_area_environment.h"
@@ -34,7 +37,7 @@ TEST_F(DrawItRoom, FourPlayersGetTheirStationsAndRecords) {
     ASSERT_EQ(l->allPlayerInGameData.size(), 4u);
     int real = 0;
     for (size_t i = 0; i < 4; ++i) {
-      PlayerController* c = l->spawnedPlayers[i].Get();
+      PlayerController* c = l->spawnedPlayers[i];
       ASSERT_NE(c, nullptr);
       // Areas in the registry's order, the record i belonging to controller i.
       int index = c->PlayerInGameIndex;
@@ -167,6 +170,13 @@ TEST_F(DrawItRoom, AWholeLevelEndsOnThePodiumWithTheLevelTotals) {
     auto podium = Logic(*p)->GetFinalRankings();
     ASSERT_EQ(podium.size(), 2u);
     EXPECT_GE(podium[0]->score, podium[1]->score);
+    // Every playing peer has level 1 of the theme open now.
+    p->In([&] {
+      const game::GameData* data =
+          game::ResourcesManager::I()->GetGameData(game::GameIndexOfKey("draw_it"));
+      ASSERT_NE(data, nullptr);
+      EXPECT_EQ(p->app->Prefs().GetInt(game::ThemeProgressKey(*data, 0), 0), 1);
+    });
   }
   EXPECT_EQ(judge_->Requests(), 5);
 }

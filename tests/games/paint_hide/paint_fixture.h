@@ -9,18 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/room/game_report.h"
-#include "engine/ui/canvas.h"
 #include "games/paint_hide/game_logic.h"
 #include "games/paint_hide/gc_paint_and_seek.h"
 #include "games/paint_hide/hider_network_painter.h"
 #include "games/paint_hide/hider_player_controller.h"
 #include "games/paint_hide/hunter_player_controller.h"
-#include "games/paint_hide/paint_templates.h"
 #include "net/network_runner.h"
-#include "tests/support/room_fixture.h"
-#include "ui/hud/hud_factory.h"
-#include "ui/hud/ui_end_game.h"
+#include "tests/support/game_room_fixture.h"
 
 namespace painttest {
 
@@ -30,42 +25,17 @@ using game::PaintAndSeek::HiderPlayerController;
 using game::PaintAndSeek::HunterPlayerController;
 using State = GameLogic::GameState;
 
-inline constexpr int kPaintIndex = 2;
-
-class PaintFixture : public roomtest::RoomFixture {
+class PaintFixture : public roomtest::GameRoomFixture {
  protected:
-  roomtest::RoomPeer& AddPaintPeer(const std::string& name) {
-    roomtest::RoomPeer& p = AddPeer(name, name + "_nick", static_cast<int>(peers_.size()));
-    p.In([&] {
-      game::PaintAndSeek::RegisterPaintGame(*p.app);
-      auto& canvas = engine::ui::CreateCanvas(*p.app, "Canvas");
-      game::CreateEndScreen(canvas.GetObject());
-      p.app->State<game::GameReports>().OnReport.Add(
-          [&p](const std::string& line) { p.events.push_back("report " + line); });
-    });
-    return p;
-  }
-
   // `players` peers in the lobby, the clients ready, the game started by the host; returns when
   // every peer plays in the Game phase with its hiders spawned.
   // `tune` may change the host's round before its set-up completes.
   void StartPaint(int players, std::function<void(GameLogic&)> tune = {}) {
-    for (int i = 0; i < players; ++i) AddPaintPeer(i == 0 ? "host" : "c" + std::to_string(i));
-    Host(*peers_[0]);
-    for (int i = 1; i < players; ++i) Join(*peers_[static_cast<size_t>(i)]);
-    EnterLobby();
+    ASSERT_NO_FATAL_FAILURE(StartGame("paint_hide", players));
     // Room runners provide input, as the session layer makes them.
     for (auto& p : peers_) p->runner->ProvideInput = true;
-    for (int i = 1; i < players; ++i) {
-      roomtest::RoomPeer* p = peers_[static_cast<size_t>(i)].get();
-      p->In([&] { p->Local()->Rpc_SetReadyState(true); });
-    }
     roomtest::RoomPeer& host = HostPeer();
-    ASSERT_TRUE(StepUntil(
-        [&] { return host.In([] { return game::PlayerRegistry::IsAllPlayersReady(); }); }));
     host.In([&] {
-      host.Lobby()->currentSelectedGameIndex = kPaintIndex;
-      host.Lobby()->HostStartedGame();
       if (tune && Logic(host)) tune(*Logic(host));
     });
     ASSERT_TRUE(StepUntil([&] {

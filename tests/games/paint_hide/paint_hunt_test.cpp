@@ -8,6 +8,7 @@
 #include "engine/scene_object.h"
 #include "engine/world/character_controller.h"
 #include "games/paint_hide/hunter_input_collector.h"
+#include "games/paint_hide/shot_cooldown.h"
 #include "games/paint_hide/whistle_manager.h"
 #include "net/network_transform.h"
 #include "tests/games/paint_hide/paint_fixture.h"
@@ -132,6 +133,49 @@ TEST_F(PaintHunt, ShotsAreDecidedOnTheHost) {
   EXPECT_FALSE(HiderOf(host, host.Me())->isDead);
 }
 
+// The device keeps the cooldown the player sees and the host sees each shot one trip later: a
+// shot sent as the ring fills still counts after the trip has shrunk, and the one after it too.
+TEST_F(PaintHunt, AShotSentAsTheRingFillsCountsAfterTheTripShrinks) {
+  roomtest::RoomPeer& host = HostPeer();
+  roomtest::RoomPeer& c2 = *peers_[2];
+  HunterPlayerController* shooter = HunterOf(host, c2.Me());
+  ASSERT_NE(shooter, nullptr);
+  auto* in = c2.In([] { return game::PaintAndSeek::HunterInputCollector::I(); });
+  EXPECT_EQ(in->shootingCooldown, shooter->shootingCooldown);
+  auto fireAsTheRingFills = [&] {
+    ASSERT_TRUE(StepUntil([&] { return in->canShoot; }, 5));
+    c2.In([&] { in->SetFirePressed(); });
+  };
+  cloud_.SetRegionPing("eu", 150);
+  Seconds(1);
+  ASSERT_NO_FATAL_FAILURE(fireAsTheRingFills());
+  ASSERT_TRUE(StepUntil([&] { return shooter->ShotsFired() == 1; }, 2));
+  cloud_.SetRegionPing("eu", 10);
+  for (int shot = 2; shot <= 3; ++shot) {
+    ASSERT_NO_FATAL_FAILURE(fireAsTheRingFills());
+    Seconds(1);
+    EXPECT_EQ(shooter->ShotsFired(), shot);
+  }
+}
+
+// A hider frozen for the hunt keeps its pose, whatever its owner sends.
+TEST_F(PaintHunt, AFrozenHiderKeepsItsPose) {
+  roomtest::RoomPeer& host = HostPeer();
+  roomtest::RoomPeer& c1 = *peers_[1];
+  HiderPlayerController* onHost = HiderOf(host, c1.Me());
+  ASSERT_TRUE(onHost->IsGameplayLocked);
+  // It froze while posing.
+  host.In([&] { onHost->PoseIndex = 2; });
+  Frames(5);
+  c1.In([&] {
+    HiderPlayerController* own = HiderOf(c1, c1.Me());
+    own->RPC_SetPose(4);
+    own->RPC_ExitPoseByJump();
+  });
+  Frames(10);
+  for (auto& p : peers_) EXPECT_EQ(HiderOf(*p, c1.Me())->PoseIndex, 2) << p->app->Options().name;
+}
+
 TEST_F(PaintHunt, WhistlesGoRoundTheLivingHidersOnTheClock) {
   roomtest::RoomPeer& host = HostPeer();
   double now = 0;
@@ -173,6 +217,42 @@ TEST_F(PaintHunt, WhistlesGoRoundTheLivingHidersOnTheClock) {
     ASSERT_EQ(pw->aliveIndicators.size(), 3u);
     EXPECT_TRUE(pw->aliveIndicators[2]->isOpen) << p->app->Options().name;
   }
+}
+
+TEST(ShotCooldown, AShotMayComeOneTripEarlyButEarlyShotsNeverAddUp) {
+  using game::PaintAndSeek::ShotCooldown;
+  constexpr int kCooldown = 90;
+  const struct {
+    const char* name;
+    // (tick, slack) of each shot, and which ones go.
+    std::vector<std::pair<int, int>> shots;
+    std::vector<bool> fired;
+  } cases[] = {
+      {"on time", {{10, 0}, {100, 0}, {190, 0}}, {true, true, true}},
+      {"a tick early without a trip", {{10, 0}, {99, 0}, {100, 0}}, {true, false, true}},
+      {"early within the trip", {{10, 12}, {92, 1}}, {true, true}},
+      {"earlier than the trip", {{10, 5}, {94, 5}}, {true, false}},
+      // The trip shrank after the first shot: every later shot comes as early, and goes.
+      {"a trip that stays short",
+       {{10, 12}, {92, 1}, {182, 1}, {272, 1}},
+       {true, true, true, true}},
+      // Due a cooldown after the due time, not after the early shot.
+      {"no second early shot on the first", {{10, 12}, {92, 12}, {170, 12}}, {true, true, false}},
+      {"a late shot starts afresh", {{10, 12}, {150, 0}, {239, 0}}, {true, true, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShotCooldown cooldown;
+    for (size_t i = 0; i < c.shots.size(); ++i)
+      EXPECT_EQ(cooldown.TryFire(c.shots[i].first, kCooldown, c.shots[i].second), c.fired[i])
+          << "shot " << i;
+  }
+  // A flood on every tick for ten cooldowns, claiming a long trip: eleven shots at most.
+  ShotCooldown flood;
+  int fired = 0;
+  for (int tick = 1; tick <= 10 * kCooldown; ++tick) fired += flood.TryFire(tick, kCooldown, 40);
+  EXPECT_LE(fired, 11);
+  EXPECT_GE(fired, 10);
 }
 
 TEST(WhistleMarker, ScaleAndTurnFollowTheHider) {

@@ -66,7 +66,7 @@ TEST_F(PaintStrokes, TheSameStrokesGiveIdenticalPaintOnEveryPeer) {
   EXPECT_NE(PaintHash(HiderOf(host, c1.Me())), blank);
   ExpectSamePaint();
   // A hider whose copy spawns on a peer that joins later shows the paint so far.
-  roomtest::RoomPeer& late = AddPaintPeer("late");
+  roomtest::RoomPeer& late = AddGamePeer("late");
   Join(late);
   ASSERT_TRUE(StepUntil([&] { return HiderOf(late, c1.Me()) != nullptr; }, 5));
   Frames(20);
