@@ -301,6 +301,23 @@ TEST_F(QuizRoomTest, TheSetUpGoesOnWithoutAPlayerWhoDropsDuringIt) {
     }
     EXPECT_EQ(p->Logged("[ClosestAnswer] Set-up goes on after"), 0u);
   }
+  // A seat that comes after the set-up gets its named record at its place.
+  host.In([&] {
+    host.runner->Spawn(Logic(host)->playerController, glm::vec3(0), glm::quat(1, 0, 0, 0),
+                       net::PlayerRef(102), [](net::NetworkRunner&, net::NetworkObject& o) {
+                         auto* seat = o.GetBehaviour<PlayerController>();
+                         seat->PlayerInGameIndex = 3;
+                         seat->isAi = true;
+                       });
+  });
+  Frames(10);
+  for (roomtest::RoomPeer* p : {&host, &slow}) {
+    SCOPED_TRACE(p->app->Options().name);
+    const game::InGameUserDataContainer* late = Logic(*p)->RecordOfSeat(3);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->nickName, "[Ai] 3");
+    EXPECT_EQ(late, Logic(*p)->allPlayerInGameData.back());
+  }
 }
 
 // The host's own settings button opens the settings popup on every peer at the next theme and
