@@ -70,7 +70,7 @@ void VadidurizAiController::InjectReferencesAndConfig(GameLogic* logic,
   logicLife = logic ? logic->Token() : std::weak_ptr<int>();
   controller = player;
   terrain = logic ? logic->terrainManager : nullptr;
-  aiName = "[Ai]" + std::to_string(logic ? logic->IndexOf(player) : -1);
+  aiName = "[Ai]" + std::to_string(player ? player->inGamePlayerIndex.Get() : -1);
   minReactionTime = RandomRange(0.5f, 1.2f);
   maxReactionTime = minReactionTime + RandomRange(0.3f, 1.0f);
   pathUpdateRate = RandomRange(0.5f, 1.5f);

@@ -1,19 +1,21 @@
 #include "games/bomb_maze/game_logic.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
 #include "core/app/audio_service.h"
 #include "core/app/game_manager.h"
-#include "core/app/resources_manager.h"
 #include "core/room/event_manager.h"
 #include "core/room/game_loader.h"
 #include "core/room/game_report.h"
 #include "core/room/in_game_user_data_container.h"
 #include "core/room/player_object.h"
-#include "core/room/player_registry.h"
 #include "core/room/screen_hooks.h"
+#include "core/room/seat_plan.h"
+#include "core/room/seat_records.h"
+#include "core/room/set_up_wait.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -47,6 +49,10 @@ bool Present(const VadidurizPlayerController* p) {
 }
 
 }  // namespace
+
+GameLogic::GameLogic()
+    : seats_(spawnedPlayers,
+             [](const VadidurizPlayerController& seat) { return seat.inGamePlayerIndex.Get(); }) {}
 
 int GameLogic::BotCount(int humans) {
   if (humans < 4) return 4 - std::max(humans, 0);
@@ -95,9 +101,7 @@ void GameLogic::Unsubscribe() {
 void GameLogic::InitializeGame() {
   Subscribe();
   net::NetworkRunner* runner = Runner();
-  const std::vector<net::PlayerRef> players =
-      runner ? runner->ActivePlayers() : std::vector<net::PlayerRef>{};
-  humanCount = static_cast<int>(players.size());
+  humanCount = runner ? static_cast<int>(runner->ActivePlayers().size()) : 0;
 
   // The level: a small maze up to four players, a large one above; the seed picks which.
   const int group = LevelGroupFor(humanCount);
@@ -119,65 +123,52 @@ void GameLogic::InitializeGame() {
   }
   if (terrainManager) terrainManager->InitLevel(this);
 
-  const int bots = BotCount(humanCount);
-  seatCount = humanCount + bots;
-  if (HasStateAuthority() && runner) {
-    std::vector<engine::Transform*> spawns = playerSpawnPositions;
-    GetApp().GetRandom().Shuffle(spawns);
-    playerSpawnPositions = spawns;
-    const size_t n = spawns.size();
-    auto at = [&](int i) {
-      return n ? spawns[static_cast<size_t>(i) % n]->Position() : glm::vec3(0);
-    };
-    int i = 0;
-    for (net::PlayerRef p : players) {
-      SpawnSeat(p, i, false, at(i));
-      ++i;
-    }
-    for (int k = 0; k < bots; ++k)
-      SpawnSeat(net::PlayerRef(1000 + k), humanCount + k, true, at(humanCount + k));
-  }
+  seatCount = humanCount + BotCount(humanCount);
+  if (HasStateAuthority() && runner) HostSpawnSeats(*runner);
   StartRoutine(ConfigSequence());
 }
 
-void GameLogic::SpawnSeat(net::PlayerRef authority, int seat, bool bot, const glm::vec3& at) {
-  net::NetworkObject* spawned =
-      Runner()->Spawn(playerTemplate, at, glm::quat(1, 0, 0, 0), authority,
-                      [seat, bot](net::NetworkRunner&, net::NetworkObject& o) {
-                        if (auto* controller = o.GetBehaviour<VadidurizPlayerController>()) {
-                          controller->IsAI = bot;
-                          controller->inGamePlayerIndex = seat;
-                        }
-                      });
-  if (!spawned) engine::LogError("[Vadiduriz] Could not spawn seat " + std::to_string(seat));
-}
-
-int GameLogic::ExpectedSeats() const {
-  // The players of the match still in the room, and the bots.
-  const int stillHere = std::min(std::max(PlayerRegistry::CountInGamePlayers(), 0), humanCount);
-  return stillHere + BotCount(humanCount);
+void GameLogic::HostSpawnSeats(net::NetworkRunner& runner) {
+  if (!GameController) return;
+  std::vector<engine::Transform*> spawns = playerSpawnPositions;
+  GetApp().GetRandom().Shuffle(spawns);
+  playerSpawnPositions = spawns;
+  const std::vector<net::PlayerRef> players = GamePlayers(runner);
+  SeatSpawn spawn;
+  spawn.templateId = playerTemplate;
+  spawn.tag = "[Vadiduriz]";
+  // Seats beyond the spawn points share them.
+  spawn.where = [spawns](const PlannedSeat& seat, glm::vec3& at, glm::quat&) {
+    if (!spawns.empty()) at = spawns[static_cast<size_t>(seat.seat) % spawns.size()]->Position();
+  };
+  spawn.writeSeat = [](net::NetworkObject& o, const PlannedSeat& seat) {
+    if (auto* controller = o.GetBehaviour<VadidurizPlayerController>()) {
+      controller->IsAI = seat.bot;
+      controller->inGamePlayerIndex = seat.seat;
+    }
+  };
+  game::SpawnSeats(*GameController,
+                   PlanSeats(players, BotCount(static_cast<int>(players.size())), kBotIds), spawn);
 }
 
 engine::Routine GameLogic::ConfigSequence() {
-  const double start = GetApp().GetTime().time;
-  while (true) {
-    if (static_cast<int>(spawnedPlayers.size()) >= ExpectedSeats()) break;
-    if (GetApp().GetTime().time - start >= kSetUpTimeout) {
-      std::string who;
-      for (const VadidurizPlayerController* p : spawnedPlayers)
-        who += (who.empty() ? "" : ", ") + SeatName(p);
-      engine::LogWarning(engine::text::Format(
-          "[Vadiduriz] Set-up goes on after {0} s with {1} of {2} seats: {3}", kSetUpTimeout,
-          static_cast<int>(spawnedPlayers.size()), ExpectedSeats(), who.empty() ? "nobody" : who));
-      break;
-    }
-    co_await engine::NextFrame();
-  }
+  SetUpWait wait;
+  wait.tag = "[Vadiduriz]";
+  wait.timeoutSeconds = kSetUpTimeout;
+  wait.arrivedSeats = [this] { return seats_.Seats(); };
+  wait.whoIsThere = [this] {
+    std::vector<std::string> names;
+    for (const VadidurizPlayerController* p : spawnedPlayers) names.push_back(SeatName(p));
+    return names;
+  };
+  co_await WaitForSeats(GameController, std::move(wait));
+  GameLoader* loader = GameLoader::Instance();
+  if (!GameController || !loader || loader->currentGameController != GameController) co_return;
   if (spawnedPlayers.empty()) {
     engine::LogWarning("[Vadiduriz] Nobody came to the bomb maze; back to the lobby");
     if (auto* notices = ScreenHook<IPeerNotifications>())
       notices->ShowNotification("The game could not start", NotificationBgColor::Red);
-    if (GameLoader* loader = GameLoader::Instance(); loader && HasStateAuthority())
+    if (HasStateAuthority())
       loader->RPC_ReturnAllToLobby();
     else if (auto* phases = GameManager::I())
       phases->ChangeGameState(GamePhase::Lobby);
@@ -186,25 +177,30 @@ engine::Routine GameLogic::ConfigSequence() {
   OnConfigDone();
 }
 
+SeatRecordRules GameLogic::RecordRules() {
+  SeatRecordRules rules;
+  rules.botAvatar = -1;
+  return rules;
+}
+
+InGameUserDataContainer& GameLogic::MakeRecord() {
+  return recordTemplate ? recordTemplate(GetObject()) : NewSeatRecord(GetObject());
+}
+
 void GameLogic::OnPlayerControllerSpawned(NetworkPlayerController* controller) {
   auto* seat = dynamic_cast<VadidurizPlayerController*>(controller);
-  if (!seat ||
-      std::find(spawnedPlayers.begin(), spawnedPlayers.end(), seat) != spawnedPlayers.end())
-    return;
   // Seat order, written by the host before the spawn, never the order of arrival.
-  auto at =
-      std::upper_bound(spawnedPlayers.begin(), spawnedPlayers.end(), seat,
-                       [](const VadidurizPlayerController* a, const VadidurizPlayerController* b) {
-                         return a->inGamePlayerIndex.Get() < b->inGamePlayerIndex.Get();
-                       });
-  const auto position = at - spawnedPlayers.begin();
-  spawnedPlayers.insert(at, seat);
-  seatDead.insert(seatDead.begin() + position, 0);
-  // A seat that comes after the set-up gets its record in the same place.
-  if (configDone && recordTemplate) {
-    InGameUserDataContainer& record = recordTemplate(GetObject());
-    allPlayerInGameData.insert(allPlayerInGameData.begin() + position, &record);
-  }
+  if (!seats_.Add(seat) || !configDone) return;
+  // A seat that comes after the set-up gets its named record at its place.
+  InGameUserDataContainer& record = MakeRecord();
+  FillRecord(record, *seat, seat->HasInputAuthority() && !seat->IsAI);
+  allPlayerInGameData.insert(allPlayerInGameData.begin() + seats_.IndexOf(seat), &record);
+}
+
+void GameLogic::FillRecord(InGameUserDataContainer& record, const VadidurizPlayerController& seat,
+                           bool local) {
+  // A bot is named by its seat number, the same on every peer whoever has left.
+  FillSeatRecord(record, seat, seat.inGamePlayerIndex, seat.IsAI, local, RecordRules());
 }
 
 void GameLogic::OnConfigDone() {
@@ -216,27 +212,15 @@ void GameLogic::OnConfigDone() {
       localPlayerSpawnPosition = p->GetTransform().Position();
       break;
     }
-  allPlayerInGameData.clear();
-  auto* resources = ResourcesManager::I();
-  for (size_t i = 0; i < spawnedPlayers.size(); ++i) {
-    VadidurizPlayerController* p = spawnedPlayers[i];
-    if (!recordTemplate) break;
-    if (!p) continue;
-    InGameUserDataContainer& record = recordTemplate(GetObject());
-    const int index = static_cast<int>(i);
-    if (p->IsAI || !p->playerObject) {
-      record.ConfigThis(resources ? resources->GetAIName(index) : "[Ai] " + std::to_string(index),
-                        -1, index);
-      record.isAi = true;
-    } else {
-      PlayerObject& player = *p->playerObject;
-      record.ConfigThis(player.Nickname->Value(), player.AvatarIndex, player.Index);
-      record.playerRef = player.Ref;
-    }
-    record.isRealPlayer = p == localController;
-    record.GetObject().SetName(record.nickName);
+  // One record per seat here, at the seat's place.
+  ClearSeatRecords(allPlayerInGameData);
+  for (VadidurizPlayerController* seat : spawnedPlayers) {
+    InGameUserDataContainer& record = MakeRecord();
+    FillRecord(record, *seat, seat == localController);
     allPlayerInGameData.push_back(&record);
   }
+  // Deaths that came before the records now reach them.
+  seats_.SetSeated(true);
   OnConfigDoneAndPlayersSpawned.Invoke();
   if (auto* phases = GameManager::I()) phases->ChangeGameState(GamePhase::Game);
   ReportGameEvent(GetApp(), "bomb maze ready with " + std::to_string(spawnedPlayers.size()) +
@@ -254,26 +238,29 @@ std::string GameLogic::SeatName(const VadidurizPlayerController* player) const {
 }
 
 int GameLogic::IndexOf(const NetworkPlayerController* controller) const {
-  for (size_t i = 0; i < spawnedPlayers.size(); ++i)
-    if (spawnedPlayers[i] == controller) return static_cast<int>(i);
-  return -1;
+  return seats_.IndexOf(controller);
 }
 
 // --- Deaths, scores and the end
 
 int GameLogic::AlivePlayerCount() const {
-  int n = 0;
-  for (uint8_t dead : seatDead)
-    if (!dead) ++n;
-  return n;
+  // The host's plan names every seat of the match on every peer, those that left included.
+  const int planned =
+      GameController ? std::min(GameController->plannedSeatCount.Get(), kMaxSeats) : -1;
+  const int seats = planned > 0 ? planned : static_cast<int>(spawnedPlayers.size());
+  return seats - std::popcount(deadSeats_);
 }
 
 void GameLogic::InvokeOnPlayerDied(VadidurizPlayerController* player) {
-  const int index = IndexOf(player);
-  if (index >= 0) seatDead[static_cast<size_t>(index)] = 1;
-  if (index >= 0 && static_cast<size_t>(index) < allPlayerInGameData.size())
-    allPlayerInGameData[static_cast<size_t>(index)]->score =
-        static_cast<float>(AlivePlayerCount() * -100);
+  const int seat = player ? player->inGamePlayerIndex.Get() : -1;
+  if (seat >= 0 && seat < kMaxSeats) deadSeats_ |= 1u << seat;
+  const float score = static_cast<float>(AlivePlayerCount() * -100);
+  // The score goes to the seat's record once the records are built.
+  seats_.WhenSeated([this, seat, score] {
+    const int i = seats_.IndexOf(seats_.BySeat(seat));
+    if (i >= 0 && static_cast<size_t>(i) < allPlayerInGameData.size())
+      allPlayerInGameData[static_cast<size_t>(i)]->score = score;
+  });
   CheckEndGameCondition();
   if (player && player == localController) OnLocalPlayerDead.Invoke();
   OnPlayerDied.Invoke(player);
@@ -300,13 +287,37 @@ void GameLogic::OnControllerDespawned(NetworkPlayerController* controller) {
   VadidurizPlayerController* seat = spawnedPlayers[static_cast<size_t>(index)];
   if (seat == localController) localController = nullptr;
   // The camera lets go of a character that goes.
-  if (FollowCamera && seat &&
-      (FollowCamera->target == seat->interpolationTarget ||
-       FollowCamera->target == &seat->GetTransform()))
+  if (FollowCamera && (FollowCamera->target == seat->interpolationTarget ||
+                       FollowCamera->target == &seat->GetTransform()))
     FollowCamera->target = nullptr;
-  spawnedPlayers[static_cast<size_t>(index)] = nullptr;
+  const int seatNumber = seat->inGamePlayerIndex;
+  seats_.Remove(seat);
+  // Its record leaves the seats' records and ranks after them (in seat order among leavers).
+  if (static_cast<size_t>(index) < allPlayerInGameData.size()) {
+    const auto at = std::upper_bound(leftSeatNumbers_.begin(), leftSeatNumbers_.end(), seatNumber);
+    leftPlayerInGameData.insert(leftPlayerInGameData.begin() + (at - leftSeatNumbers_.begin()),
+                                allPlayerInGameData[static_cast<size_t>(index)]);
+    leftSeatNumbers_.insert(at, seatNumber);
+    allPlayerInGameData.erase(allPlayerInGameData.begin() + index);
+  }
   // A match does not wait for a player who left.
   if (HasStateAuthority() && IsValid()) CheckEndGameCondition();
+}
+
+std::vector<const InGameUserDataContainer*> GameLogic::Podium() const {
+  auto byScore = [](const std::vector<InGameUserDataContainer*>& records) {
+    std::vector<const InGameUserDataContainer*> ranked;
+    for (const InGameUserDataContainer* record : records)
+      if (record) ranked.push_back(record);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](auto* a, auto* b) { return a->score > b->score; });
+    return ranked;
+  };
+  std::vector<const InGameUserDataContainer*> podium = byScore(allPlayerInGameData);
+  for (const InGameUserDataContainer* record : byScore(leftPlayerInGameData))
+    podium.push_back(record);
+  if (podium.size() > 3) podium.resize(3);
+  return podium;
 }
 
 void GameLogic::EndLevel(net::PlayerRef) {
@@ -321,8 +332,10 @@ void GameLogic::EndLevel(net::PlayerRef) {
 
 engine::Routine GameLogic::ShowEndAfterDelay() {
   co_await engine::WaitSeconds(kEndDelay);
+  // Ranked before the phase changes: the end closes the room, and the seats go with it.
+  const std::vector<const InGameUserDataContainer*> podium = Podium();
   if (auto* phases = GameManager::I()) phases->ChangeGameState(GamePhase::End);
-  ShowPodiumByScore(allPlayerInGameData);
+  if (Ui_EndGame* screen = Ui_EndGame::I()) screen->ShowEndGameUi(podium);
 }
 
 void GameLogic::InvokeOnCellDestroyedBy(int ownerID, const glm::vec3& destroyPos, int x, int y) {

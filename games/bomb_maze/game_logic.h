@@ -10,6 +10,9 @@
 
 #include <glm/glm.hpp>
 
+#include "core/room/seat_plan.h"
+#include "core/room/seat_records.h"
+#include "core/room/seat_roster.h"
 #include "engine/event.h"
 #include "engine/routine.h"
 #include "engine/ui/rect.h"
@@ -66,10 +69,14 @@ class GameLogic : public net::NetworkBehaviour, public engine::ui::LifeToken {
   using T = net::RpcTargets;
 
  public:
+  GameLogic();
+
   // Seats, seconds the set-up waits for them before it goes on with who is there.
   static constexpr double kSetUpTimeout = 15;
   // Budgets beyond this are taken as this (nothing in the maze reaches further).
   static constexpr int kMaxBudget = 4096;
+  // Bots play as players 1000, 1001, ... (1000 + their number among the bots).
+  static constexpr BotIds kBotIds{1000, BotIds::Counting::Bot, false};
 
   struct BombMeta {
     int Budget = 0;
@@ -103,14 +110,15 @@ class GameLogic : public net::NetworkBehaviour, public engine::ui::LifeToken {
   std::vector<engine::Transform*> playerSpawnPositions;
   ParticlePool* explosionParticlePool = nullptr;
   FracturedCubePool* fracturedCubePool = nullptr;
-  // In seat order (inGamePlayerIndex) on every peer. A seat that left stays, as null.
+  // The seats here, in seat order (inGamePlayerIndex) on every peer; a seat that leaves goes.
   std::vector<VadidurizPlayerController*> spawnedPlayers;
-  // Per entry of spawnedPlayers: the seat died (kept after it leaves).
-  std::vector<uint8_t> seatDead;
   VadidurizPlayerController* localController = nullptr;
   glm::vec3 localPlayerSpawnPosition{0};
-  // One per entry of spawnedPlayers, same order.
+  // One per entry of spawnedPlayers, same order (built when the set-up is done).
   std::vector<InGameUserDataContainer*> allPlayerInGameData;
+  // The records of seats that left after the set-up, in seat order: they rank after every seat
+  // still here.
+  std::vector<InGameUserDataContainer*> leftPlayerInGameData;
   // Visuals created on this peer, in creation order (removed ones stay as null).
   std::vector<BombDummyBase*> activeBombs;
   int currentBombId = 0;
@@ -160,7 +168,7 @@ class GameLogic : public net::NetworkBehaviour, public engine::ui::LifeToken {
   void OnPlayerControllerSpawned(NetworkPlayerController* controller);
   // Every peer, after the dying player is marked dead: score, end test, death events.
   void InvokeOnPlayerDied(VadidurizPlayerController* player);
-  // Seats not marked dead, those that left included.
+  // The match's seats not marked dead, those that left included.
   int AlivePlayerCount() const;
   // Host: ends the match when at most one seat still here is alive.
   void CheckEndGameCondition();
@@ -187,6 +195,9 @@ class GameLogic : public net::NetworkBehaviour, public engine::ui::LifeToken {
   BombDummyBase* FindBombDummy(int bombId) const;
   // The names of a seat as the HUD shows them.
   std::string SeatName(const VadidurizPlayerController* player) const;
+  // The end screen's places: the records of the seats still here by score (highest first, seat
+  // order among equals), then those of the seats that left; at most three.
+  std::vector<const InGameUserDataContainer*> Podium() const;
 
  protected:
   void Spawned() override;
@@ -204,14 +215,21 @@ class GameLogic : public net::NetworkBehaviour, public engine::ui::LifeToken {
   engine::Routine ConfigSequence();
   engine::Routine ShowEndAfterDelay();
   void OnConfigDone();
-  void SpawnSeat(net::PlayerRef authority, int seat, bool bot, const glm::vec3& at);
+  void HostSpawnSeats(net::NetworkRunner& runner);
+  InGameUserDataContainer& MakeRecord();
+  void FillRecord(InGameUserDataContainer& record, const VadidurizPlayerController& seat,
+                  bool local);
+  static SeatRecordRules RecordRules();
   void OnControllerDespawned(NetworkPlayerController* controller);
   void ExplodeBombsSharingACell();
   void Subscribe();
   void Unsubscribe();
-  // Seats expected now: the players still in the game plus the bots.
-  int ExpectedSeats() const;
 
+  SeatRoster<VadidurizPlayerController> seats_;
+  // The seat numbers of leftPlayerInGameData's records, same order.
+  std::vector<int> leftSeatNumbers_;
+  // Bit n: seat n has died.
+  uint32_t deadSeats_ = 0;
   std::vector<BombBase*> liveBombs_;
   std::map<std::pair<int, int>, std::vector<BombBase*>> _cellToBombs;
   std::vector<int> _toExplode;

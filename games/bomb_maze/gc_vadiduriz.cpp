@@ -1,14 +1,10 @@
 #include "games/bomb_maze/gc_vadiduriz.h"
 
 #include "core/app/game_manager.h"
-#include "core/app/global_visual_settings.h"
-#include "core/app/render_pipeline_utility.h"
 #include "engine/app.h"
 #include "engine/debug_keys.h"
 #include "engine/input.h"
-#include "engine/render/light.h"
 #include "games/bomb_maze/game_logic.h"
-#include "net/network_runner.h"
 
 namespace game::Vadiduriz {
 
@@ -19,18 +15,17 @@ void GC_Vadiduriz::HostConfigGame() {
 }
 
 void GC_Vadiduriz::SetRenderSettings() {
-  engine::RenderSettings& settings = engine::GetRenderSettings(GetApp());
-  settings.fog = true;
-  settings.fogColor = fogColor;
-  settings.fogStartDistance = 17;
-  settings.fogEndDistance = 25;
-  Others::RenderPipelineUtility::MainLightShadowResolution(2048);
-  if (auto* visuals = GlobalVisualSettings::I()) visuals->ChangeShadowDistance(50);
+  SceneLook look;
+  look.fogColor = fogColor;
+  look.fogStartDistance = 17;
+  look.fogEndDistance = 25;
+  look.shadowResolution = 2048;
+  look.shadowDistance = 50;
+  ApplySceneLook(look);
 }
 
 void GC_Vadiduriz::SetNetworkSettings() {
-  if (net::NetworkRunner* runner = Runner())
-    runner->ClientPhysics = net::ClientPhysicsSimulation::SimulateForward;
+  SetClientPhysics(net::ClientPhysicsSimulation::SimulateForward);
 }
 
 void GC_Vadiduriz::EndLevel() {

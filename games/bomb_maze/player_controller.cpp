@@ -109,7 +109,7 @@ void VadidurizPlayerController::OnPlayerCharSpawned() {
       characterModelConfig->ConfigChar(playerObject ? playerObject->AvatarIndex.Get() : 0, false);
     } else {
       auto* resources = ResourcesManager::I();
-      const int seat = std::max(gameLogic->IndexOf(this), 0);
+      const int seat = std::max(inGamePlayerIndex.Get(), 0);
       if (resources && resources->useCustomAINames)
         characterModelConfig->ConfigChar(resources->aiAvatars[static_cast<size_t>(seat) % 8],
                                          false);

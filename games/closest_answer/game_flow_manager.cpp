@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/app/game_manager.h"
-#include "core/app/resources_manager.h"
 #include "core/room/event_manager.h"
 #include "core/room/game_report.h"
+#include "core/room/level_progress.h"
 #include "core/room/lobby_info.h"
 #include "core/room/player_registry.h"
 #include "engine/app.h"
@@ -17,10 +17,7 @@
 #include "games/closest_answer/game_logic.h"
 #include "games/closest_answer/gc_closest_answer.h"
 #include "games/closest_answer/next_level_anim_ui.h"
-#include "games/closest_answer/next_level_plan.h"
 #include "ui/hud/ui_end_game.h"
-#include "ui/lobby/game_settings_popup.h"
-#include "ui/lobby/game_settings_popup_manager.h"
 
 namespace game::ClosestAnswer {
 
@@ -122,13 +119,7 @@ void GameFlowManager::GameLogicOnOnLevelEnded() {
 
 void GameFlowManager::SaveLevelProgress(int levelIndex) {
   if (!LocalPlayerInGame()) return;
-  LobbyInfo* lobby = LobbyInfo::I();
-  auto* resources = ResourcesManager::I();
-  auto* popUps = GameSettingsPopUpManager::I();
-  if (!lobby || !resources || !popUps) return;
-  GameData* game = resources->GetGameData(lobby->currentSelectedGameIndex);
-  if (GameSettingsPopUp* popUp = game ? popUps->GetGamePopUpByGameData(game) : nullptr)
-    popUp->SaveCurrentThemeProgression(levelIndex);
+  game::SaveLevelProgress(GetApp(), levelIndex);
 }
 
 void GameFlowManager::OnHostClickedNextLevel() {
@@ -150,16 +141,16 @@ void GameFlowManager::LoadNextLevel() {
   if (!lobby || !lobby->IsValid()) return;
   const int theme = lobby->currentSelectedThemeIndex;
   const int selected = lobby->currentSelectedLevelIndex;
-  const NextLevelPlan plan = PlanNextLevel(
+  const AfterLevelStep step = NextStepAfterLevel(
       selected, BundleCount(theme), LobbyInfo::LevelCount(lobby->currentSelectedGameIndex, theme));
   RPC_ChangeAppState(GamePhase::Game);
-  lobby->currentSelectedLevelIndex = plan.level;
-  lobby->currentPlayingLevelIndex = plan.level;
-  if (plan.action == NextLevelPlan::Action::LoadLevel) {
+  lobby->currentSelectedLevelIndex = step.selectedLevel;
+  lobby->currentPlayingLevelIndex = step.selectedLevel;
+  if (step.kind == AfterLevelStep::Kind::NextLevel) {
     lobby->currentPlayingThemeIndex = theme;
-    CurrentLevelIndex = plan.level;
+    CurrentLevelIndex = step.selectedLevel;
     RPC_ShowNextLevelAnim();
-    RPC_LoadLevel(theme, plan.level, kContinueStartDelay);
+    RPC_LoadLevel(theme, step.selectedLevel, kContinueStartDelay);
     return;
   }
   OpenPopUp();

@@ -5,12 +5,14 @@
 
 #include "core/app/audio_service.h"
 #include "core/app/game_manager.h"
-#include "core/app/resources_manager.h"
+#include "core/room/game_loader.h"
 #include "core/room/game_report.h"
 #include "core/room/in_game_user_data_container.h"
 #include "core/room/lobby_info.h"
 #include "core/room/player_object.h"
 #include "core/room/player_registry.h"
+#include "core/room/seat_records.h"
+#include "core/room/set_up_wait.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
@@ -53,123 +55,136 @@ bool GameLogic::IsBotRef(net::PlayerRef player) const {
 
 // --- Seating
 
-std::vector<net::PlayerRef> GameLogic::SeatList() {
-  std::vector<net::PlayerRef> list;
-  for (PlayerObject* player : PlayerRegistry::Players()) list.push_back(player->Ref);
-  if (list.size() == 1)
-    for (int i = 0; i < kSoloBots; ++i) list.push_back(net::PlayerRef(kFirstBotId + i));
-  if (list.size() > kMaxSeats) list.resize(kMaxSeats);
-  return list;
+GameLogic::GameLogic()
+    : seats_(spawnedPlayers,
+             [](const PlayerController& seat) { return seat.PlayerInGameIndex.Get(); }) {}
+
+std::vector<PlannedSeat> GameLogic::SeatPlan() {
+  std::vector<net::PlayerRef> players;
+  for (PlayerObject* player : PlayerRegistry::Players()) players.push_back(player->Ref);
+  if (players.size() > kMaxSeats) players.resize(kMaxSeats);
+  return PlanSeats(players, players.size() == 1 ? kSoloBots : 0, kBotIds);
 }
 
 void GameLogic::InitGameLogic() {
-  const std::vector<net::PlayerRef> list = SeatList();
+  const std::vector<PlannedSeat> plan = SeatPlan();
+  std::vector<net::PlayerRef> list;
+  for (const PlannedSeat& seat : plan) list.push_back(seat.authority);
   if (environmentManager) environmentManager->InitializeEnvironment(list, this);
-  const bool solo = PlayerRegistry::Players().size() == 1;
-  if (HasStateAuthority()) HostSpawnAllPlayerControllers(list, solo);
+  if (HasStateAuthority()) HostSpawnAllPlayerControllers(plan);
   StartRoutine(ConfigSequence());
 }
 
-void GameLogic::HostSpawnAllPlayerControllers(const std::vector<net::PlayerRef>& players,
-                                              bool spawnAi) {
-  net::NetworkRunner* runner = Runner();
-  if (!runner) return;
+void GameLogic::SeatPose(int seat, glm::vec3& position, glm::quat& rotation) const {
   const glm::vec3 centre = spawnPoint ? spawnPoint->Position() : glm::vec3(0);
-  for (size_t i = 0; i < players.size(); ++i) {
-    const int seat = static_cast<int>(i);
-    engine::Transform* at =
-        environmentManager ? environmentManager->GetPlayerSpawnPosition(seat) : nullptr;
-    const glm::vec3 position = at ? at->Position() : glm::vec3(0);
-    const glm::quat rotation = FlatLookRotation(centre - position).value_or(glm::quat(1, 0, 0, 0));
-    const bool bot = seat > 0 && spawnAi;
-    net::NetworkObject* spawned =
-        runner->Spawn(playerController, position, rotation, players[i],
-                      [seat, position, rotation, bot](net::NetworkRunner&, net::NetworkObject& o) {
-                        if (auto* pc = o.GetBehaviour<PlayerController>()) {
-                          pc->PlayerInGameIndex = seat;
-                          pc->SpawnPos = position;
-                          pc->SpawnRot = rotation;
-                          pc->isAi = bot;
-                        }
-                      });
-    if (!spawned) engine::LogError("[ClosestAnswer] Could not spawn seat " + std::to_string(seat));
-  }
+  engine::Transform* at =
+      environmentManager ? environmentManager->GetPlayerSpawnPosition(seat) : nullptr;
+  position = at ? at->Position() : glm::vec3(0);
+  rotation = FlatLookRotation(centre - position).value_or(glm::quat(1, 0, 0, 0));
+}
+
+void GameLogic::HostSpawnAllPlayerControllers(const std::vector<PlannedSeat>& plan) {
+  if (!gameController) return;
+  SeatSpawn spawn;
+  spawn.templateId = playerController;
+  spawn.tag = "[ClosestAnswer]";
+  spawn.where = [this](const PlannedSeat& seat, glm::vec3& position, glm::quat& rotation) {
+    SeatPose(seat.seat, position, rotation);
+  };
+  spawn.writeSeat = [this](net::NetworkObject& o, const PlannedSeat& seat) {
+    if (auto* pc = o.GetBehaviour<PlayerController>()) {
+      glm::vec3 position;
+      glm::quat rotation;
+      SeatPose(seat.seat, position, rotation);
+      pc->PlayerInGameIndex = seat.seat;
+      pc->SpawnPos = position;
+      pc->SpawnRot = rotation;
+      pc->isAi = seat.bot;
+    }
+  };
+  SpawnSeats(*gameController, plan, spawn);
 }
 
 engine::Routine GameLogic::ConfigSequence() {
-  const size_t expected = static_cast<size_t>(std::max(PlayerRegistry::CountInGamePlayers(), 0));
-  engine::WaitFor seated =
-      engine::WaitUntil([this, expected] { return spawnedPlayers.size() >= expected; });
-  co_await seated;
+  SetUpWait wait;
+  wait.tag = "[ClosestAnswer]";
+  wait.timeoutSeconds = kSetUpTimeout;
+  wait.arrivedSeats = [this] { return seats_.Seats(); };
+  wait.whoIsThere = [this] {
+    std::vector<std::string> names;
+    for (PlayerController* seat : spawnedPlayers)
+      names.push_back(!seat->isAi && seat->playerObject
+                          ? seat->playerObject->Nickname->Value()
+                          : "bot " + std::to_string(seat->PlayerInGameIndex.Get()));
+    return names;
+  };
+  co_await WaitForSeats(gameController, std::move(wait));
+  GameLoader* loader = GameLoader::Instance();
+  if (!gameController || !loader || loader->currentGameController != gameController) co_return;
   OnConfigDone();
 }
 
 void GameLogic::OnPlayerControllerSpawned(PlayerController* pc) {
-  if (!pc || std::find(spawnedPlayers.begin(), spawnedPlayers.end(), pc) != spawnedPlayers.end())
-    return;
+  if (!pc || seats_.Contains(pc)) return;
   const int seat = pc->PlayerInGameIndex;
-  if (seat < 0 || seat >= kMaxSeats) {
+  if (seat < 0 || seat >= kMaxSeats || !seats_.Add(pc)) {
     engine::LogWarning(engine::text::Format("[ClosestAnswer] Seat with index {0} ignored", seat));
     return;
   }
-  spawnedPlayers.push_back(pc);
   if (pc->HasInputAuthority() && numpadUI) numpadUI->Initialize(pc);
   // The host's seat index, not this peer's player order, names the seat's place on the stage.
   if (environmentManager && pc->IsValid()) {
     environmentManager->AssignSeat(seat, pc->Object()->InputAuthority());
     if (pc->HasInputAuthority()) environmentManager->FaceSeat(seat);
   }
+  if (!isConfigDone) return;
+  // A seat that comes after the set-up gets its named record at its place.
+  const auto at = std::upper_bound(recordSeats_.begin(), recordSeats_.end(), seat);
+  allPlayerInGameData.insert(allPlayerInGameData.begin() + (at - recordSeats_.begin()),
+                             &MakeRecord(*pc, pc->HasInputAuthority()));
+  recordSeats_.insert(at, seat);
 }
 
 void GameLogic::OnConfigDone() {
-  std::stable_sort(spawnedPlayers.begin(), spawnedPlayers.end(),
-                   [](PlayerController* a, PlayerController* b) {
-                     return a->PlayerInGameIndex.Get() < b->PlayerInGameIndex.Get();
-                   });
   localPlayerController = nullptr;
   for (PlayerController* seat : spawnedPlayers)
     if (seat->HasInputAuthority()) {
       localPlayerController = seat;
       break;
     }
-  for (InGameUserDataContainer* record : allPlayerInGameData)
-    if (record) GetApp().Destroy(record->GetObject());
-  allPlayerInGameData.clear();
-  for (size_t i = 0; i < spawnedPlayers.size(); ++i) allPlayerInGameData.push_back(MakeRecord(i));
+  ClearSeatRecords(allPlayerInGameData);
+  recordSeats_.clear();
+  for (PlayerController* seat : spawnedPlayers) {
+    allPlayerInGameData.push_back(&MakeRecord(*seat, seat == localPlayerController));
+    recordSeats_.push_back(seat->PlayerInGameIndex);
+  }
   isConfigDone = true;
+  seats_.SetSeated(true);
   if (gameController) gameController->OnGameReady();
   OnConfigDoneAndPlayersSpawned.Invoke();
   ReportGameEvent(GetApp(), "quiz ready with " + std::to_string(spawnedPlayers.size()) + " seats");
 }
 
-InGameUserDataContainer* GameLogic::MakeRecord(size_t position) {
-  if (!dataContainerPrefab) return nullptr;
-  PlayerController* seat = spawnedPlayers[position];
-  InGameUserDataContainer& record = dataContainerPrefab(GetObject());
-  const int index = static_cast<int>(position);
-  if (seat->isAi || !seat->playerObject) {
-    auto* resources = ResourcesManager::I();
-    std::string name = resources ? resources->GetAIName(index) : "[Ai] " + std::to_string(index);
-    record.ConfigThis(name, -1, index);
-    record.isAi = true;
-    record.GetObject().SetName(name);
-  } else {
-    PlayerObject& player = *seat->playerObject;
-    record.ConfigThis(player.Nickname->Value(), player.AvatarIndex, player.Index);
-    record.isAi = false;
-    record.GetObject().SetName(record.nickName + "--" + player.GetObject().Name());
-  }
-  record.isRealPlayer = seat == localPlayerController;
-  record.playerRef = seat->IsValid() ? seat->Object()->InputAuthority() : net::PlayerRef();
-  return &record;
+InGameUserDataContainer& GameLogic::MakeRecord(const PlayerController& seat, bool local) {
+  InGameUserDataContainer& record =
+      dataContainerPrefab ? dataContainerPrefab(GetObject()) : NewSeatRecord(GetObject());
+  SeatRecordRules rules;
+  rules.botAvatar = -1;
+  // A bot is named by its seat number, the same on every peer.
+  FillSeatRecord(record, seat, seat.PlayerInGameIndex, seat.isAi, local, rules);
+  return record;
+}
+
+InGameUserDataContainer* GameLogic::RecordOfSeat(int seat) const {
+  for (size_t i = 0; i < recordSeats_.size() && i < allPlayerInGameData.size(); ++i)
+    if (recordSeats_[i] == seat) return allPlayerInGameData[i];
+  return nullptr;
 }
 
 void GameLogic::OnPlayerControllerDespawned(NetworkPlayerController* controller) {
   auto* seat = dynamic_cast<PlayerController*>(controller);
   if (!seat || !LocalPlayerInGame()) return;
-  auto it = std::find(spawnedPlayers.begin(), spawnedPlayers.end(), seat);
-  if (it == spawnedPlayers.end()) return;
-  spawnedPlayers.erase(it);
+  if (seats_.Remove(seat) < 0) return;
   if (localPlayerController == seat) localPlayerController = nullptr;
   if (HasStateAuthority()) {
     if (seat->IsValid()) {

@@ -6,6 +6,11 @@
 #include <set>
 #include <vector>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "core/room/seat_plan.h"
+#include "core/room/seat_roster.h"
 #include "engine/event.h"
 #include "engine/routine.h"
 #include "games/closest_answer/in_level_state.h"
@@ -48,12 +53,17 @@ class GameLogic : public net::NetworkBehaviour {
   using T = net::RpcTargets;
 
  public:
+  GameLogic();
+
   static GameLogic* I();
 
-  // Bot seats: players 100, 101 and 102.
+  // Bot seats: players 100, 101 and 102 (100 + their number among the bots).
   static constexpr int kFirstBotId = 100;
+  static constexpr BotIds kBotIds{kFirstBotId, BotIds::Counting::Bot, false};
   static constexpr int kSoloBots = 3;
   static constexpr int kMaxSeats = 8;
+  // Seconds a peer's set-up waits for the seats before it goes on with those it has.
+  static constexpr double kSetUpTimeout = 10;
   // A question index from the network past this is refused.
   static constexpr int kMaxQuestionIndex = 1000;
 
@@ -89,10 +99,10 @@ class GameLogic : public net::NetworkBehaviour {
   InLevelState currentInLevelState = InLevelState::LevelStart;
   int currentQuestionIndex = 0;
   const QuestionBundle* currentLevelData = nullptr;
-  // The seats registered here; sorted by their seat index when the set-up is done.
+  // The seats registered here, in seat order (PlayerInGameIndex) on every peer.
   std::vector<PlayerController*> spawnedPlayers;
   PlayerController* localPlayerController = nullptr;
-  // One record per registered seat, in the same order.
+  // One record per seat in seat order, built when the set-up is done; a leaver's stays.
   std::vector<InGameUserDataContainer*> allPlayerInGameData;
   bool isConfigDone = false;
 
@@ -137,9 +147,11 @@ class GameLogic : public net::NetworkBehaviour {
   // The question being played, or null.
   const Question* GetCurrentQuestion() const;
   PlayerController* GetPlayerController(net::PlayerRef player) const;
-  // The seat list of the set-up: the room's players in the registry's order, and the bots
-  // when one player is alone.
-  static std::vector<net::PlayerRef> SeatList();
+  // The seats of the set-up: the room's players in the registry's order, and the bots when
+  // one player is alone.
+  static std::vector<PlannedSeat> SeatPlan();
+  // The record of seat number `seat`, or null.
+  InGameUserDataContainer* RecordOfSeat(int seat) const;
   // The host's ChangeInLevelState.
   void ChangeInLevelState(InLevelState newState);
   // The seats a ready notice must come from: the registered human ones.
@@ -154,10 +166,12 @@ class GameLogic : public net::NetworkBehaviour {
   void Despawned(net::NetworkRunner* runner, bool hasState) override;
 
  private:
-  void HostSpawnAllPlayerControllers(const std::vector<net::PlayerRef>& players, bool spawnAi);
+  void HostSpawnAllPlayerControllers(const std::vector<PlannedSeat>& plan);
+  // Where seat `seat` sits, facing the stage's centre.
+  void SeatPose(int seat, glm::vec3& position, glm::quat& rotation) const;
   engine::Routine ConfigSequence();
   void OnConfigDone();
-  InGameUserDataContainer* MakeRecord(size_t position);
+  InGameUserDataContainer& MakeRecord(const PlayerController& seat, bool local);
   void StartQuestionFlow();
   void FillMissingAnswers();
   void CalculateAndSendResults();
@@ -181,6 +195,9 @@ class GameLogic : public net::NetworkBehaviour {
   // Host: the players whose ready notice this result phase counted.
   std::set<net::PlayerRef> readyPlayers_;
   PeerRefusals refusals_;
+  SeatRoster<PlayerController> seats_;
+  // The seat numbers of allPlayerInGameData's records, same order.
+  std::vector<int> recordSeats_;
 };
 
 }  // namespace game::ClosestAnswer

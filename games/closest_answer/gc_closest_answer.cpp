@@ -1,13 +1,10 @@
 #include "games/closest_answer/gc_closest_answer.h"
 
 #include "core/app/game_manager.h"
-#include "core/app/global_visual_settings.h"
-#include "core/app/render_pipeline_utility.h"
 #include "core/room/lobby_info.h"
 #include "engine/app.h"
 #include "engine/render/light.h"
 #include "games/closest_answer/game_flow_manager.h"
-#include "net/network_runner.h"
 
 namespace game::ClosestAnswer {
 
@@ -32,16 +29,16 @@ void GC_ClosestAnswer::OnGameReady() {
 }
 
 void GC_ClosestAnswer::SetRenderSettings() {
-  engine::RenderSettings& settings = engine::GetRenderSettings(GetApp());
-  settings.fog = false;
-  Others::RenderPipelineUtility::MainLightShadowResolution(2048);
-  if (auto* visuals = GlobalVisualSettings::I()) visuals->ChangeShadowDistance(50);
-  settings.fogColor = targetFogColor;
+  // No fog; its colour is kept for later.
+  SceneLook look;
+  look.shadowResolution = 2048;
+  look.shadowDistance = 50;
+  ApplySceneLook(look);
+  engine::GetRenderSettings(GetApp()).fogColor = targetFogColor;
 }
 
 void GC_ClosestAnswer::SetNetworkSettings() {
-  if (net::NetworkRunner* runner = Runner())
-    runner->ClientPhysics = net::ClientPhysicsSimulation::SimulateForward;
+  SetClientPhysics(net::ClientPhysicsSimulation::SimulateForward);
 }
 
 }  // namespace game::ClosestAnswer

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/app/game_manager.h"
+#include "core/app/phase_subscription.h"
 #include "engine/animator.h"
 #include "engine/app.h"
 #include "engine/scene_object.h"
@@ -256,6 +258,39 @@ void BuildNumpad(engine::SceneObject& root, GameLogic& logic) {
   sent.GetObject().SetActive(false);
 }
 
+// Shows its target to the host only, in the Game phase.
+class HostOnlyInGame : public engine::Component {
+ public:
+  engine::SceneObject* target = nullptr;
+  GameFlowManager* flow = nullptr;
+
+ protected:
+  void Start() override {
+    phase_.Subscribe("QuizSettingsButton", [this](GamePhase phase) { Apply(phase); });
+    if (GameManager* phases = GameManager::I()) Apply(phases->currentGamePhase);
+  }
+  void OnDestroy() override { phase_.Unsubscribe(); }
+
+ private:
+  void Apply(GamePhase phase) {
+    if (target)
+      target->SetActive(phase == GamePhase::Game && flow && flow->IsValid() &&
+                        flow->HasStateAuthority());
+  }
+  PhaseSubscription phase_;
+};
+
+// The host's settings button: the settings popup at the next theme, the round paused meanwhile.
+void BuildSettingsButton(engine::SceneObject& root, GameFlowManager& flow) {
+  engine::ui::Button& button = P::LabelButton(root, "SettingsButton", "Themes", {1, 1}, {220, 56},
+                                              {-150, -330}, P::kBlue, 34);
+  button.onClick.Add([&flow] { flow.OnClickInGameGameSettingsPopUp(); });
+  auto& visibility = root.CreateChild("SettingsButtonVisibility").AddComponent<HostOnlyInGame>();
+  visibility.target = &button.GetObject();
+  visibility.flow = &flow;
+  button.GetObject().SetActive(false);
+}
+
 void BuildNextLevelBanner(engine::SceneObject& root, GameFlowManager& flow) {
   auto& banner = root.CreateChild("NextLevelAnimUI").AddComponent<NextLevelAnimUI>();
   RectTransform& holder = P::Node(root, "NextLevelBanner", {0.5f, 0.5f}, {900, 220}, {0, 120});
@@ -305,6 +340,7 @@ void BuildQuizScreens(engine::SceneObject& owner, GameLogic& logic, GameFlowMana
   BuildQuestionPanel(canvasObject, logic);
   BuildGameplayPanel(canvasObject, logic);
   BuildNumpad(canvasObject, logic);
+  BuildSettingsButton(canvasObject, flow);
   BuildNextLevelBanner(canvasObject, flow);
 }
 

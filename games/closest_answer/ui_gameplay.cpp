@@ -187,13 +187,9 @@ void UI_Gameplay::OnPlayerClickedContinue(net::PlayerRef player) {
 
 void UI_Gameplay::OnPlayerLeft(int seat) {
   if (!gameLogic) return;
-  // The leaving seat's record: the one at its place among the records.
-  net::PlayerRef leaving;
-  if (seat >= 0 && seat < static_cast<int>(gameLogic->allPlayerInGameData.size()))
-    if (const InGameUserDataContainer* record =
-            gameLogic->allPlayerInGameData[static_cast<size_t>(seat)])
-      leaving = record->playerRef;
-  ConfigConsent(leaving);
+  // The leaving seat's record.
+  const InGameUserDataContainer* record = gameLogic->RecordOfSeat(seat);
+  ConfigConsent(record ? record->playerRef : net::PlayerRef());
 }
 
 }  // namespace game::ClosestAnswer

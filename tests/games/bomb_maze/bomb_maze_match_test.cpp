@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "core/room/in_game_user_data_container.h"
 #include "games/bomb_maze/ai_controller.h"
 #include "games/bomb_maze/power_ups.h"
 #include "tests/games/bomb_maze/bomb_maze_fixture.h"
@@ -98,25 +100,107 @@ TEST(BombMazeSeats, BotsFillToFourOrEightSeatsAndTheLargeMazeTakesMoreThanFour) 
   }
 }
 
-// Two players and two bots; the bots fall, then the client leaves: the last one standing is
-// the host, the end test runs on the leave and the podium follows the order of the deaths.
-TEST_F(BombMazeFixture, APlayerWhoLeavesEndsTheMatchAndThePodiumFollowsTheDeaths) {
-  StartMaze(2, false);
+// The seat with seat number `seat` in a peer's list, or null.
+game::Vadiduriz::VadidurizPlayerController* Seat(game::Vadiduriz::GameLogic& logic, int seat) {
+  for (auto* p : logic.spawnedPlayers)
+    if (p->inGamePlayerIndex.Get() == seat) return p;
+  return nullptr;
+}
+
+// A player who leaves ranks after every seat still here. Two players and two bots: the bots
+// fall, then the client leaves, and the end test runs on the leave (the host is last standing).
+// Three players and a bot: the host falls, the first client leaves alive (ahead of the winner in
+// seat order), then the bot falls and the second client wins.
+TEST_F(BombMazeFixture, APlayerWhoLeavesRanksAfterEveryoneStillHere) {
+  const struct {
+    int players;
+    std::vector<int> fallBefore, fallAfter;
+    int aliveBeforeTheLeave;
+    const char* podium;
+  } cases[] = {
+      {2, {2, 3}, {}, 2, "end 1st host_nick 0, 2nd [Ai] 3 -200, 3rd [Ai] 2 -300"},
+      {3, {0}, {3}, 3, "end 1st c2_nick 0, 2nd [Ai] 3 -200, 3rd host_nick -300"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.players) + " players");
+    StartMaze(c.players, false);
+    RoomPeer& host = HostPeer();
+    RoomPeer& client = *peers_[1];
+    auto* logic = Logic(host);
+    ASSERT_EQ(logic->spawnedPlayers.size(), 4u);
+    auto fall = [&](const std::vector<int>& seats) {
+      host.In([&] {
+        for (int seat : seats) Seat(*logic, seat)->RPC_PlayerDied();
+      });
+      Frames(10);
+    };
+    fall(c.fallBefore);
+    EXPECT_EQ(logic->AlivePlayerCount(), c.aliveBeforeTheLeave);
+    EXPECT_EQ(Logic(client)->AlivePlayerCount(), c.aliveBeforeTheLeave);
+    EXPECT_NE(host.Phase(), GamePhase::End);
+    const net::PlayerRef gone = client.Me();
+    Leave(client);
+    ASSERT_TRUE(StepUntil([&] { return host.Record(gone) == nullptr; }));
+    Frames(10);
+    // The leaver still counts for the scores of the deaths after it.
+    EXPECT_EQ(logic->AlivePlayerCount(), c.aliveBeforeTheLeave);
+    fall(c.fallAfter);
+    ASSERT_TRUE(StepUntil([&] { return host.Phase() == GamePhase::End; }, 20));
+    Frames(5);
+    EXPECT_EQ(EndReport(host), c.podium);
+    for (auto& p : peers_)
+      if (p->runner) Leave(*p);
+    Frames(5);
+    peers_.clear();
+    host_ = nullptr;
+  }
+}
+
+// One client stalls while another drops during the set-up, and a seat comes after the set-up:
+// on every peer still here each seat has its own named record at its place, the same names on
+// every peer.
+TEST_F(BombMazeFixture, RecordsStayWithTheirSeatsWhenOneGoesDuringTheSetUpOrOneComesLate) {
+  StartGame("bomb_maze", 3);
   RoomPeer& host = HostPeer();
-  RoomPeer& client = *peers_[1];
-  auto* logic = Logic(host);
-  ASSERT_EQ(logic->spawnedPlayers.size(), 4u);
+  RoomPeer& slow = *peers_[1];
+  RoomPeer& leaver = *peers_[2];
+  Pause(slow, true);
+  ASSERT_TRUE(StepUntil([&] { return Logic(host) && Logic(host)->configDone; }));
+  const net::PlayerRef gone = leaver.Me();
+  Leave(leaver);
+  ASSERT_TRUE(StepUntil([&] { return host.Record(gone) == nullptr; }));
+  Frames(10);
+  Pause(slow, false);
+  ASSERT_TRUE(StepUntil([&] { return Logic(slow) && Logic(slow)->configDone; }));
+  auto expectRecords = [&](const std::vector<int>& seats, const std::vector<std::string>& names) {
+    for (RoomPeer* p : {&host, &slow}) {
+      SCOPED_TRACE(p->app->Options().name);
+      auto& logic = *Logic(*p);
+      ASSERT_EQ(logic.spawnedPlayers.size(), seats.size());
+      ASSERT_EQ(logic.allPlayerInGameData.size(), seats.size());
+      std::vector<std::string> got;
+      for (size_t i = 0; i < seats.size(); ++i) {
+        ASSERT_NE(logic.spawnedPlayers[i], nullptr);
+        EXPECT_EQ(logic.spawnedPlayers[i]->inGamePlayerIndex.Get(), seats[i]);
+        EXPECT_EQ(logic.allPlayerInGameData[i]->playerRef,
+                  logic.spawnedPlayers[i]->Object()->InputAuthority());
+        got.push_back(logic.allPlayerInGameData[i]->nickName);
+      }
+      EXPECT_EQ(got, names);
+    }
+  };
+  expectRecords({0, 1, 3}, {"host_nick", "c1_nick", "[Ai] 3"});
+  // A late bot in seat 4.
   host.In([&] {
-    for (int seat : {2, 3}) logic->spawnedPlayers[static_cast<size_t>(seat)]->RPC_PlayerDied();
+    host.runner->Spawn(Logic(host)->playerTemplate, glm::vec3(0), glm::quat(1, 0, 0, 0),
+                       net::PlayerRef(1001), [](net::NetworkRunner&, net::NetworkObject& o) {
+                         auto* seat = o.GetBehaviour<game::Vadiduriz::VadidurizPlayerController>();
+                         seat->IsAI = true;
+                         seat->inGamePlayerIndex = 4;
+                       });
   });
   Frames(10);
-  EXPECT_EQ(logic->AlivePlayerCount(), 2);
-  EXPECT_EQ(Logic(client)->AlivePlayerCount(), 2);
-  EXPECT_NE(host.Phase(), GamePhase::End);
-  Leave(client);
-  ASSERT_TRUE(StepUntil([&] { return host.Phase() == GamePhase::End; }, 20));
-  Frames(5);
-  EXPECT_EQ(EndReport(host), "report end 1st host_nick 0, 2nd c1_nick 0, 3rd [Ai] 3 -200");
+  expectRecords({0, 1, 3, 4}, {"host_nick", "c1_nick", "[Ai] 3", "[Ai] 4"});
 }
 
 // A seat's power-ups: the bomb count stops at its cap, and what a seat has leaves the pool a

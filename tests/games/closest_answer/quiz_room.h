@@ -1,17 +1,15 @@
 #pragma once
 
 // The quiz in a room on the loopback cloud: a host and clients as engine::App peers with the
-// quiz's real templates and the end screen, started from the lobby, with level bundles of the
+// real games and the end screen, the quiz started from the lobby, with level bundles of the
 // test's own when it gives them. Every peer's round states are recorded with the host's tick.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
-#include "core/app/resources_manager.h"
-#include "core/room/game_report.h"
-#include "engine/ui/canvas.h"
 #include "games/closest_answer/game_flow_manager.h"
 #include "games/closest_answer/game_logic.h"
 #include "games/closest_answer/gc_closest_answer.h"
@@ -19,8 +17,7 @@
 #include "games/closest_answer/question_library.h"
 #include "games/closest_answer/quiz_templates.h"
 #include "net/network_runner.h"
-#include "tests/support/room_fixture.h"
-#include "ui/hud/hud_factory.h"
+#include "tests/support/game_room_fixture.h"
 #include "ui/hud/ui_end_game.h"
 
 namespace quiztest {
@@ -47,55 +44,21 @@ struct StateAt {
   int question;
 };
 
-class QuizRoomTest : public roomtest::RoomFixture {
+class QuizRoomTest : public roomtest::GameRoomFixture {
  protected:
-  // The quiz's place in the catalogue.
-  static int QuizIndex(roomtest::RoomPeer& p) {
-    auto* resources = p.app->Singleton<game::ResourcesManager>();
-    for (int i = 0; i < resources->GameCount(); ++i)
-      if (resources->GameList[static_cast<size_t>(i)]->gameKey == game::ClosestAnswer::kGameKey)
-        return i;
-    return -1;
-  }
-
-  roomtest::RoomPeer& AddQuizPeer(const std::string& name) {
-    roomtest::RoomPeer& p = AddPeer(name, name + "_nick", static_cast<int>(peers_.size()));
-    p.In([&] {
-      game::ClosestAnswer::RegisterClosestAnswerGame(*p.app);
-      auto& canvas = engine::ui::CreateCanvas(*p.app, "Canvas");
-      game::CreateEndScreen(canvas.GetObject());
-      p.app->State<game::GameReports>().OnReport.Add(
-          [&p](const std::string& line) { p.events.push_back("report " + line); });
-    });
-    return p;
-  }
-
   // `humans` peers (the first hosts) in the lobby, the quiz started on theme 0, level
   // `level`, every peer's set-up done. With `themes` set, every peer plays those bundles.
   void StartQuiz(int humans, const std::vector<GameTheme>* themes = nullptr, int level = 0) {
-    for (int i = 0; i < humans; ++i) AddQuizPeer(i == 0 ? "host" : "c" + std::to_string(i));
-    Host(*peers_[0]);
-    for (int i = 1; i < humans; ++i) Join(*peers_[static_cast<size_t>(i)]);
-    EnterLobby();
-    for (int i = 1; i < humans; ++i) {
-      roomtest::RoomPeer* p = peers_[static_cast<size_t>(i)].get();
-      p->In([&] { p->Local()->Rpc_SetReadyState(true); });
-    }
+    StartGame(game::ClosestAnswer::kGameKey, humans);
+    if (HasFatalFailure()) return;
+    // The first level is read after the countdown.
     roomtest::RoomPeer& host = HostPeer();
-    ASSERT_TRUE(StepUntil(
-        [&] { return host.In([] { return game::PlayerRegistry::IsAllPlayersReady(); }); }));
     host.In([&] {
-      host.Lobby()->currentSelectedGameIndex = QuizIndex(host);
       host.Lobby()->currentSelectedThemeIndex = 0;
       host.Lobby()->currentSelectedLevelIndex = level;
-      host.Lobby()->HostStartedGame();
     });
+    WaitUntilSetUp();
     // Every peer plays the test's bundles; they are read after the countdown.
-    ASSERT_TRUE(StepUntil([&] {
-      for (auto& p : peers_)
-        if (!Logic(*p) || !Logic(*p)->isConfigDone) return false;
-      return true;
-    }));
     for (auto& p : peers_) {
       if (themes) Flow(*p)->Themes = themes;
       roomtest::RoomPeer* peer = p.get();
@@ -108,6 +71,17 @@ class QuizRoomTest : public roomtest::RoomFixture {
         if (!Logic(*p)->currentLevelData) return false;
       return true;
     }));
+  }
+
+  // Every running peer has set the quiz up.
+  void WaitUntilSetUp(double seconds = 5) {
+    ASSERT_TRUE(StepUntil(
+        [&] {
+          for (roomtest::RoomPeer* p : Running())
+            if (!Logic(*p) || !Logic(*p)->isConfigDone) return false;
+          return true;
+        },
+        seconds));
   }
 
   static game::ClosestAnswer::GC_ClosestAnswer* Quiz(roomtest::RoomPeer& p) {

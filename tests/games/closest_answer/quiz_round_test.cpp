@@ -4,16 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/room/in_game_user_data_container.h"
+#include "core/room/lobby_info.h"
 #include "core/room/room_templates.h"
 #include "engine/debug_keys.h"
 #include "engine/input.h"
 #include "engine/render/render_material.h"
+#include "engine/ui/pointer_events.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "games/closest_answer/environment_manager.h"
 #include "games/closest_answer/ground_manager.h"
@@ -158,6 +162,8 @@ TEST_F(QuizRoomTest, ALevelAsksAtMostTenQuestionsAndScoresTheClosestAnswerOnEver
       EXPECT_EQ(screen.footerText->text, "host_nick Won!");
       EXPECT_EQ(screen.playerNames[1]->text, "c1_nick");
       EXPECT_EQ(screen.playerNames[2]->text, "c2_nick");
+      // Every device stores that the theme's second level is reached.
+      EXPECT_EQ(p->app->Prefs().GetInt("CA_Theme_0", 0), 1);
     }
     // The host keeps the room open for its next-level Continue.
     Seconds(3);
@@ -283,6 +289,94 @@ TEST_F(QuizRoomTest, EveryPeersStageFollowsTheHostsSeatIndex) {
     }
     EXPECT_EQ(stage->groundManager->Values()->GetInt("_PlayerCount"), 3);
   }
+}
+
+// A client's app stalls while another player drops during the set-up: once it runs again it
+// sets up with the seats still here (the leaver is not waited for), as the host does.
+TEST_F(QuizRoomTest, TheSetUpGoesOnWithoutAPlayerWhoDropsDuringIt) {
+  StartGame(game::ClosestAnswer::kGameKey, 3);
+  roomtest::RoomPeer& host = HostPeer();
+  roomtest::RoomPeer& slow = *peers_[1];
+  roomtest::RoomPeer& leaver = *peers_[2];
+  Pause(slow, true);
+  ASSERT_TRUE(StepUntil([&] { return Logic(host) && Logic(host)->spawnedPlayers.size() == 3; }));
+  const net::PlayerRef gone = leaver.Me();
+  Leave(leaver);
+  ASSERT_TRUE(StepUntil([&] { return host.Record(gone) == nullptr; }));
+  Frames(10);
+  Pause(slow, false);
+  WaitUntilSetUp();
+  for (roomtest::RoomPeer* p : {&host, &slow}) {
+    SCOPED_TRACE(p->app->Options().name);
+    GameLogic& logic = *Logic(*p);
+    ASSERT_EQ(logic.spawnedPlayers.size(), 2u);
+    // Each seat's record carries its player's name.
+    for (PlayerController* seat : logic.spawnedPlayers) {
+      const net::PlayerRef owner = seat->Object()->InputAuthority();
+      int named = 0;
+      for (const game::InGameUserDataContainer* record : logic.allPlayerInGameData)
+        named +=
+            record->playerRef == owner && record->nickName == p->Record(owner)->Nickname->Value();
+      EXPECT_EQ(named, 1);
+    }
+    EXPECT_EQ(p->Logged("[ClosestAnswer] Set-up goes on after"), 0u);
+  }
+  // A seat that comes after the set-up gets its named record at its place.
+  host.In([&] {
+    host.runner->Spawn(Logic(host)->playerController, glm::vec3(0), glm::quat(1, 0, 0, 0),
+                       net::PlayerRef(102), [](net::NetworkRunner&, net::NetworkObject& o) {
+                         auto* seat = o.GetBehaviour<PlayerController>();
+                         seat->PlayerInGameIndex = 3;
+                         seat->isAi = true;
+                       });
+  });
+  Frames(10);
+  for (roomtest::RoomPeer* p : {&host, &slow}) {
+    SCOPED_TRACE(p->app->Options().name);
+    const game::InGameUserDataContainer* late = Logic(*p)->RecordOfSeat(3);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->nickName, "[Ai] 3");
+    EXPECT_EQ(late, Logic(*p)->allPlayerInGameData.back());
+  }
+}
+
+// The host's own settings button opens the settings popup on every peer at the next theme and
+// pauses the round; a client has no such button, and its call does nothing.
+TEST_F(QuizRoomTest, TheHostsSettingsButtonPausesTheRoundAndOpensTheSettingsAtTheNextTheme) {
+  StartQuiz(2);
+  roomtest::RoomPeer& host = HostPeer();
+  roomtest::RoomPeer& guest = *peers_[1];
+  ASSERT_TRUE(StepUntilState(S::QuestionDisplay));
+  auto button = [](roomtest::RoomPeer& p) -> engine::ui::Button* {
+    for (engine::ui::Button* b : p.app->FindObjectsOfType<engine::ui::Button>(true))
+      if (b->GetObject().Name() == "SettingsButton") return b;
+    return nullptr;
+  };
+  ASSERT_NE(button(host), nullptr);
+  ASSERT_NE(button(guest), nullptr);
+  EXPECT_TRUE(button(host)->GetObject().ActiveInHierarchy());
+  EXPECT_FALSE(button(guest)->GetObject().ActiveInHierarchy());
+  const int quiz = host.Lobby()->currentSelectedGameIndex;
+  const std::string opened = "popup open " + std::to_string(quiz);
+
+  guest.In([&] { Flow(guest)->OnClickInGameGameSettingsPopUp(); });
+  Frames(10);
+  EXPECT_FALSE(Logic(host)->IsPaused.Get());
+  EXPECT_FALSE(host.screens.Has(opened));
+
+  engine::ui::PointerEventData click;
+  host.In([&] { button(host)->OnPointerClick(click); });
+  Frames(10);
+  for (roomtest::RoomPeer* p : {&host, &guest}) {
+    SCOPED_TRACE(p->app->Options().name);
+    EXPECT_TRUE(Logic(*p)->IsPaused.Get());
+    EXPECT_TRUE(p->screens.Has(opened)) << testing::PrintToString(p->screens.lines);
+    EXPECT_EQ(p->Lobby()->currentSelectedThemeIndex.Get(),
+              std::min(1, game::LobbyInfo::ThemeCount(quiz) - 1));
+  }
+  // The round stands still while the popup is open.
+  Seconds(5);
+  EXPECT_EQ(HostState(), S::QuestionDisplay);
 }
 
 TEST_F(QuizRoomTest, APlayerWhoLeavesInAnyPhaseTakesOnlyTheirSeat) {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/room/level_progress.h"
 #include "engine/random.h"
 #include "games/closest_answer/answer_ranking.h"
 #include "games/closest_answer/joystick_player_controller.h"
 #include "games/closest_answer/near_answer.h"
-#include "games/closest_answer/next_level_plan.h"
 #include "games/closest_answer/numpad_input.h"
 
 namespace game::ClosestAnswer {
@@ -205,19 +205,27 @@ TEST(NearAnswer, DrawsRelativeErrorJitterAndSideInThatOrder) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(BotAnswer(250, a, {}), BotAnswer(250, b, {}));
 }
 
+// The host's Continue after a level: the room's one next-level rule, with the quiz's bundles
+// against the catalogue's level count.
 TEST(NextLevelPlan, BundlesAgainstTheCataloguesLevelCount) {
-  using A = NextLevelPlan::Action;
+  using K = AfterLevelStep::Kind;
   const struct {
     int selected, bundles, catalogue;
-    NextLevelPlan plan;
+    AfterLevelStep step;
   } cases[] = {
-      {0, 5, 5, {A::LoadLevel, 1}},  {3, 5, 5, {A::LoadLevel, 4}},  {4, 5, 5, {A::OpenPopUp, 0}},
-      {1, 5, 3, {A::LoadLevel, 2}},  {2, 5, 3, {A::OpenPopUp, 3}},  {4, 5, 3, {A::OpenPopUp, 0}},
-      {2, 3, 10, {A::OpenPopUp, 0}}, {1, 3, 10, {A::LoadLevel, 2}}, {0, 1, 1, {A::OpenPopUp, 0}},
+      {0, 5, 5, {K::NextLevel, 1}},
+      {3, 5, 5, {K::NextLevel, 4}},
+      {4, 5, 5, {K::PopUpAtEnd, 0}},
+      {1, 5, 3, {K::NextLevel, 2}},
+      {2, 5, 3, {K::PopUpAtLevelSelection, 3}},
+      {4, 5, 3, {K::PopUpAtEnd, 0}},
+      {2, 3, 10, {K::PopUpAtEnd, 0}},
+      {1, 3, 10, {K::NextLevel, 2}},
+      {0, 1, 1, {K::PopUpAtEnd, 0}},
   };
   for (const auto& c : cases) {
-    const NextLevelPlan got = PlanNextLevel(c.selected, c.bundles, c.catalogue);
-    EXPECT_EQ(got, c.plan) << "level " << c.selected << " of " << c.bundles << " bundles, "
+    const AfterLevelStep got = NextStepAfterLevel(c.selected, c.bundles, c.catalogue);
+    EXPECT_EQ(got, c.step) << "level " << c.selected << " of " << c.bundles << " bundles, "
                            << c.catalogue << " in the catalogue";
   }
 }
