@@ -271,14 +271,15 @@ int RunApp(const CommandLine& options, std::ostream& out) {
     }
   }
   // The cloud: the configured relays, or (for a session without one) the embedded relay; a card
-  // picture's room meets nobody else, on a cloud in this process.
+  // picture's room and a demo's meet nobody else, on a cloud in this process (another app's
+  // relay going away cannot end them).
   auto& network = net::NetworkConfig::Of(app);
   std::unique_ptr<relay::EmbeddedRelay> embedded;
-  std::unique_ptr<relay::LoopbackCloud> cardCloud;
-  if (card) {
-    cardCloud =
+  std::unique_ptr<relay::LoopbackCloud> ownCloud;
+  if (card || (options.demo && !cloud)) {
+    ownCloud =
         std::make_unique<relay::LoopbackCloud>(std::vector<relay::LoopbackRegion>{{"eu", 20, 0}});
-    network.SetTransport(cardCloud->Transport());
+    network.SetTransport(ownCloud->Transport());
   } else if (cloud) {
     network.SetTransport(std::make_shared<relay::EnetTransport>(*cloud));
   } else if (windowed || options.session != SessionAction::None) {
@@ -325,7 +326,7 @@ int RunApp(const CommandLine& options, std::ostream& out) {
   std::unique_ptr<CardRun> cardRun;
   if (card)
     cardRun = std::make_unique<CardRun>(
-        app, *window, *cardCloud, options, [&](const std::string& line) { typed.Push(line); }, out);
+        app, *window, *ownCloud, options, [&](const std::string& line) { typed.Push(line); }, out);
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -346,6 +347,7 @@ int RunApp(const CommandLine& options, std::ostream& out) {
     elapsed += dt;
     ++frames;
     if (demo) {
+      if (ownCloud) ownCloud->Advance(dt);
       demo->Update(dt);
       if (demo->Over()) break;
     }
