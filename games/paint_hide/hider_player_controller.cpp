@@ -182,10 +182,12 @@ void HiderPlayerController::SetPose(int poseIndex) {
   RPC_SetPose(poseIndex);
 }
 
-void HiderPlayerController::SetPoseReceived(int pose) {
-  if (!PlayerRegistry::IsLocalPlayerInGame() || pose <= 0 || pose > poseCount) return;
+net::RpcResult HiderPlayerController::SetPoseReceived(int pose) {
+  if (pose <= 0 || pose > poseCount) return net::RpcResult::Refused;
+  if (!PlayerRegistry::IsLocalPlayerInGame()) return net::RpcResult::Accepted;
   PoseIndex = pose;
   SetAnimatorPose(pose);
+  return net::RpcResult::Accepted;
 }
 
 void HiderPlayerController::ExitPoseByJump() {
