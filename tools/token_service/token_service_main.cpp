@@ -4,7 +4,7 @@
 //                 [--package NAME] [--min-version-code N] [--refuse CODE [--status N]
 //                 [--message TEXT]] [--answer token|token-field|missing-token|empty|not-json|huge]
 //                 [--control] [--workers N] [--max-connections-per-address N]
-//                 [--header-timeout S] [--read-timeout S]
+//                 [--max-connections N] [--header-timeout S] [--read-timeout S]
 //
 // The secret is the relay's (--secret-file, else the environment variable
 // PARTYRELAY_AUTH_SECRET). Prints "[token_service] serving http://HOST:PORT/token" once ready
@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
       if (!ParseInt(v, n) || n < 1 || n > 256)
         return Usage("bad --max-connections-per-address " + shown);
       http.maxConnectionsPerAddress = static_cast<size_t>(n);
+    } else if (a == "--max-connections") {
+      if (!ParseInt(v, n) || n < 1 || n > 100000) return Usage("bad --max-connections " + shown);
+      http.maxConnections = static_cast<size_t>(n);
     } else if (a == "--header-timeout") {
       if (!ParseSeconds(v, seconds)) return Usage("bad --header-timeout " + shown);
       http.headerTimeoutSeconds = seconds;
@@ -108,8 +111,6 @@ int main(int argc, char** argv) {
 
   tokensvc::TokenService service(options);
   service.EnableControl(control);
-  if (http.maxConnectionsPerAddress >= http.workers)
-    return Usage("--max-connections-per-address must be below --workers");
   if (!service.Start(bind, static_cast<int>(port), http)) return Usage(service.Error());
   std::fprintf(stdout, "[token_service] serving %s (secret from %s)\n", service.Url().c_str(),
                secret.source.c_str());
