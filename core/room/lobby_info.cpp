@@ -26,9 +26,15 @@ const GameData* FindGame(int gameIndex) {
   return resources->GameList[static_cast<size_t>(gameIndex)].get();
 }
 
+// A refused value, within the runner's limits for lines about the host's messages.
 void Refuse(const char* rpcName, const char* what, int value) {
-  engine::LogWarning(engine::text::Format("[LobbyInfo] {0} ignored: {1} {2} is out of range",
-                                          rpcName, what, value));
+  std::string line = engine::text::Format("[LobbyInfo] {0} ignored: {1} {2} is out of range",
+                                          rpcName, what, value);
+  LobbyInfo* lobby = LobbyInfo::I();
+  if (lobby && lobby->Runner())
+    lobby->Runner()->WarnAboutPeer(net::PlayerRef::None(), line);
+  else
+    engine::LogWarning(line);
 }
 
 }  // namespace

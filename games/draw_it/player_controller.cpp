@@ -43,7 +43,10 @@ double PlayerController::Now() const {
 }
 
 GameLogic* PlayerController::ResolveGameLogic() const {
-  if (gameLogic_) return gameLogic_;
+  // The game's logic may be gone before this controller (its game despawned first, outside a
+  // frame): a remembered one counts only while it is still the live one.
+  if (gameLogic_ && gameLogic_ == GameLogic::I()) return gameLogic_;
+  gameLogic_ = nullptr;
   GameLoader* loader = GetApp().Singleton<GameLoader>();
   if (!loader) return nullptr;
   if (auto* gc = dynamic_cast<GC_DrawIt*>(loader->currentGameController))
