@@ -26,13 +26,15 @@ const GameData* FindGame(int gameIndex) {
   return resources->GameList[static_cast<size_t>(gameIndex)].get();
 }
 
-// A refused value, within the runner's limits for lines about the host's messages.
+// A refused value. On a client it came from the host's messages: within the runner's limits,
+// a few lines per RPC and window.
 void Refuse(const char* rpcName, const char* what, int value) {
   std::string line = engine::text::Format("[LobbyInfo] {0} ignored: {1} {2} is out of range",
                                           rpcName, what, value);
   LobbyInfo* lobby = LobbyInfo::I();
-  if (lobby && lobby->Runner())
-    lobby->Runner()->WarnAboutPeer(net::PlayerRef::None(), line);
+  net::NetworkRunner* runner = lobby ? lobby->Runner() : nullptr;
+  if (runner && !runner->IsServer())
+    runner->WarnAboutPeer(net::PlayerRef::None(), line, rpcName);
   else
     engine::LogWarning(line);
 }
