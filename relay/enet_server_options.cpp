@@ -219,7 +219,7 @@ std::string PartyRelayHelpText() {
          "                            the longest-waiting first\n"
          "  --help                    show this text\n"
          "\n"
-         "Stops cleanly on SIGINT or SIGTERM.\n";
+         "docs/relay.md says what each limit protects. Stops cleanly on SIGINT or SIGTERM.\n";
 }
 
 }  // namespace relay

@@ -71,6 +71,8 @@ int Status(const std::string& answer) {
 
 class HttpServerTest : public ::testing::Test {
  protected:
+  // The server's threads use what the test holds: stopped before it goes.
+  void TearDown() override { server_.reset(); }
   void Start(HttpServerOptions o) {
     o.log = [this](const std::string& line) {
       std::lock_guard lock(mutex_);

@@ -307,7 +307,8 @@ void HttpServer::DaemonSaid(const std::string& message) {
     stats_.refusedForAddress++;
     Refusal("limit", "",
             "refused a connection: its address has " +
-                std::to_string(options_.maxConnectionsPerAddress) + " open already");
+                std::to_string(options_.maxConnectionsPerAddress) +
+                " open already (or the daemon is full)");
     return;
   }
   Refusal("daemon", "", "the HTTP daemon says: " + message.substr(0, 200));
