@@ -128,9 +128,11 @@ TEST_F(AttackTest, ABruteForceRunFindsNothing) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  // A named browse is a lookup too, and shows nothing.
+  // A named browse is a lookup too, and shows nothing. (The relay first lets go of the links it
+  // dropped: until then they count towards the address's peers.)
+  attacker.PumpFor(1);
   int browse = attacker.Open(port_);
-  ASSERT_TRUE(attacker.Until([&] { return attacker.At(browse).connected; }, 3));
+  ASSERT_TRUE(attacker.Until([&] { return attacker.At(browse).connected; }, 10));
   attacker.Hello(browse);
   attacker.Send(browse, net::Encode(net::JoinLobbyMsg{"QZ7KE"}));
   ASSERT_TRUE(attacker.Until(
