@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
   std::ofstream(secretFile) << secret;
   std::string token = relay::SignToken(secret, "bench", std::time(nullptr) + 3600);
 
-  // Every bench peer comes from 127.0.0.1: no cap per address, room for every join's lookup.
+  // Every bench peer comes from 127.0.0.1: no caps per address, room for every lookup.
   std::vector<std::string> relayArgs = {"--bind",
                                         "127.0.0.1",
                                         "--regions",
@@ -150,7 +150,11 @@ int main(int argc, char** argv) {
                                         "--max-peers-per-address",
                                         "0",
                                         "--lookup-burst",
-                                        "1000"};
+                                        "1000",
+                                        "--address-lookup-burst",
+                                        "1000",
+                                        "--max-rooms-per-address",
+                                        "0"};
   std::vector<std::string> tokenArgs = relayArgs;
   tokenArgs.insert(tokenArgs.end(), {"--auth-secret-file", secretFile.string()});
   Figures anonymous =

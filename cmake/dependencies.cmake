@@ -14,6 +14,8 @@ if(PARTY_BUILD_APP)
   pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
   pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
   find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+  # The reference token and judge services' HTTP server.
+  pkg_check_modules(MHD REQUIRED IMPORTED_TARGET libmicrohttpd)
 endif()
 if(PARTY_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -1,5 +1,5 @@
-// The token service's request handling: the HTTP head its server reads from any client, and
-// the JSON body it answers.
+// The token service's request handling: the JSON body of a request from any client, and the
+// answer to it (the HTTP server itself is libmicrohttpd's).
 
 #include <cstddef>
 #include <cstdint>
@@ -9,16 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/fuzz_check.h"
-#include "tools/token_service/http_request.h"
 #include "tools/token_service/token_service.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  tokensvc::RequestHead head;
-  if (tokensvc::ParseRequestHead(text, 8192, head) == tokensvc::HeadParse::Ok) {
-    FUZZ_CHECK(head.headBytes <= text.size() && head.headBytes <= 8192);
-    FUZZ_CHECK(!head.method.empty() && !head.target.empty() && head.target[0] == '/');
-  }
 
   static tokensvc::TokenService service([] {
     tokensvc::Options o;

@@ -36,6 +36,8 @@ const char* ToString(ShutdownReason reason) {
       return "OperationTimeout";
     case ShutdownReason::OperationCancelled:
       return "OperationCancelled";
+    case ShutdownReason::RateLimited:
+      return "RateLimited";
   }
   return "Unknown";
 }

@@ -37,6 +37,8 @@ enum class ShutdownReason : int32_t {
   ConnectionRefused = 19,
   OperationTimeout = 20,
   OperationCancelled = 21,
+  // The cloud refused: too many room names tried, or rooms hosted, from this address.
+  RateLimited = 22,
 };
 const char* ToString(ShutdownReason reason);
 
@@ -131,6 +133,9 @@ struct JoinLobbyArgs {
   std::optional<AuthenticationValues> AuthValues;
   // A browse may name one session; it is listed even when it is private.
   std::string IncludeSession;
+  // A browse that looks for a room to join names what it can join (matchmaking): the cloud
+  // lists those first, the longest-waiting first, so a flood of newer rooms cannot hide them.
+  std::vector<PropertyCondition> PreferSessions;
   double TimeoutSeconds = 10.0;
 };
 

@@ -140,6 +140,7 @@ struct NetworkRunner::Impl {
   double lastWarningFlush = 0;
   bool sessionListTruncated = false;
   bool skipAuthorityCheck = false;
+  std::function<void(NetworkInput&)> editInput;
 
   PlayerRef localPlayer;
   PlayerRef hostPlayer;
@@ -344,7 +345,8 @@ struct NetworkRunner::Impl {
         step = Step::AwaitJoin;
         break;
       case Mode::Lobby:
-        SendRaw(Channel::Reliable, Encode(JoinLobbyMsg{lobbyArgs.IncludeSession}));
+        SendRaw(Channel::Reliable,
+                Encode(JoinLobbyMsg{lobbyArgs.IncludeSession, lobbyArgs.PreferSessions}));
         step = Step::AwaitList;
         break;
       case Mode::None:
@@ -446,10 +448,31 @@ struct NetworkRunner::Impl {
     ShutdownReason mapped =
         mode == Mode::Host ? HostShutdownReasonFor(ev) : ShutdownReasonFor(reason);
     if (state == State::Starting) {
+      // A link dropped for the lookups it tried is refused for the rate, as an answer would be.
+      if (ev.code == DisconnectCode::RateLimited) {
+        FailStart(ShutdownReason::RateLimited,
+                  "The cloud closed the connection: too many tried from here; try again in a "
+                  "minute",
+                  NetConnectFailedReason::ServerRefused);
+        return;
+      }
       FailStart(mapped, CloudClosed(ev), NetConnectFailedReason::Timeout);
       return;
     }
     if (state != State::Running) return;
+    if (mode == Mode::Client && ev.code == DisconnectCode::SessionClosed) {
+      // The host left (or its link died): the room is closed, not this player turned away.
+      Log().Info("[NetworkRunner] The room's host left");
+      DoShutdown(ShutdownReason::RoomClosed, true);
+      return;
+    }
+    if (mode == Mode::Client && ev.code == DisconnectCode::ServerShutdown) {
+      // The relay is stopping: the cloud is lost, as it is for the room's host.
+      Log().Warning("[NetworkRunner] Lost the cloud connection: " + std::string(Describe(ev.code)));
+      Config().CloudConnectionLost.Invoke(&self, ShutdownReason::CloudConnectionLost, false);
+      if (state == State::Running) DoShutdown(ShutdownReason::CloudConnectionLost, true);
+      return;
+    }
     if (mode == Mode::Client) {
       ForCallbacks([&](auto* cb) { cb->OnDisconnectedFromServer(&self, reason); });
     } else if (mode == Mode::Host) {
@@ -486,9 +509,12 @@ struct NetworkRunner::Impl {
         else if (m.status == CreateStatus::NameExists)
           FailStart(ShutdownReason::RoomNameAlreadyExists, "The room name already exists");
         else if (m.status == CreateStatus::RateLimited)
-          FailStart(ShutdownReason::OperationTimeout,
+          FailStart(ShutdownReason::RateLimited,
                     "The cloud refused the room name: too many tried from here; try again in a "
                     "minute");
+        else if (m.status == CreateStatus::TooManyRooms)
+          FailStart(ShutdownReason::RateLimited,
+                    "The cloud refused the room: this address hosts as many rooms as it takes");
         else
           FailStart(ShutdownReason::InvalidArguments, "The cloud refused the room");
         return;
@@ -600,7 +626,7 @@ struct NetworkRunner::Impl {
       case JoinStatus::Invalid:
         return FailStart(ShutdownReason::InvalidArguments, "The cloud refused the join");
       case JoinStatus::RateLimited:
-        return FailStart(ShutdownReason::OperationTimeout,
+        return FailStart(ShutdownReason::RateLimited,
                          "The cloud refused the room code: too many tried from here; try again "
                          "in a minute",
                          NetConnectFailedReason::ServerRefused);
@@ -612,7 +638,7 @@ struct NetworkRunner::Impl {
     if (!Decode(data, m)) return Malformed("session list");
     if (mode != Mode::Lobby || state == State::ShutDown || state == State::Idle) return;
     if (state == State::Starting && m.lookupRefused && !lobbyArgs.IncludeSession.empty())
-      return FailStart(ShutdownReason::OperationTimeout,
+      return FailStart(ShutdownReason::RateLimited,
                        "The cloud refused to look the room up: too many tried from here; try "
                        "again in a minute");
     if (m.truncated && !sessionListTruncated)
@@ -871,13 +897,30 @@ struct NetworkRunner::Impl {
     return {it->second, rpcs[index], {}};
   }
 
-  void RecordRpc(PlayerRef source, PlayerRef target, std::span<const uint8_t> encoded) {
+  // Where a record sits in the open tick's `events`.
+  struct RecordSpan {
+    size_t begin = 0;
+    size_t end = 0;
+  };
+
+  // The writes made before the RPC go first (a refused RPC's span leaves them in).
+  RecordSpan RecordRpc(PlayerRef source, PlayerRef target, std::span<const uint8_t> encoded) {
     RecordWrites();
+    RecordSpan span{events.size(), 0};
     WireWriter w(events);
     w.U8(kRecRpc);
     w.VarI(source.id);
     w.VarI(target.id);
     w.Bytes(encoded);
+    span.end = events.size();
+    return span;
+  }
+
+  // Takes a record back out of the open tick (what was recorded after it moves up).
+  void UnrecordRpc(RecordSpan span) {
+    if (span.end > events.size() || span.begin >= span.end) return;
+    events.erase(events.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                 events.begin() + static_cast<std::ptrdiff_t>(span.end));
   }
 
   bool Dispatch(RpcBase& rpc, std::vector<uint8_t>& encoded, RpcInfo& info) {
@@ -969,9 +1012,12 @@ struct NetworkRunner::Impl {
     RpcInfo info;
     info.Source = call.from;
     info.Tick = tick;
+    // A call to everyone takes its place in the stream before its body runs here (what the body
+    // sends follows it), and is taken out again when the body refuses it.
+    std::optional<RecordSpan> forwarded;
     switch (t.rpc->Targets()) {
       case RpcTargets::All:
-        RecordRpc(call.from, PlayerRef::None(), call.bytes);
+        forwarded = RecordRpc(call.from, PlayerRef::None(), call.bytes);
         break;
       case RpcTargets::StateAuthority:
         break;
@@ -982,7 +1028,12 @@ struct NetworkRunner::Impl {
         }
         break;
     }
-    t.rpc->InvokeFromWire(r, info);
+    RpcResult result = RpcResult::Accepted;
+    t.rpc->InvokeFromWire(r, info, result);
+    if (result == RpcResult::Refused) {
+      stats.refusedRpcs++;
+      if (forwarded && state == State::Running) UnrecordRpc(*forwarded);
+    }
   }
 
   // An RPC from the host's stream, run on a client.
@@ -1000,7 +1051,8 @@ struct NetworkRunner::Impl {
     RpcInfo info;
     info.Source = source;
     info.Tick = streamTick;
-    if (!t.rpc->InvokeFromWire(r, info)) Malformed("RPC");
+    RpcResult result = RpcResult::Accepted;
+    if (!t.rpc->InvokeFromWire(r, info, result)) Malformed("RPC");
   }
 
   void OnClientPayload(PlayerRef from, Channel, std::span<const uint8_t> payload) {
@@ -1058,6 +1110,7 @@ struct NetworkRunner::Impl {
       tickedSinceSend = true;
       NetworkInput input;
       ForCallbacks([&](auto* cb) { cb->OnInput(&self, input); });
+      if (editInput) editInput(input);
       if (input.IsSet()) {
         inputHistory.emplace_front(++inputSeq, input);
         unsentInputs = std::min(unsentInputs + 1, InputQueue::kCapacity);
@@ -1774,6 +1827,38 @@ bool NetworkRunner::SessionListTruncated() const {
 
 void NetworkRunner::SkipLocalRpcAuthorityCheckForTesting(bool skip) {
   impl_->skipAuthorityCheck = skip;
+}
+
+void NetworkRunner::WarnAboutPeer(PlayerRef from, const std::string& line,
+                                  const std::string& topic) {
+  if (AllowPeerLine(from, topic)) impl_->Log().Warning(line);
+}
+
+bool NetworkRunner::AllowPeerLine(PlayerRef from, const std::string& topic) {
+  std::string source =
+      (from.IsNone() ? std::string("host") : std::to_string(from.id)) + " (" + topic + ")";
+  if (impl_->warnings.Allow(source, impl_->Now())) return true;
+  impl_->stats.warningsSuppressed = impl_->warnings.Suppressed();
+  return false;
+}
+
+bool NetworkRunner::SendRawRpcForTesting(const RpcBase& rpc, std::span<const uint8_t> args) {
+  NetworkObject* obj = rpc.Owner() ? rpc.Owner()->Object() : nullptr;
+  if (!IsClient() || !IsRunning() || !obj || kRpcHeaderBytes + args.size() > kMaxRpcBytes)
+    return false;
+  std::vector<uint8_t> encoded;
+  WireWriter w(encoded);
+  w.U32(obj->Id());
+  w.U8(static_cast<uint8_t>(rpc.Owner()->BehaviourIndex()));
+  w.U8(0);
+  w.U16(rpc.Index());
+  w.Raw(args);
+  impl_->QueueToHost(encoded);
+  return true;
+}
+
+void NetworkRunner::EditInputForTesting(std::function<void(NetworkInput&)> edit) {
+  impl_->editInput = std::move(edit);
 }
 
 bool NetworkRunner::DispatchRpc(RpcBase& rpc, std::vector<uint8_t>& encoded, RpcInfo& info) {

@@ -160,9 +160,18 @@ class NetworkRunner : public engine::Component {
   void SendVoice(std::span<const uint8_t> frame);
   engine::Event<PlayerRef, std::span<const uint8_t>> OnVoiceReceived;
 
+  // Lines about what a peer sent that was refused go through the runner's warning limits (a
+  // few a peer, topic and window, then a summary), so no peer can fill another's log. `from` is
+  // the sender (none: the host); a topic keeps one kind of line from using up another's.
+  // WarnAboutPeer writes a warning; AllowPeerLine only says whether a line of the caller's own
+  // level may be written.
+  void WarnAboutPeer(PlayerRef from, const std::string& line, const std::string& topic = "game");
+  bool AllowPeerLine(PlayerRef from, const std::string& topic = "game");
+
   struct Stats {
     uint64_t malformed = 0;
     uint64_t unauthorisedRpcs = 0;  // host: RPCs from a peer without the source authority
+    uint64_t refusedRpcs = 0;       // host: clients' RPCs their bodies refused (not sent on)
     uint64_t unknownIds = 0;        // host: RPCs naming an object, behaviour or RPC not there
     uint64_t warningsSuppressed = 0;
     uint64_t packetsReceived = 0;
@@ -176,6 +185,11 @@ class NetworkRunner : public engine::Component {
 
   // Tests: let a client send RPCs it has no authority for (the host must drop them).
   void SkipLocalRpcAuthorityCheckForTesting(bool skip);
+  // Tests and fuzzing, on a client: send a call of `rpc` with raw argument bytes to the host
+  // (false past the size rule or when not running), and let `edit` rewrite this peer's input
+  // structure every tick after the callbacks gave it (empty: no rewrite).
+  bool SendRawRpcForTesting(const RpcBase& rpc, std::span<const uint8_t> args);
+  void EditInputForTesting(std::function<void(NetworkInput&)> edit);
 
   // --- Internal: used by NetworkBehaviour, Networked<T> and Rpc.
   bool DispatchRpc(RpcBase& rpc, std::vector<uint8_t>& encoded, RpcInfo& info);

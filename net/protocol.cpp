@@ -227,7 +227,7 @@ std::vector<uint8_t> Encode(const CreateResultMsg& m) {
 bool Decode(std::span<const uint8_t> p, CreateResultMsg& m) {
   WireReader r;
   if (!Open(p, MsgType::CreateResult, r)) return false;
-  return ReadEnum(r, m.status, 3) && r.VarU32(m.playerId) && Done(r);
+  return ReadEnum(r, m.status, 4) && r.VarU32(m.playerId) && Done(r);
 }
 
 // --- JoinSession
@@ -266,16 +266,69 @@ bool Decode(std::span<const uint8_t> p, JoinResultMsg& m) {
 
 // --- Lobby
 
+bool MeetsConditions(const SessionProperties& props, const std::vector<PropertyCondition>& all) {
+  for (const PropertyCondition& c : all) {
+    auto it = props.find(c.key);
+    if (it == props.end()) return false;
+    if (c.op == PropertyCondition::Op::Equals) {
+      if (it->second != c.value) return false;
+    } else {
+      auto* have = std::get_if<int32_t>(&it->second);
+      auto* least = std::get_if<int32_t>(&c.value);
+      if (!have || !least || *have < *least) return false;
+    }
+  }
+  return true;
+}
+
 std::vector<uint8_t> Encode(const JoinLobbyMsg& m) {
   auto w = Begin(MsgType::JoinLobby);
   w.String(m.includeSession);
+  if (!m.prefer.empty()) {
+    w.VarU(m.prefer.size());
+    for (auto& c : m.prefer) {
+      w.String(c.key);
+      w.U8(static_cast<uint8_t>(c.op));
+      if (auto* i = std::get_if<int32_t>(&c.value)) {
+        w.U8(0);
+        w.VarI(*i);
+      } else {
+        w.U8(1);
+        w.String(std::get<std::string>(c.value));
+      }
+    }
+  }
   return w.Take();
 }
 
 bool Decode(std::span<const uint8_t> p, JoinLobbyMsg& m) {
   WireReader r;
   if (!Open(p, MsgType::JoinLobby, r)) return false;
-  return r.String(m.includeSession, kMaxSessionNameLength) && Done(r);
+  m.prefer.clear();
+  if (!r.String(m.includeSession, kMaxSessionNameLength)) return false;
+  if (r.Remaining()) {
+    uint32_t count;
+    if (!r.VarU32(count, kMaxListConditions)) return false;
+    if (count == 0) return r.Fail();
+    m.prefer.resize(count);
+    for (auto& c : m.prefer) {
+      uint8_t op, kind;
+      if (!r.String(c.key, kMaxPropertyKeyLength) || !r.U8(op) || !r.U8(kind)) return false;
+      if (c.key.empty() || op > 1 || kind > 1) return r.Fail();
+      c.op = static_cast<PropertyCondition::Op>(op);
+      if (kind == 0) {
+        int32_t v;
+        if (!r.VarI32(v)) return false;
+        c.value = v;
+      } else {
+        std::string v;
+        if (!r.String(v, kMaxPropertyStringLength)) return false;
+        if (c.op == PropertyCondition::Op::AtLeast) return r.Fail();
+        c.value = std::move(v);
+      }
+    }
+  }
+  return Done(r);
 }
 
 std::vector<uint8_t> Encode(const SessionListMsg& m) {

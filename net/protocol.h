@@ -41,6 +41,7 @@ inline constexpr size_t kMaxProperties = 32;
 inline constexpr size_t kMaxSessionsPerList = 512;
 inline constexpr size_t kMaxPingPadding = 1024;
 inline constexpr uint32_t kMaxPlayersPerSession = 64;
+inline constexpr size_t kMaxListConditions = 8;
 // A session's custom properties, as encoded, take at most this many bytes.
 inline constexpr size_t kMaxSessionPropertiesBytes = 1024;
 
@@ -124,8 +125,9 @@ struct CreateSessionMsg {
 enum class CreateStatus : uint8_t {
   Ok = 0,
   NameExists = 1,
-  Invalid = 2,      // bad name or player count, or the peer is already in a room
-  RateLimited = 3,  // too many room names tried from this link or address; try later
+  Invalid = 2,       // bad name or player count, or the peer is already in a room
+  RateLimited = 3,   // too many room names tried from this link or address; try later
+  TooManyRooms = 4,  // this address hosts as many rooms as the relay takes from one
 };
 struct CreateResultMsg {
   CreateStatus status = CreateStatus::Ok;
@@ -155,15 +157,31 @@ struct JoinResultMsg {
   SessionProperties properties;
 };
 
+// A wish on a listing's custom property: equal to a value, or an integer at least a value.
+struct PropertyCondition {
+  enum class Op : uint8_t { Equals = 0, AtLeast = 1 };
+  std::string key;
+  Op op = Op::Equals;
+  SessionPropertyValue value;
+  bool operator==(const PropertyCondition&) const = default;
+};
+// Whether a listing's properties meet every condition.
+bool MeetsConditions(const SessionProperties& props, const std::vector<PropertyCondition>& all);
+
 struct JoinLobbyMsg {
   // A browse may name one session; it is listed even when not visible.
   std::string includeSession;
+  // A browse that looks for a room to join (matchmaking) names what it can join: the listings
+  // that are open, not full and meet every condition come first, the longest-waiting first.
+  // Optional on the wire; at most kMaxListConditions.
+  std::vector<PropertyCondition> prefer;
 };
 
 struct SessionListMsg {
   std::vector<SessionListing> sessions;
   // The region lists more sessions than one answer holds: this is the first part (the named
-  // session first, then the newest open ones). Optional on the wire.
+  // session first, then the ones the browser prefers, then the newest open ones). Optional on
+  // the wire.
   bool truncated = false;
   // The named session was not looked up: too many names tried from this link or address.
   bool lookupRefused = false;

@@ -10,7 +10,10 @@
 //
 // A sender that is also a target runs the body at once (a host-to-all RPC is put on the stream
 // first, so RPCs sent from inside its body follow it). The receiving host checks the sender's
-// authority and drops the call with a warning when it lacks it. Delivery is reliable and in
+// authority and drops the call with a warning when it lacks it. A body may return
+// RpcResult::Refused for a call it does not take (out of range, not finite, the wrong phase,
+// too often): the host sends a client's call addressed to everyone on to the others only when
+// its own body took it, so no peer acts on what the host refused. Delivery is reliable and in
 // order. The encoded size counts an 8-byte header, 4 bytes per number, 4-byte counts, strings as
 // 4 + UTF-8 bytes rounded up to 4; over 512 bytes the call is refused and not run anywhere.
 
@@ -40,6 +43,9 @@ enum class RpcTargets : uint8_t { All, StateAuthority, InputAuthority };
 
 inline constexpr size_t kRpcHeaderBytes = 8;
 inline constexpr size_t kMaxRpcBytes = 512;
+
+// What a body made of a call; a body that returns nothing takes every call.
+enum class RpcResult : uint8_t { Accepted, Refused };
 
 struct RpcInfo {
   // The calling player; none when the host calls (itself or through its stream).
@@ -177,8 +183,9 @@ class RpcBase {
   NetworkBehaviour* Owner() const { return owner_; }
   uint16_t Index() const { return index_; }
 
-  // Decodes the arguments after the header and runs the body. False when malformed.
-  virtual bool InvokeFromWire(WireReader& r, const RpcInfo& info) = 0;
+  // Decodes the arguments after the header and runs the body. False when malformed; `result`
+  // says whether the body took the call.
+  virtual bool InvokeFromWire(WireReader& r, const RpcInfo& info, RpcResult& result) = 0;
   // Decodes the arguments only. False when malformed.
   virtual bool CheckArgs(WireReader& r) const = 0;
 
@@ -200,9 +207,9 @@ class RpcBase {
 template <class... Args>
 class Rpc : public RpcBase {
  public:
-  using Body = std::function<void(const RpcInfo&, const Args&...)>;
+  using Body = std::function<RpcResult(const RpcInfo&, const Args&...)>;
 
-  // `body` takes (Args...) or (Args..., const RpcInfo&).
+  // `body` takes (Args...) or (Args..., const RpcInfo&) and returns nothing or an RpcResult.
   template <class F>
   Rpc(NetworkBehaviour* owner, std::string name, RpcSources sources, RpcTargets targets, F&& body)
       : RpcBase(owner, std::move(name), sources, targets), body_(Wrap(std::forward<F>(body))) {}
@@ -216,10 +223,10 @@ class Rpc : public RpcBase {
     if (Dispatch(encoded, info)) body_(info, args...);
   }
 
-  bool InvokeFromWire(WireReader& r, const RpcInfo& info) override {
+  bool InvokeFromWire(WireReader& r, const RpcInfo& info, RpcResult& result) override {
     std::tuple<std::decay_t<Args>...> values{};
     if (!ReadArgs(r, values)) return false;
-    std::apply([&](auto&... v) { body_(info, v...); }, values);
+    result = std::apply([&](auto&... v) { return body_(info, v...); }, values);
     return true;
   }
 
@@ -239,12 +246,30 @@ class Rpc : public RpcBase {
   template <class F>
   static Body Wrap(F&& f) {
     if constexpr (std::is_invocable_v<F&, const Args&..., const RpcInfo&>) {
+      using R = std::invoke_result_t<F&, const Args&..., const RpcInfo&>;
+      static_assert(std::is_void_v<R> || std::is_same_v<R, RpcResult>,
+                    "RPC body returns nothing or an RpcResult");
       return [f = std::forward<F>(f)](const RpcInfo& info, const Args&... a) mutable {
-        f(a..., info);
+        if constexpr (std::is_void_v<R>) {
+          f(a..., info);
+          return RpcResult::Accepted;
+        } else {
+          return f(a..., info);
+        }
       };
     } else {
       static_assert(std::is_invocable_v<F&, const Args&...>, "RPC body takes the arguments");
-      return [f = std::forward<F>(f)](const RpcInfo&, const Args&... a) mutable { f(a...); };
+      using R = std::invoke_result_t<F&, const Args&...>;
+      static_assert(std::is_void_v<R> || std::is_same_v<R, RpcResult>,
+                    "RPC body returns nothing or an RpcResult");
+      return [f = std::forward<F>(f)](const RpcInfo&, const Args&... a) mutable {
+        if constexpr (std::is_void_v<R>) {
+          f(a...);
+          return RpcResult::Accepted;
+        } else {
+          return f(a...);
+        }
+      };
     }
   }
   Body body_;

@@ -30,6 +30,17 @@ size_t AddressBook::Peers(std::string_view address) const {
   return it == entries_.end() ? 0 : it->second.peers;
 }
 
+bool AddressBook::AddRoom(std::string_view address) {
+  Entry* e = Find(address);
+  if (!e || (options_.maxRooms && e->rooms >= options_.maxRooms)) return false;
+  ++e->rooms;
+  return true;
+}
+
+void AddressBook::RemoveRoom(std::string_view address) {
+  if (Entry* e = Find(address); e && e->rooms > 0) --e->rooms;
+}
+
 bool AddressBook::LookupAllowed(std::string_view address, double now) {
   Entry* e = Find(address);
   if (!e) return false;

@@ -1,7 +1,43 @@
 #include "relay/enet_host.h"
 
+#include <arpa/inet.h>
+#include <enet/protocol.h>
+
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+
 namespace relay {
 namespace {
+
+// Hosts whose datagrams are watched, for ENet's intercept callback (which gets no context).
+std::mutex& WatchedMutex() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_map<const ENetHost*, EnetHost*>& Watched() {
+  static std::unordered_map<const ENetHost*, EnetHost*> hosts;
+  return hosts;
+}
+
+int ENET_CALLBACK Intercept(ENetHost* raw, ENetEvent*) {
+  EnetHost* host = nullptr;
+  {
+    std::lock_guard lock(WatchedMutex());
+    auto it = Watched().find(raw);
+    if (it != Watched().end()) host = it->second;
+  }
+  if (host && raw->receivedData)
+    host->InspectDatagram({raw->receivedData, raw->receivedDataLength}, raw->receivedAddress);
+  return 0;  // ENet goes on with the datagram as usual
+}
+
+template <class T>
+T Load(std::span<const uint8_t> data, size_t at) {
+  T v;
+  std::memcpy(&v, data.data() + at, sizeof v);
+  return v;
+}
 
 size_t ListBytes(const ENetList& list) {
   size_t total = 0;
@@ -67,7 +103,79 @@ std::unique_ptr<EnetHost> EnetHost::Create(const Options& options, std::string& 
 }
 
 EnetHost::~EnetHost() {
+  if (oversized_) {
+    std::lock_guard lock(WatchedMutex());
+    Watched().erase(host_);
+  }
   enet_host_destroy(host_);
+}
+
+void EnetHost::WatchOversized(OversizedHandler handler) {
+  oversized_ = std::move(handler);
+  std::lock_guard lock(WatchedMutex());
+  if (oversized_) {
+    Watched()[host_] = this;
+    host_->intercept = Intercept;
+  } else {
+    Watched().erase(host_);
+    host_->intercept = nullptr;
+  }
+}
+
+void EnetHost::InspectDatagram(std::span<const uint8_t> data, const ENetAddress& from) {
+  if (data.size() < 2) return;
+  uint16_t header = ntohs(Load<uint16_t>(data, 0));
+  uint16_t flags = header & ENET_PROTOCOL_HEADER_FLAG_MASK;
+  uint16_t peerId = header & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+  // Compressed or checksummed datagrams are not ours to read (we use neither); connects name
+  // no peer yet.
+  if ((flags & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) || host_->checksum ||
+      peerId >= host_->peerCount)
+    return;
+  ENetPeer* peer = &host_->peers[peerId];
+  if (peer->state != ENET_PEER_STATE_CONNECTED || peer->address.host != from.host ||
+      peer->address.port != from.port)
+    return;
+  size_t at = (flags & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME)
+                  ? sizeof(ENetProtocolHeader)
+                  : offsetof(ENetProtocolHeader, sentTime);
+  while (at + sizeof(ENetProtocolCommandHeader) <= data.size()) {
+    uint8_t command = data[at] & ENET_PROTOCOL_COMMAND_MASK;
+    if (command >= ENET_PROTOCOL_COMMAND_COUNT) return;
+    size_t size = enet_protocol_command_size(command);
+    if (size == 0 || at + size > data.size()) return;
+    size_t payload = 0;
+    switch (command) {
+      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: {
+        auto f = Load<ENetProtocolSendFragment>(data, at);
+        payload = ntohs(f.dataLength);
+        size_t total = ntohl(f.totalLength);
+        if (ntohl(f.fragmentNumber) == 0 && total > host_->maximumPacketSize) {
+          uint32_t key =
+              static_cast<uint32_t>(f.header.channelID) << 16 | ntohs(f.startSequenceNumber);
+          auto [it, fresh] = lastOversized_.try_emplace(peer, key);
+          if (fresh || it->second != key) {
+            it->second = key;
+            if (oversized_) oversized_(peer, total);
+          }
+        }
+        break;
+      }
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+        payload = ntohs(Load<ENetProtocolSendReliable>(data, at).dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+        payload = ntohs(Load<ENetProtocolSendUnreliable>(data, at).dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+        payload = ntohs(Load<ENetProtocolSendUnsequenced>(data, at).dataLength);
+        break;
+      default:
+        break;
+    }
+    at += size + payload;
+  }
 }
 
 ENetPeer* EnetHost::Connect(const ENetAddress& address, size_t channels, uint32_t data) {

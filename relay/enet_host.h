@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 
 namespace relay {
 
@@ -70,9 +72,21 @@ class EnetHost {
   // Index of a peer in its host's peer table.
   size_t PeerIndex(const ENetPeer* peer) const { return static_cast<size_t>(peer - host_->peers); }
 
+  // Called (during Service) once for each packet a connected peer begins to send whose whole
+  // size passes maxPacketBytes: ENet drops such a packet's fragments without a word, so this is
+  // the only place it shows. Empty: not watched.
+  using OversizedHandler = std::function<void(ENetPeer* peer, size_t bytes)>;
+  void WatchOversized(OversizedHandler handler);
+  // Reads one received datagram; used by the watch.
+  void InspectDatagram(std::span<const uint8_t> datagram, const ENetAddress& from);
+
  private:
   explicit EnetHost(ENetHost* host) : host_(host) {}
   ENetHost* host_;
+  OversizedHandler oversized_;
+  // The last oversized packet reported per peer (channel and start sequence), so resends of
+  // its first fragment count once.
+  std::unordered_map<const ENetPeer*, uint32_t> lastOversized_;
 };
 
 }  // namespace relay

@@ -49,6 +49,12 @@ std::unique_ptr<EnetRelayServer> EnetRelayServer::Create(
       error = (p.region.empty() ? std::string("relay") : "region " + p.region) + ": " + fault;
       return nullptr;
     }
+    // ENet drops a packet past its limit without a word: count it and say so.
+    EnetRelayServer* self = server.get();
+    // Reported after the service call, not from inside ENet's receive.
+    host->WatchOversized([self](ENetPeer* peer, size_t bytes) {
+      if (PeerId id = IdOf(peer)) self->oversized_.emplace_back(id, bytes);
+    });
     server->hosts_.push_back({p.region, std::move(host)});
   }
   server->logic_ =
@@ -80,10 +86,21 @@ void EnetRelayServer::Poll(uint32_t waitMs) {
   for (size_t i = 0; i < hosts_.size(); ++i) {
     ENetEvent event;
     // Bounded so one busy port cannot starve the others or the logic's time-outs.
-    for (int n = 0; n < 4096 && hosts_[i].host->Service(event, 0); ++n) HandleEvent(i, event);
+    for (int n = 0; n < 4096 && hosts_[i].host->Service(event, 0); ++n) {
+      HandleEvent(i, event);
+      ReportOversized();
+    }
+    ReportOversized();
   }
   logic_->Update(Now());
   for (auto& h : hosts_) h.host->Flush();
+}
+
+void EnetRelayServer::ReportOversized() {
+  auto reports = std::move(oversized_);
+  oversized_.clear();
+  for (auto [id, bytes] : reports)
+    if (Find(id)) logic_->OnOversizedPacket(id, bytes, Now());
 }
 
 void EnetRelayServer::HandleEvent(size_t port, ENetEvent& event) {

@@ -82,6 +82,7 @@ class EnetRelayServer : public RelayOutput {
 
   explicit EnetRelayServer(EnetServerOptions options);
   void HandleEvent(size_t port, ENetEvent& event);
+  void ReportOversized();
   bool CheckHelloRegion(PeerEntry& entry, std::span<const uint8_t> data);
   void Forget(PeerId id);
   PeerEntry* Find(PeerId id);
@@ -95,6 +96,8 @@ class EnetRelayServer : public RelayOutput {
   uint64_t generation_ = 1;
   std::chrono::steady_clock::time_point start_;
   EnetServerStats driverStats_;
+  // Oversized packets ENet saw during a service call: (peer, bytes).
+  std::vector<std::pair<PeerId, size_t>> oversized_;
 };
 
 }  // namespace relay

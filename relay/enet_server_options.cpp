@@ -50,8 +50,12 @@ std::string ParseRegions(std::string_view text, std::vector<EnetRegionPort>& out
 
 void PartyRelayArgs::ApplyLimits(RelayOptions& options) const {
   options.maxPeersPerAddress = maxPeersPerAddress;
+  options.maxRoomsPerAddress = maxRoomsPerAddress;
   options.lookupBurst = lookupBurst;
   options.lookupsPerMinute = lookupsPerMinute;
+  options.addressLookupBurst = addressLookupBurst;
+  options.addressLookupsPerMinute = addressLookupsPerMinute;
+  options.refusalsPerSecond = refusalsPerSecond;
   options.idleTimeoutSeconds = idleTimeoutSeconds;
   options.helloTimeoutSeconds = helloTimeoutSeconds;
   options.lobbyListBytes = lobbyListBytes;
@@ -130,18 +134,32 @@ PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
         return r;
       }
       r.args.maxPeersPerAddress = n;
-    } else if (a == "--lookup-burst" || a == "--lookups-per-minute") {
+    } else if (a == "--max-rooms-per-address") {
       if (!value(v)) return r;
+      size_t n = 0;
+      if (!ParseNumber(v, n) || n > ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+        r.error = "--max-rooms-per-address needs a number from 0 (no cap) to " +
+                  std::to_string(ENET_PROTOCOL_MAXIMUM_PEER_ID) + got();
+        return r;
+      }
+      r.args.maxRoomsPerAddress = n;
+    } else if (a == "--lookup-burst" || a == "--lookups-per-minute" ||
+               a == "--address-lookup-burst" || a == "--address-lookups-per-minute" ||
+               a == "--refusals-per-second") {
+      if (!value(v)) return r;
+      bool burst = a == "--lookup-burst" || a == "--address-lookup-burst";
       double n = 0;
-      if (!ParseNumber(v, n) || !std::isfinite(n) || n < (a == "--lookup-burst" ? 1 : 0) ||
-          n > 1e6) {
+      if (!ParseNumber(v, n) || !std::isfinite(n) || n < (burst ? 1 : 0) || n > 1e6) {
         r.error = a +
-                  (a == "--lookup-burst" ? " needs a number from 1 to 1000000"
-                                         : " needs a number from 0 to 1000000") +
+                  (burst ? " needs a number from 1 to 1000000" : " needs a number from 0 to 1000000") +
                   got();
         return r;
       }
-      (a == "--lookup-burst" ? r.args.lookupBurst : r.args.lookupsPerMinute) = n;
+      if (a == "--lookup-burst") r.args.lookupBurst = n;
+      if (a == "--lookups-per-minute") r.args.lookupsPerMinute = n;
+      if (a == "--address-lookup-burst") r.args.addressLookupBurst = n;
+      if (a == "--address-lookups-per-minute") r.args.addressLookupsPerMinute = n;
+      if (a == "--refusals-per-second") r.args.refusalsPerSecond = n;
     } else if (a == "--idle-timeout" || a == "--hello-timeout") {
       if (!value(v)) return r;
       double s = 0;
@@ -183,20 +201,33 @@ std::string PartyRelayHelpText() {
          "  --max-peers N             peers per port (default 1024)\n"
          "  --peer-timeout-ms MS      drop a silent peer after this long (default 10000)\n"
          "\n"
-         "Limits on hostile peers:\n"
-         "  --max-peers-per-address N peers one address may have at once (default 16; 0: no\n"
-         "                            cap)\n"
+         "Limits on hostile peers (players behind one address, a LAN party, a NAT or a\n"
+         "carrier's shared address, must still play within them):\n"
+         "  --max-peers-per-address N peers one address may have at once (default 64; 0: no\n"
+         "                            cap): keeps one address from holding the relay's slots,\n"
+         "                            while a party's apps (a link or two each) all fit\n"
+         "  --max-rooms-per-address N rooms one address may host at once (default 8; 0: no cap):\n"
+         "                            a flood of rooms cannot come from one address\n"
          "  --lookup-burst N          room-name lookups (joins, named browses, room creation)\n"
-         "                            one link or address may make at once (default 10)\n"
+         "                            one link may make at once (default 10): slows a brute\n"
+         "                            force on room codes\n"
          "  --lookups-per-minute N    and how many more it gets a minute (default 6); a name\n"
-         "                            that does not exist counts twice\n"
+         "                            that does not exist costs two, a room found nothing\n"
+         "  --address-lookup-burst N  the same for all links of one address (default 20)\n"
+         "  --address-lookups-per-minute N\n"
+         "                            (default 6)\n"
+         "  --refusals-per-second N   refused lookups the whole relay answers a second\n"
+         "                            (default 20); past it, and on a second refusal in a row,\n"
+         "                            a link is dropped instead: a flood costs bounded answers\n"
          "  --hello-timeout SECONDS   drop a peer that says no Hello this long (default 10)\n"
          "  --idle-timeout SECONDS    drop a peer that says Hello and joins nothing (default 30)\n"
-         "  --lobby-list-bytes N      bytes of listings one lobby answer holds (default 65536)\n"
+         "  --lobby-list-bytes N      bytes of listings one lobby answer holds (default 65536);\n"
+         "                            a matchmaking browse gets the rooms it can join first,\n"
+         "                            the longest-waiting first\n"
          "  --version                 print the version and exit\n"
          "  --help                    show this text\n"
          "\n"
-         "Stops cleanly on SIGINT or SIGTERM.\n";
+         "docs/relay.md says what each limit protects. Stops cleanly on SIGINT or SIGTERM.\n";
 }
 
 }  // namespace relay

@@ -19,8 +19,12 @@ struct PartyRelayArgs {
   uint32_t peerTimeoutMs = 10000;
   // Hostile-peer limits (RelayOptions); the defaults are RelayOptions' own.
   size_t maxPeersPerAddress = RelayOptions{}.maxPeersPerAddress;  // 0: no cap
+  size_t maxRoomsPerAddress = RelayOptions{}.maxRoomsPerAddress;  // 0: no cap
   double lookupBurst = RelayOptions{}.lookupBurst;
   double lookupsPerMinute = RelayOptions{}.lookupsPerMinute;
+  double addressLookupBurst = RelayOptions{}.addressLookupBurst;
+  double addressLookupsPerMinute = RelayOptions{}.addressLookupsPerMinute;
+  double refusalsPerSecond = RelayOptions{}.refusalsPerSecond;
   double idleTimeoutSeconds = RelayOptions{}.idleTimeoutSeconds;
   double helloTimeoutSeconds = RelayOptions{}.helloTimeoutSeconds;
   size_t lobbyListBytes = RelayOptions{}.lobbyListBytes;

@@ -3,10 +3,11 @@
 namespace relay {
 
 LobbyAnswer BuildLobbyAnswer(const SessionDirectory& directory, const std::string& region,
-                             const std::string& includeName, size_t maxBytes) {
+                             const ListRequest& request, size_t maxBytes) {
   LobbyAnswer answer;
-  auto listings = directory.List(region, includeName, net::kMaxSessionsPerList + 1);
-  bool named = !includeName.empty() && !listings.empty() && listings.front().name == includeName;
+  auto listings = directory.List(region, request, net::kMaxSessionsPerList + 1);
+  bool named = !request.includeName.empty() && !listings.empty() &&
+               listings.front().name == request.includeName;
   for (size_t i = 0; i < listings.size(); ++i) {
     size_t size = net::EncodedListingSize(listings[i]);
     bool first = i == 0 && named;

@@ -14,10 +14,10 @@ struct LobbyAnswer {
 };
 
 // A browser's list within `maxBytes` of listings: the directory's order (the named session
-// first, then the newest open ones), cut where the next listing would pass the budget or the
-// protocol's count limit, and marked truncated when anything was left out. The named session
-// is always in.
+// first, then the ones the browser prefers, oldest first, then the newest open ones), cut where
+// the next listing would pass the budget or the protocol's count limit, and marked truncated
+// when anything was left out. The named session is always in.
 LobbyAnswer BuildLobbyAnswer(const SessionDirectory& directory, const std::string& region,
-                             const std::string& includeName, size_t maxBytes);
+                             const ListRequest& request, size_t maxBytes);
 
 }  // namespace relay

@@ -54,10 +54,13 @@ struct Peer {
   TokenBucket voiceMessages;
   TokenBucket voiceBytes;
   TokenBucket lookups;
+  uint32_t refusedLookups = 0;  // lookups refused in a row
+  bool roomCounted = false;     // its room counts towards its address's cap
   std::deque<Held> held;
   size_t heldBytes = 0;
   // Lobby browsing.
   std::string includeSession;
+  std::vector<net::PropertyCondition> prefer;
   bool lookupRefused = false;
   bool pushWanted = false;
   uint64_t seenRevision = 0;
@@ -99,6 +102,7 @@ struct RelayServer::Impl {
   std::vector<std::pair<PeerId, DisconnectCode>> drops;
   std::unordered_set<PeerId> dropSet;
   std::unordered_set<PeerId> throttledPeers;  // peers with held-back traffic
+  TokenBucket refusals;                       // refusal answers, for the whole relay
   double now = 0;
   double lastSweep = 0;
 
@@ -106,9 +110,13 @@ struct RelayServer::Impl {
       : self(s),
         out(o),
         options(std::move(opts)),
-        addresses({options.maxPeersPerAddress, options.lookupBurst, options.lookupsPerMinute / 60.0,
+        addresses({options.maxPeersPerAddress, options.maxRoomsPerAddress,
+                   options.addressLookupBurst, options.addressLookupsPerMinute / 60.0,
                    options.maxTrackedAddresses}),
-        warnings(options.warnings) {}
+        warnings(options.warnings),
+        refusals(TokenBucket::Full(RefusalBurst(), 0)) {}
+
+  double RefusalBurst() const { return std::max(1.0, 2 * options.refusalsPerSecond); }
 
   RelayStats& stats() { return self.stats_; }
   SessionDirectory& dir() { return *self.directory_; }
@@ -165,7 +173,10 @@ struct RelayServer::Impl {
     Peer peer = std::move(it->second);
     peers.erase(it);
     throttledPeers.erase(id);
-    if (ByAddress(peer)) addresses.RemovePeer(peer.address);
+    if (ByAddress(peer)) {
+      if (peer.roomCounted) addresses.RemoveRoom(peer.address);
+      addresses.RemovePeer(peer.address);
+    }
     Room* room = FindRoom(peer.roomKey);
     switch (peer.role) {
       case Role::Host:
@@ -268,9 +279,9 @@ struct RelayServer::Impl {
     out.SendToMany(targets, ch, data);
   }
 
-  void Malformed(Peer& p, const char* what = "a malformed packet") {
+  void Malformed(Peer& p, const std::string& what = "a malformed packet") {
     stats().malformed++;
-    Warn(p, std::string("sent ") + what);
+    Warn(p, "sent " + what);
     if (++p.malformed > options.maxMalformedPerPeer) {
       Warn(p, "dropped: too many malformed packets");
       ScheduleDrop(p.id, DisconnectCode::ProtocolError);
@@ -367,24 +378,42 @@ struct RelayServer::Impl {
 
   // --- Lookups
 
-  // A room-name lookup may go ahead; a refused one counts once more.
-  bool LookupAllowed(Peer& p) {
+  enum class Lookup { Allowed, Refused, Dropped };
+
+  // A room-name lookup may go ahead when its link and its address have one left. A refused one
+  // costs once more and is answered while the relay's refusal answers last; a link refused
+  // twice in a row, or past them, is dropped instead.
+  Lookup CheckLookup(Peer& p) {
     p.lookups.Refill(now, options.lookupsPerMinute / 60.0, options.lookupBurst);
     bool ok = p.lookups.Has(1) && (!ByAddress(p) || addresses.LookupAllowed(p.address, now));
-    if (!ok) {
-      ChargeLookup(p, 1);
-      stats().lookupsRefused++;
-      Warn(p, "refused a room-name lookup: too many tried");
+    if (ok) {
+      p.refusedLookups = 0;
+      return Lookup::Allowed;
     }
-    return ok;
+    ChargeLookup(p, 1);
+    stats().lookupsRefused++;
+    refusals.Refill(now, options.refusalsPerSecond, RefusalBurst());
+    if (++p.refusedLookups > 1 || !refusals.Has(1)) {
+      stats().refusalsUnanswered++;
+      Warn(p, p.refusedLookups > 1 ? "dropped: it kept looking room names up after a refusal"
+                                   : "dropped: refused a room-name lookup past the relay's "
+                                     "refusal answers");
+      ScheduleDrop(p.id, DisconnectCode::RateLimited);
+      return Lookup::Dropped;
+    }
+    refusals.Take(1, RefusalBurst());
+    Warn(p, "refused a room-name lookup: too many tried");
+    return Lookup::Refused;
   }
 
   void ChargeLookup(Peer& p, double cost) {
+    if (cost <= 0) return;
     p.lookups.Take(cost, options.lookupBurst);
     if (ByAddress(p)) addresses.ChargeLookup(p.address, cost);
   }
 
-  static double LookupCost(bool found) { return found ? 1 : 2; }
+  // What a brute force produces is misses: a name found costs nothing.
+  static double LookupCost(bool found) { return found ? 0 : 2; }
 
   // --- Rooms
 
@@ -479,9 +508,14 @@ struct RelayServer::Impl {
       return Send(p, Channel::Reliable, net::Encode(res));
     }
     // A name taken answers that it exists, so creating is a lookup too.
-    if (!LookupAllowed(p)) {
-      res.status = net::CreateStatus::RateLimited;
-      return Send(p, Channel::Reliable, net::Encode(res));
+    switch (CheckLookup(p)) {
+      case Lookup::Dropped:
+        return;
+      case Lookup::Refused:
+        res.status = net::CreateStatus::RateLimited;
+        return Send(p, Channel::Reliable, net::Encode(res));
+      case Lookup::Allowed:
+        break;
     }
     ChargeLookup(p, 1);
     net::SessionListing listing;
@@ -493,7 +527,20 @@ struct RelayServer::Impl {
     listing.maxPlayers = m.maxPlayers;
     listing.properties = std::move(m.properties);
     std::string key = RoomKey(p.region, m.name);
-    if (rooms.count(key) || !dir().Add(listing)) {
+    if (rooms.count(key) || dir().Find(listing.region, listing.name)) {
+      ChargeLookup(p, 1);  // it found a room: as much as a miss in all
+      res.status = net::CreateStatus::NameExists;
+      return Send(p, Channel::Reliable, net::Encode(res));
+    }
+    if (ByAddress(p) && !addresses.AddRoom(p.address)) {
+      stats().roomsRefused++;
+      Warn(p, "refused a room: its address hosts " + std::to_string(options.maxRoomsPerAddress) +
+                  " already");
+      res.status = net::CreateStatus::TooManyRooms;
+      return Send(p, Channel::Reliable, net::Encode(res));
+    }
+    p.roomCounted = ByAddress(p);
+    if (!dir().Add(listing)) {
       res.status = net::CreateStatus::NameExists;
       return Send(p, Channel::Reliable, net::Encode(res));
     }
@@ -521,9 +568,14 @@ struct RelayServer::Impl {
       res.status = net::JoinStatus::Invalid;
       return Send(p, Channel::Reliable, net::Encode(res));
     }
-    if (!LookupAllowed(p)) {
-      res.status = net::JoinStatus::RateLimited;
-      return Send(p, Channel::Reliable, net::Encode(res));
+    switch (CheckLookup(p)) {
+      case Lookup::Dropped:
+        return;
+      case Lookup::Refused:
+        res.status = net::JoinStatus::RateLimited;
+        return Send(p, Channel::Reliable, net::Encode(res));
+      case Lookup::Allowed:
+        break;
     }
     Room* room = FindRoom(RoomKey(p.region, m.name));
     ChargeLookup(p, LookupCost(room != nullptr));
@@ -595,7 +647,7 @@ struct RelayServer::Impl {
 
   void PushLobby(Peer& p) {
     LobbyAnswer answer =
-        BuildLobbyAnswer(dir(), p.region, p.includeSession, options.lobbyListBytes);
+        BuildLobbyAnswer(dir(), p.region, {p.includeSession, p.prefer}, options.lobbyListBytes);
     answer.message.lookupRefused = p.lookupRefused;
     if (answer.message.truncated) stats().listsTruncated++;
     auto packet = net::Encode(answer.message);
@@ -615,14 +667,20 @@ struct RelayServer::Impl {
     if (p.role != Role::None && p.role != Role::Lobby) return;
     SetRole(p, Role::Lobby);
     p.includeSession.clear();
+    p.prefer = std::move(m.prefer);
     p.lookupRefused = false;
     // Naming a session looks it up, as a join does.
     if (!m.includeSession.empty()) {
-      if (LookupAllowed(p)) {
-        ChargeLookup(p, LookupCost(dir().Find(p.region, m.includeSession).has_value()));
-        p.includeSession = std::move(m.includeSession);
-      } else {
-        p.lookupRefused = true;
+      switch (CheckLookup(p)) {
+        case Lookup::Dropped:
+          return;
+        case Lookup::Refused:
+          p.lookupRefused = true;
+          break;
+        case Lookup::Allowed:
+          ChargeLookup(p, LookupCost(dir().Find(p.region, m.includeSession).has_value()));
+          p.includeSession = std::move(m.includeSession);
+          break;
       }
     }
     p.pushWanted = true;
@@ -836,6 +894,16 @@ void RelayServer::OnPacket(PeerId peer, net::Channel channel, std::span<const ui
   if (!p) return;
   p->bytesIn += data.size();
   impl_->Receive(*p, channel, data);
+  impl_->ProcessDrops();
+}
+
+void RelayServer::OnOversizedPacket(PeerId peer, size_t bytes, double now) {
+  impl_->now = now;
+  Peer* p = impl_->FindPeer(peer);
+  if (!p) return;
+  stats_.oversized++;
+  impl_->Malformed(
+      *p, "a packet of " + std::to_string(bytes) + " bytes, over the largest the relay takes");
   impl_->ProcessDrops();
 }
 

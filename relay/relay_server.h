@@ -113,16 +113,28 @@ struct RelayOptions {
   SenderBudget memberBudget{300, 600, 64u << 10, 256u << 10, 1024, 256u << 10};
   SenderBudget voiceBudget{100, 200, 32u << 10, 64u << 10, 0, 0};
 
-  // Room-name lookups: a join, a browse that names a session, or a room creation. A link and
-  // an address each may do lookupBurst of them at once and lookupsPerMinute more a minute; a
-  // lookup of a name that does not exist counts twice, and one refused for the rate counts
-  // once more, so hammering keeps the door shut. The address's allowance outlives its peers.
+  // Room-name lookups: a join, a browse that names a session, or a room creation. What a brute
+  // force produces is misses, so a name that does not exist costs two, a creation one, and a
+  // name that is found nothing (players who have the code never run out); a lookup refused for
+  // the rate costs one more, so hammering keeps the door shut. A lookup needs one left in its
+  // link's allowance (lookupBurst at once, lookupsPerMinute more a minute) and in its address's
+  // (larger: a party, a NAT or a carrier's address holds many players); the address's allowance
+  // outlives its peers.
   double lookupBurst = 10;
   double lookupsPerMinute = 6;
+  double addressLookupBurst = 20;
+  double addressLookupsPerMinute = 6;
+  // Refusals of lookups answered a second, for the whole relay (so a flood of refused lookups
+  // from many addresses costs a bounded rate of answers); a refused link past it, or one that
+  // looks a name up again after a refusal, is disconnected (RateLimited) instead.
+  double refusalsPerSecond = 20;
   // Limits per address (the driver names each peer's address). Off: only per-link limits.
   bool limitPerAddress = true;
-  // Peers one address may have at once; past it a new peer is disconnected (TooManyPeers).
-  size_t maxPeersPerAddress = 16;
+  // Peers one address may have at once (a party's apps, each with a link or two); past it a new
+  // peer is disconnected (TooManyPeers).
+  size_t maxPeersPerAddress = 64;
+  // Rooms one address may host at once; past it a creation is refused (TooManyRooms).
+  size_t maxRoomsPerAddress = 8;
   // Addresses remembered at most; past it new addresses are refused.
   size_t maxTrackedAddresses = 65536;
 
@@ -142,14 +154,16 @@ struct RelayStats {
   uint64_t malformed = 0;
   uint64_t droppedForOverflow = 0;
   uint64_t authRefused = 0;
-  uint64_t oversized = 0;          // packets over their kind's limit, refused
-  uint64_t throttled = 0;          // reliable packets held back over a sender's budget
-  uint64_t droppedOverBudget = 0;  // unreliable packets (voice among them) over budget, dropped
-  uint64_t droppedForRate = 0;     // senders disconnected for their held-back traffic
-  uint64_t voiceSkipped = 0;       // voice not queued to a congested receiver
-  uint64_t lookupsRefused = 0;     // room-name lookups refused for the rate
-  uint64_t peersRefused = 0;       // peers refused for their address's cap
-  uint64_t idleDropped = 0;        // peers disconnected for saying Hello and joining nothing
+  uint64_t oversized = 0;           // packets over their kind's limit, refused
+  uint64_t throttled = 0;           // reliable packets held back over a sender's budget
+  uint64_t droppedOverBudget = 0;   // unreliable packets (voice among them) over budget, dropped
+  uint64_t droppedForRate = 0;      // senders disconnected for their held-back traffic
+  uint64_t voiceSkipped = 0;        // voice not queued to a congested receiver
+  uint64_t lookupsRefused = 0;      // room-name lookups refused for the rate
+  uint64_t refusalsUnanswered = 0;  // of those, links dropped rather than answered
+  uint64_t roomsRefused = 0;        // creations refused for the address's room cap
+  uint64_t peersRefused = 0;        // peers refused for their address's cap
+  uint64_t idleDropped = 0;         // peers disconnected for saying Hello and joining nothing
   uint64_t helloFailuresDropped = 0;
   uint64_t listsTruncated = 0;  // lobby answers cut to the byte budget
   uint64_t warningsSuppressed = 0;
@@ -169,6 +183,9 @@ class RelayServer {
   void OnPeerConnected(PeerId peer, double now, std::string_view address = {});
   void OnPeerDisconnected(PeerId peer, double now);
   void OnPacket(PeerId peer, net::Channel channel, std::span<const uint8_t> data, double now);
+  // A packet of `bytes` the driver refused before it arrived whole (over the largest packet it
+  // takes): counted and warned about as an oversized packet.
+  void OnOversizedPacket(PeerId peer, size_t bytes, double now);
   // Time-outs and lobby pushes.
   void Update(double now);
   // Disconnects every peer (ServerShutdown).

@@ -52,21 +52,29 @@ class InMemorySessionDirectory final : public SessionDirectory {
     return std::nullopt;
   }
 
-  std::vector<net::SessionListing> List(const std::string& region, const std::string& includeName,
+  std::vector<net::SessionListing> List(const std::string& region, const ListRequest& request,
                                         size_t max) const override {
     std::vector<net::SessionListing> out;
     auto it = regions_.find(region);
     if (it == regions_.end() || max == 0) return out;
-    const auto& sessions = it->second.sessions;
-    if (!includeName.empty())
+    const auto& sessions = it->second.sessions;  // in creation order
+    const std::string& named = request.includeName;
+    if (!named.empty())
       for (auto& s : sessions)
-        if (s.name == includeName) {
+        if (s.name == named) {
           out.push_back(s);
           break;
         }
+    auto preferred = [&](const net::SessionListing& s) {
+      return !request.prefer.empty() && s.isVisible && s.isOpen && s.playerCount < s.maxPlayers &&
+             net::MeetsConditions(s.properties, request.prefer);
+    };
+    for (auto s = sessions.begin(); s != sessions.end() && out.size() < max; ++s)
+      if (s->name != named && preferred(*s)) out.push_back(*s);
     for (bool open : {true, false})
       for (auto s = sessions.rbegin(); s != sessions.rend() && out.size() < max; ++s)
-        if (s->isVisible && s->isOpen == open && s->name != includeName) out.push_back(*s);
+        if (s->isVisible && s->isOpen == open && s->name != named && !preferred(*s))
+          out.push_back(*s);
     return out;
   }
 

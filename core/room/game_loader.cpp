@@ -141,12 +141,13 @@ void GameLoader::LoadGame(int32_t gameIndex, int32_t) {
 bool GameLoader::Server_OnPlayerLoaded(net::PlayerRef player) {
   if (!HasStateAuthority()) return false;
   if (!expectedPlayers_.count(player)) {
-    engine::LogWarning("[GameLoader] Ignored a loaded report from " + player.ToString() +
-                       ": not expected in this load");
+    Runner()->WarnAboutPeer(player, "[GameLoader] Ignored a loaded report from " +
+                                        player.ToString() + ": not expected in this load");
     return false;
   }
   if (!loadedPlayers_.insert(player).second) {
-    engine::LogWarning("[GameLoader] Ignored a repeated loaded report from " + player.ToString());
+    Runner()->WarnAboutPeer(
+        player, "[GameLoader] Ignored a repeated loaded report from " + player.ToString());
     return false;
   }
   loadedPlayerCount = static_cast<int>(loadedPlayers_.size());

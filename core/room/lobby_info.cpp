@@ -26,9 +26,17 @@ const GameData* FindGame(int gameIndex) {
   return resources->GameList[static_cast<size_t>(gameIndex)].get();
 }
 
+// A refused value. On a client it came from the host's messages: within the runner's limits,
+// a few lines per RPC and window.
 void Refuse(const char* rpcName, const char* what, int value) {
-  engine::LogWarning(engine::text::Format("[LobbyInfo] {0} ignored: {1} {2} is out of range",
-                                          rpcName, what, value));
+  std::string line = engine::text::Format("[LobbyInfo] {0} ignored: {1} {2} is out of range",
+                                          rpcName, what, value);
+  LobbyInfo* lobby = LobbyInfo::I();
+  net::NetworkRunner* runner = lobby ? lobby->Runner() : nullptr;
+  if (runner && !runner->IsServer())
+    runner->WarnAboutPeer(net::PlayerRef::None(), line, rpcName);
+  else
+    engine::LogWarning(line);
 }
 
 }  // namespace

@@ -168,6 +168,8 @@ void PlayerObject::DespawnController() {
 // --- RPC bodies
 
 void PlayerObject::LogReady() const {
+  // A client may toggle as often as it likes: its lines stay within the runner's limits.
+  if (Runner() && !Runner()->AllowPeerLine(Owner(), "ready")) return;
   engine::LogInfo(engine::text::Format("Player {0} is ready: {1}", Nickname->Value(),
                                        isPlayerReadyForGame.Get()));
 }
@@ -196,27 +198,32 @@ void PlayerObject::RequestAvatarIndex(int32_t desired) {
   Rpc_ServerSetAvatarIndex(Server_ResolveAvatarIndex(desired));
 }
 
-bool PlayerObject::IsValidAvatar(int32_t avatarIndex, const char* rpcName) const {
+bool PlayerObject::IsValidAvatar(int32_t avatarIndex, const char* rpcName,
+                                 net::PlayerRef from) const {
   int pool = AvatarPool(GetApp());
   if (avatarIndex >= 0 && avatarIndex < pool) return true;
-  engine::LogWarning(
-      engine::text::Format("[PlayerObject] {0} from {1} ignored: avatar {2} is not "
-                           "in 0..{3}",
-                           rpcName, Owner().ToString(), avatarIndex, pool - 1));
+  std::string line =
+      engine::text::Format("[PlayerObject] {0} from {1} ignored: avatar {2} is not in 0..{3}",
+                           rpcName, Owner().ToString(), avatarIndex, pool - 1);
+  if (Runner())
+    Runner()->WarnAboutPeer(from, line);
+  else
+    engine::LogWarning(line);
   return false;
 }
 
 void PlayerObject::ServerSetAvatarIndex(int32_t avatarIndex) {
-  if (!IsValidAvatar(avatarIndex, "Rpc_ServerSetAvatarIndex")) return;
+  if (!IsValidAvatar(avatarIndex, "Rpc_ServerSetAvatarIndex", net::PlayerRef::None())) return;
   AvatarIndex = avatarIndex;
   if (HasInputAuthority()) UserData::PlayerAvatarIndex(avatarIndex);
   if (auto* events = GetApp().Singleton<EventManager>()) events->InvokePlayerUpdated();
 }
 
-void PlayerObject::SetAvatarIndex(int32_t avatarIndex) {
-  if (!IsValidAvatar(avatarIndex, "Rpc_SetAvatarIndex")) return;
+net::RpcResult PlayerObject::SetAvatarIndex(int32_t avatarIndex) {
+  if (!IsValidAvatar(avatarIndex, "Rpc_SetAvatarIndex", Owner())) return net::RpcResult::Refused;
   AvatarIndex = avatarIndex;
   if (auto* events = GetApp().Singleton<EventManager>()) events->InvokePlayerUpdated();
+  return net::RpcResult::Accepted;
 }
 
 void PlayerObject::SetNickname(const std::string& nick, bool isInit) {
@@ -231,12 +238,16 @@ void PlayerObject::SetNickname(const std::string& nick, bool isInit) {
   registry->RPC_JoinNotification(Nickname->Value());
 }
 
-void PlayerObject::PlayedWithFriends() {
+net::RpcResult PlayerObject::PlayedWithFriends() {
+  // The owner sends it once, when its record spawns; the host takes no repeats.
+  if (playedWithFriendsTaken_) return net::RpcResult::Refused;
+  playedWithFriendsTaken_ = true;
   engine::App& app = GetApp();
   auto* session = app.Singleton<IRoomSession>();
   if (session && session->LocalPlayerLobbyConnectType() == PlayerLobbyConnectType::WithMatchmaking)
-    return;
+    return net::RpcResult::Accepted;
   if (auto* social = app.Singleton<ISocialEventsManager>()) social->LogMultiplayerContentViewed();
+  return net::RpcResult::Accepted;
 }
 
 }  // namespace game

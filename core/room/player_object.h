@@ -54,16 +54,16 @@ class PlayerObject : public net::NetworkBehaviour {
   net::Rpc<int32_t> Rpc_ServerSetAvatarIndex{
       this, "Rpc_ServerSetAvatarIndex", S::StateAuthority, T::All,
       [this](int32_t avatarIndex) { ServerSetAvatarIndex(avatarIndex); }};
-  // Owner to all.
+  // Owner to all (the host sends on only what its own body took).
   net::Rpc<int32_t> Rpc_SetAvatarIndex{
       this, "Rpc_SetAvatarIndex", S::InputAuthority, T::All,
-      [this](int32_t avatarIndex) { SetAvatarIndex(avatarIndex); }};
+      [this](int32_t avatarIndex) { return SetAvatarIndex(avatarIndex); }};
   net::Rpc<std::string, bool> Rpc_SetNickname{
       this, "Rpc_SetNickname", S::InputAuthority, T::All,
       [this](const std::string& nick, bool isInit) { SetNickname(nick, isInit); }};
   net::Rpc<> RPC_SendMultiplayerPlayedWithFriendsEvent{
       this, "RPC_SendMultiplayerPlayedWithFriendsEvent", S::InputAuthority, T::All,
-      [this] { PlayedWithFriends(); }};
+      [this] { return PlayedWithFriends(); }};
 
   // Host: called by the registry when it adds the record.
   void Server_Init(net::PlayerRef pRef, uint8_t index);
@@ -93,12 +93,13 @@ class PlayerObject : public net::NetworkBehaviour {
   void ReturnedLobbyWillingly();
   void RequestAvatarIndex(int32_t desired);
   void ServerSetAvatarIndex(int32_t avatarIndex);
-  void SetAvatarIndex(int32_t avatarIndex);
+  net::RpcResult SetAvatarIndex(int32_t avatarIndex);
   void SetNickname(const std::string& nick, bool isInit);
-  void PlayedWithFriends();
+  net::RpcResult PlayedWithFriends();
 
   void LogReady() const;
-  bool IsValidAvatar(int32_t avatarIndex, const char* rpcName) const;
+  // `from` sent it (none: the host).
+  bool IsValidAvatar(int32_t avatarIndex, const char* rpcName, net::PlayerRef from) const;
   void OnGamePhaseChange(GamePhase phase);
   engine::Routine ResetReadyNextFrame();
   // Host: despawns the linked controller, if any, and clears the link.
@@ -109,6 +110,8 @@ class PlayerObject : public net::NetworkBehaviour {
   bool subscribed_ = false;
   // Host: the join notice was sent for this record.
   bool joinAnnounced_ = false;
+  // The played-with-friends event was taken once for this record; repeats are refused.
+  bool playedWithFriendsTaken_ = false;
 };
 
 }  // namespace game

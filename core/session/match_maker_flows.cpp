@@ -111,10 +111,9 @@ engine::Routine MatchMaker::JoinRoomCodeRoutine(std::string sessionCode, Success
     FailOperation(net::ShutdownReason::InvalidRegion);
     co_return;
   }
-  {
-    engine::Routine shutdown = ShutdownCurrentRunner();
-    co_await shutdown;
-  }
+  // The code is looked up while a room this app hosts (or is in) goes on: it is left only once
+  // the join is certain (the host or join start below shuts it down first), so a code that
+  // names no room, a full room or another version keeps it.
 
   AuthResult auth;
   {

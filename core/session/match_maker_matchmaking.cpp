@@ -81,6 +81,9 @@ engine::Routine MatchMaker::MatchmakingRoutine(SuccessCallback onSuccess) {
     }
 
     std::optional<SessionBrowseResult> browse;
+    // The cloud lists the rooms this app could join first, so a flood of others cannot hide
+    // a room that waits for a player.
+    browser->PreferSessions(MatchmakingSessionPolicy::MatchmakingCandidateConditions(appVersion));
     {
       engine::Routine run =
           browser->Browse(Template(), region, SessionBrowseTimeout, browseAuth.values, "",

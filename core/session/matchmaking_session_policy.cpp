@@ -143,6 +143,18 @@ bool MatchmakingSessionPolicy::IsMatchmakingCandidate(const net::SessionInfo* se
   return TryGetIntProperty(session, MatchmakingSlotsPropertyKey, slots) && slots > 0;
 }
 
+std::vector<net::PropertyCondition> MatchmakingSessionPolicy::MatchmakingCandidateConditions(
+    std::string_view appVersion) {
+  using C = net::PropertyCondition;
+  return {
+      C{CompatibilityVersionPropertyKey, C::Op::Equals, GetCompatibilityVersion(appVersion)},
+      C{LobbyTypePropertyKey, C::Op::Equals, static_cast<int32_t>(RoomLobbyType::Matchmaking)},
+      C{ConnectionProtocolPropertyKey, C::Op::Equals, int32_t{ConnectionProtocolVersion}},
+      C{GameStartedPropertyKey, C::Op::Equals, int32_t{0}},
+      C{MatchmakingSlotsPropertyKey, C::Op::AtLeast, int32_t{1}},
+  };
+}
+
 bool MatchmakingSessionPolicy::TryGetIntProperty(const net::SessionInfo* session,
                                                  std::string_view key, int& out) {
   const net::SessionProperty* p = FindProperty(session, key);

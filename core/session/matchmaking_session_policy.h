@@ -60,6 +60,11 @@ class MatchmakingSessionPolicy {
   static bool HasRoomCodeSlot(const net::SessionInfo* session, RoomLobbyType lobbyType);
   static bool UsesCurrentConnectionProtocol(const net::SessionInfo* session);
   static bool IsMatchmakingCandidate(const net::SessionInfo* session, std::string_view appVersion);
+  // What a matchmaking browse asks the cloud to list first: the properties a candidate has
+  // (this app's compatibility version, a matchmaking room of the current protocol whose game
+  // has not started, a free matchmaking seat). The browse still checks each room itself.
+  static std::vector<net::PropertyCondition> MatchmakingCandidateConditions(
+      std::string_view appVersion);
 
   // Only an integer value counts; a string does not.
   static bool TryGetIntProperty(const net::SessionInfo* session, std::string_view key, int& out);

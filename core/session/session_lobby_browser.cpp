@@ -83,6 +83,7 @@ engine::Routine SessionLobbyBrowser::Browse(const net::NetworkRunnerTemplate* ru
   net::JoinLobbyArgs args;
   args.AuthValues = std::move(authValues);
   args.IncludeSession = std::move(includeSession);
+  args.PreferSessions = preferSessions_;
   // The lobby join completes with the first list, so the browse's time-out is the join's.
   args.TimeoutSeconds = timeoutSeconds;
   engine::Task<net::StartGameResult> join =
@@ -136,8 +137,10 @@ engine::Routine SessionLobbyBrowser::Browse(const net::NetworkRunnerTemplate* ru
     if (IsLiveRunner(app_, _runner) && _runner->SessionListTruncated())
       engine::LogWarning("[Matchmaking] Region " + region +
                          " has more rooms than the cloud lists at once; " +
-                         std::to_string(_sessions.size()) +
-                         " shown, the named room and the newest open ones first");
+                         std::to_string(_sessions.size()) + " shown, " +
+                         (preferSessions_.empty()
+                              ? "the named room and the newest open ones first"
+                              : "the ones this app can join first, the longest-waiting first"));
   } else {
     result.FailureReason = net::ShutdownReason::OperationTimeout;
   }

@@ -42,6 +42,11 @@ class SessionLobbyBrowser : public net::INetworkRunnerCallbacks {
   engine::Routine Browse(const net::NetworkRunnerTemplate* runnerTemplate, std::string region,
                          double timeoutSeconds, std::optional<net::AuthenticationValues> authValues,
                          std::string includeSession, Completion completion);
+  // A browse for a room to join names what it can join (before Browse): the cloud lists those
+  // rooms first, the longest-waiting first.
+  void PreferSessions(std::vector<net::PropertyCondition> conditions) {
+    preferSessions_ = std::move(conditions);
+  }
   // The browse in progress ends with operation cancelled at its next frame; a browse that has
   // not started yet ends at once.
   void Cancel() { _cancelRequested = true; }
@@ -63,6 +68,7 @@ class SessionLobbyBrowser : public net::INetworkRunnerCallbacks {
   bool _wasShutdown = false;
   net::ShutdownReason _shutdownReason = net::ShutdownReason::Error;
   bool _cancelRequested = false;
+  std::vector<net::PropertyCondition> preferSessions_;
 };
 
 }  // namespace game

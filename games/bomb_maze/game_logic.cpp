@@ -11,6 +11,7 @@
 #include "core/room/game_loader.h"
 #include "core/room/game_report.h"
 #include "core/room/in_game_user_data_container.h"
+#include "core/room/peer_warning.h"
 #include "core/room/player_object.h"
 #include "core/room/screen_hooks.h"
 #include "core/room/seat_plan.h"
@@ -322,7 +323,8 @@ std::vector<const InGameUserDataContainer*> GameLogic::Podium() const {
 
 void GameLogic::EndLevel(net::PlayerRef) {
   if (!InPlayablePhase()) {
-    engine::LogWarning("[Vadiduriz] RPC_EndLevel ignored outside the game");
+    WarnAboutPeer(*this, net::PlayerRef::None(),
+                  "[Vadiduriz] RPC_EndLevel ignored outside the game");
     return;
   }
   if (gameCanvas) gameCanvas->SetActive(false);
@@ -430,7 +432,8 @@ void GameLogic::ExplodeBombsSharingACell() {
 void GameLogic::BombSpawned(glm::vec3 pos, int32_t id, int32_t type, int32_t power) {
   if (!InPlayablePhase()) return;
   if ((type != 0 && type != 1) || !Finite(pos)) {
-    engine::LogWarning("[Vadiduriz] RPC_BombSpawned ignored: bomb type " + std::to_string(type));
+    WarnAboutPeer(*this, net::PlayerRef::None(),
+                  "[Vadiduriz] RPC_BombSpawned ignored: bomb type " + std::to_string(type));
     return;
   }
   const auto& make = type == 1 ? remoteBombDummyTemplate : bombDummyTemplate;
@@ -451,7 +454,8 @@ void GameLogic::RegisterBombMeta(int32_t id, int32_t budget, int32_t owner) {
 void GameLogic::BombExploded(glm::vec3 pos, int32_t budget, int32_t id, int32_t owner) {
   if (!InPlayablePhase()) return;
   if (!Finite(pos)) {
-    engine::LogWarning("[Vadiduriz] RPC_BombExploded ignored: no position");
+    WarnAboutPeer(*this, net::PlayerRef::None(),
+                  "[Vadiduriz] RPC_BombExploded ignored: no position");
     return;
   }
   budget = std::clamp(budget, 0, kMaxBudget);

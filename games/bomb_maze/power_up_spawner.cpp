@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "core/app/audio_service.h"
+#include "core/room/peer_warning.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/physics/collider.h"
@@ -119,7 +120,8 @@ void PowerUpSpawner::Init(GameLogic* logic) {
 
 bool PowerUpSpawner::Accepts(const char* rpc) const {
   if (gameLogic && gameLogic->InPlayablePhase()) return true;
-  engine::LogWarning(std::string("[Vadiduriz] ") + rpc + " ignored outside the game");
+  WarnAboutPeer(*this, net::PlayerRef::None(),
+                std::string("[Vadiduriz] ") + rpc + " ignored outside the game");
   return false;
 }
 
@@ -134,8 +136,9 @@ void PowerUpSpawner::SpawnPowerUp(glm::vec3 position, int32_t type, glm::ivec2 c
   if (!Accepts("RPC_SpawnPowerUp")) return;
   if (!IsPowerUpType(type) || !Finite(position) || !terrainManager ||
       !terrainManager->InGrid(cell.x, cell.y)) {
-    engine::LogWarning("[Vadiduriz] RPC_SpawnPowerUp ignored: type " + std::to_string(type) +
-                       " at cell " + std::to_string(cell.x) + "," + std::to_string(cell.y));
+    WarnAboutPeer(*this, net::PlayerRef::None(),
+                  "[Vadiduriz] RPC_SpawnPowerUp ignored: type " + std::to_string(type) +
+                      " at cell " + std::to_string(cell.x) + "," + std::to_string(cell.y));
     return;
   }
   if (!chestTemplate) return;
@@ -183,8 +186,8 @@ void PowerUpSpawner::ChestBroken(int32_t powerUpId) {
   if (!Accepts("RPC_ChestBroken")) return;
   PowerUp* p = FindById(powerUpId);
   if (!p) {
-    engine::LogWarning("[Vadiduriz] RPC_ChestBroken ignored: no chest " +
-                       std::to_string(powerUpId));
+    WarnAboutPeer(*this, net::PlayerRef::None(),
+                  "[Vadiduriz] RPC_ChestBroken ignored: no chest " + std::to_string(powerUpId));
     return;
   }
   if (Runner() && p->powerUpOwner == Runner()->LocalPlayer())

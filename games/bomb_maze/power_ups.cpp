@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app/audio_service.h"
+#include "core/room/peer_warning.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -150,7 +151,8 @@ void PlayerPowerUpManager::FixedUpdateNetwork() {
 
 void PlayerPowerUpManager::OnPlayerGotPowerUp(int32_t type) {
   if (!IsPowerUpType(type)) {
-    engine::LogWarning("[Vadiduriz] RPC_OnPlayerGotPowerUp ignored: type " + std::to_string(type));
+    WarnAboutPeer(*this, net::PlayerRef::None(),
+                  "[Vadiduriz] RPC_OnPlayerGotPowerUp ignored: type " + std::to_string(type));
     return;
   }
   const auto t = static_cast<VadidurizPowerUpType>(type);

@@ -332,20 +332,24 @@ void GameLogic::HostCheckAllReadyForNextQuestion() {
 
 // --- Answers
 
+bool GameLogic::RefusesAnswer(net::PlayerRef player, float answer) {
+  if (!HasStateAuthority()) return false;
+  if (!IsAcceptableAnswer(answer)) {
+    refusals_.Warn(GetApp(), player,
+                   "Answer of " + player.ToString() + " refused: not a number of 0 or more");
+    return true;
+  }
+  if (!GetPlayerController(player)) {
+    refusals_.Warn(GetApp(), player, "Answer of " + player.ToString() + " refused: no seat");
+    return true;
+  }
+  // Too late, or not the first: the first answer counts.
+  return NetworkedState.Get() != InLevelState::Answering || SubmittedAnswers->ContainsKey(player);
+}
+
 void GameLogic::OnPlayerSubmittedAnswer(net::PlayerRef player, float answer) {
   if (!LocalPlayerInGame() || NetworkedState.Get() != InLevelState::Answering) return;
-  if (HasStateAuthority()) {
-    if (SubmittedAnswers->ContainsKey(player)) return;  // the first answer counts
-    if (!IsAcceptableAnswer(answer)) {
-      refusals_.Warn(GetApp(), player,
-                     "Answer of " + player.ToString() + " refused: not a number of 0 or more");
-      return;
-    }
-    if (!GetPlayerController(player)) {
-      refusals_.Warn(GetApp(), player, "Answer of " + player.ToString() + " refused: no seat");
-      return;
-    }
-  }
+  if (RefusesAnswer(player, answer)) return;
   if (auto* audio = Audio::AudioService::I())
     audio->PlaySound(Audio::SoundType::SwingRace_LapFinish, 1, 1, 0.4f);
   OnAnswerSubmittedBy.Invoke(player);
@@ -459,7 +463,7 @@ void GameLogic::PlayerResult(net::PlayerRef player, float, float, int32_t points
   OnPlayerRankReveal.Invoke(player, rank);
 }
 
-void GameLogic::PlayerReadyForNext(net::PlayerRef named, const net::RpcInfo& info) {
+net::RpcResult GameLogic::PlayerReadyForNext(net::PlayerRef named, const net::RpcInfo& info) {
   net::NetworkRunner* runner = Runner();
   // The sender, never the name it gives: the host's own calls carry no source.
   const net::PlayerRef sender =
@@ -468,12 +472,17 @@ void GameLogic::PlayerReadyForNext(net::PlayerRef named, const net::RpcInfo& inf
     refusals_.Warn(GetApp(), sender,
                    "Ready notice of " + sender.ToString() + " named " + named.ToString());
   PlayerController* seat = GetPlayerController(sender);
-  if (!seat || seat->isAi) return;
+  if (!seat || seat->isAi) return net::RpcResult::Refused;
+  // The host counts a notice once, while the results show; others go no further.
+  if (HasStateAuthority() &&
+      (NetworkedState.Get() != InLevelState::ResultDisplay || readyPlayers_.count(sender)))
+    return net::RpcResult::Refused;
   OnPlayerClickedContinueToNextQuestion.Invoke(sender);
-  if (!HasStateAuthority() || NetworkedState.Get() != InLevelState::ResultDisplay) return;
-  if (!readyPlayers_.insert(sender).second) return;
+  if (!HasStateAuthority()) return net::RpcResult::Accepted;
+  readyPlayers_.insert(sender);
   ReadyForNextCount = static_cast<int>(readyPlayers_.size());
   HostCheckAllReadyForNextQuestion();
+  return net::RpcResult::Accepted;
 }
 
 // --- Every frame

@@ -129,11 +129,12 @@ class GameLogic : public net::NetworkBehaviour {
       [this](net::PlayerRef player, float answer, float correct, int32_t points, int32_t rank) {
         PlayerResult(player, answer, correct, points, rank);
       }};
-  // Any peer to all: the sender tapped the next-question button. Counted by sender.
+  // Any peer to all: the sender tapped the next-question button. Counted by sender; the host
+  // sends on only a notice it counted.
   net::Rpc<net::PlayerRef> RPC_PlayerReadyForNext{
       this, "RPC_PlayerReadyForNext", S::All, T::All,
       [this](net::PlayerRef player, const net::RpcInfo& info) {
-        PlayerReadyForNext(player, info);
+        return PlayerReadyForNext(player, info);
       }};
 
   // Every peer, once while the game has not started: seats, the host's spawns, the set-up.
@@ -144,6 +145,9 @@ class GameLogic : public net::NetworkBehaviour {
   void OnPlayerControllerDespawned(NetworkPlayerController* controller);
   // The seats' answer RPCs on every peer.
   void OnPlayerSubmittedAnswer(net::PlayerRef player, float answer);
+  // Host: whether an answer is refused (not a number of 0 or more, no seat, not answering now,
+  // not the first), so that it goes no further.
+  bool RefusesAnswer(net::PlayerRef player, float answer);
   // The question being played, or null.
   const Question* GetCurrentQuestion() const;
   PlayerController* GetPlayerController(net::PlayerRef player) const;
@@ -183,7 +187,7 @@ class GameLogic : public net::NetworkBehaviour {
   void ResetScores();
   void PlayerResult(net::PlayerRef player, float answer, float correct, int32_t points,
                     int32_t rank);
-  void PlayerReadyForNext(net::PlayerRef player, const net::RpcInfo& info);
+  net::RpcResult PlayerReadyForNext(net::PlayerRef player, const net::RpcInfo& info);
   void OnLevelStartState();
   void OnQuestionDisplayState();
   void OnResultDisplayState();

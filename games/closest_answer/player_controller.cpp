@@ -200,22 +200,26 @@ engine::Routine PlayerController::ReturnToSpawnInternal() {
 
 // --- Answers
 
-void PlayerController::SubmitAnswer(float value, net::PlayerRef player, const net::RpcInfo& info) {
+net::RpcResult PlayerController::SubmitAnswer(float value, net::PlayerRef player,
+                                              const net::RpcInfo& info) {
   if (!IsValid() || player != Object()->InputAuthority()) {
     refusals_.Warn(GetApp(), info.Source,
                    "Answer for " + player.ToString() + " refused on another player's seat");
-    return;
+    return net::RpcResult::Refused;
   }
-  if (!PlayerRegistry::IsLocalPlayerInGame()) return;
   // One answer a question is acted out; the round logic keeps only the first one anyway.
   if (pressedThisQuestion_) {
     refusals_.Warn(GetApp(), info.Source, "Second answer of " + player.ToString() + " ignored");
-    return;
+    return net::RpcResult::Refused;
   }
+  // The host's round logic judges the answer first: what it refuses no peer acts out.
+  if (_gameLogic && _gameLogic->RefusesAnswer(player, value)) return net::RpcResult::Refused;
+  if (!PlayerRegistry::IsLocalPlayerInGame()) return net::RpcResult::Accepted;
   pressedThisQuestion_ = true;
   if (HasStateAuthority()) HasSubmittedAnswer = true;
   if (_gameLogic) _gameLogic->OnPlayerSubmittedAnswer(player, value);
   ReplaceRoutine(PunchThenReturn());
+  return net::RpcResult::Accepted;
 }
 
 void PlayerController::NumpadButtonPressed() {

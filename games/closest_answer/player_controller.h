@@ -73,16 +73,16 @@ class PlayerController : public NetworkPlayerController {
   bool _isReturning = false;
   bool isDeadLastRound = false;
 
-  // Input authority to all: the player's answer.
+  // Input authority to all: the player's answer (the host sends on only one it took).
   net::Rpc<float> RPC_SubmitAnswer{this, "RPC_SubmitAnswer", S::InputAuthority, T::All,
                                    [this](float value, const net::RpcInfo& info) {
-                                     SubmitAnswer(value, Object()->InputAuthority(), info);
+                                     return SubmitAnswer(value, Object()->InputAuthority(), info);
                                    }};
   // Host to all: a bot's answer.
   net::Rpc<float, net::PlayerRef> RPC_AiSubmitAnswer{
       this, "RPC_AiSubmitAnswer", S::StateAuthority, T::All,
       [this](float value, net::PlayerRef player, const net::RpcInfo& info) {
-        SubmitAnswer(value, player, info);
+        return SubmitAnswer(value, player, info);
       }};
   // Input authority to all: a key of the keypad was pressed.
   net::Rpc<> RPC_NumpadButtonPressed{this, "RPC_NumpadButtonPressed", S::InputAuthority, T::All,
@@ -108,7 +108,7 @@ class PlayerController : public NetworkPlayerController {
  private:
   void OnInLevelStateChanged(InLevelState state);
   void GameLogicOnOnPlayerRankReveal(net::PlayerRef player, int rank);
-  void SubmitAnswer(float value, net::PlayerRef player, const net::RpcInfo& info);
+  net::RpcResult SubmitAnswer(float value, net::PlayerRef player, const net::RpcInfo& info);
   void NumpadButtonPressed();
   void ReplaceRoutine(engine::Routine routine);
   engine::Routine WalkToPlatformAndWait();

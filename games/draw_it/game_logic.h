@@ -170,7 +170,7 @@ class GameLogic : public net::NetworkBehaviour {
   // Any peer to all, the sender included; the sender is the player who pressed.
   net::Rpc<> RPC_PlayerClickedContinueButton{
       this, "RPC_PlayerClickedContinueButton", S::All, T::All,
-      [this](const net::RpcInfo& info) { PlayerClickedContinueButtonBody(info); }};
+      [this](const net::RpcInfo& info) { return PlayerClickedContinueButtonBody(info); }};
   // Any peer to host: the sender's Next for a reveal step.
   net::Rpc<int32_t> RPC_RequestAdvanceResultSequence{
       this, "RPC_RequestAdvanceResultSequence", S::All, T::StateAuthority,
@@ -280,6 +280,8 @@ class GameLogic : public net::NetworkBehaviour {
   InGameUserDataContainer* FindRecord(net::PlayerRef player) const;
   // The player who sent an RPC (the host's own player when the host sent it).
   net::PlayerRef SenderOf(const net::RpcInfo& info) const;
+  // A line about what a peer sent that was refused, within the runner's limits (none: the host).
+  void WarnAboutPeer(net::PlayerRef from, const std::string& line) const;
   bool ConfigDone() const { return configDone_; }
 
  protected:
@@ -312,7 +314,7 @@ class GameLogic : public net::NetworkBehaviour {
   void ClearRoundResults();
 
   // Reveal
-  void PlayerClickedContinueButtonBody(const net::RpcInfo& info);
+  net::RpcResult PlayerClickedContinueButtonBody(const net::RpcInfo& info);
   void RequestAdvanceResultSequenceBody(int32_t revealIndex, const net::RpcInfo& info);
   void NotifyResultAdvanceDelayStartedBody(int32_t reveal, float delay, int32_t ready,
                                            int32_t total, bool resetStage);

@@ -106,7 +106,8 @@ void GameLogic::RequestAdvanceResultSequenceBody(int32_t revealIndex, const net:
   net::PlayerRef sender = SenderOf(info);
   if (sender.IsNone()) return;
   if (revealIndex != CurrentResultRevealIndex) {
-    engine::LogWarning(
+    WarnAboutPeer(
+        sender,
         Format("[DrawIt] Ignored stale client ready request. Player: {0}, RequestRevealIndex: {1}, "
                "CurrentRevealIndex: {2}",
                sender.ToString(), revealIndex, CurrentResultRevealIndex.Get()));
@@ -122,10 +123,10 @@ void GameLogic::AddResultAdvanceReadyPlayer(net::PlayerRef player, int revealInd
       IsWaitingForPostRoundContinue || player.IsNone())
     return;
   if (revealIndex != CurrentResultRevealIndex) {
-    engine::LogWarning(
-        Format("[DrawIt] Ignored stale ready request. Player: {0}, RequestRevealIndex: {1}, "
-               "CurrentRevealIndex: {2}",
-               player.ToString(), revealIndex, CurrentResultRevealIndex.Get()));
+    WarnAboutPeer(player,
+                  Format("[DrawIt] Ignored stale ready request. Player: {0}, RequestRevealIndex: "
+                         "{1}, CurrentRevealIndex: {2}",
+                         player.ToString(), revealIndex, CurrentResultRevealIndex.Get()));
     return;
   }
   _resultAdvanceReadyPlayers.insert(player);
@@ -157,7 +158,8 @@ void GameLogic::NotifyResultReadyCountChangedBody(int32_t reveal, int32_t ready,
       currentInLevelState != DrawItInLevelState::ResultDisplay)
     return;
   if (reveal != CurrentResultRevealIndex) {
-    engine::LogWarning(
+    WarnAboutPeer(
+        net::PlayerRef::None(),
         Format("[DrawIt] Ignored stale ready count. CountRevealIndex: {0}, CurrentRevealIndex: {1}",
                reveal, CurrentResultRevealIndex.Get()));
     return;
@@ -222,10 +224,10 @@ void GameLogic::NotifyResultAdvanceDelayStartedBody(int32_t reveal, float delay,
       currentInLevelState != DrawItInLevelState::ResultDisplay)
     return;
   if (reveal != CurrentResultRevealIndex) {
-    engine::LogWarning(
-        Format("[DrawIt] Ignored stale advance delay start. DelayRevealIndex: {0}, "
-               "CurrentRevealIndex: {1}",
-               reveal, CurrentResultRevealIndex.Get()));
+    WarnAboutPeer(net::PlayerRef::None(),
+                  Format("[DrawIt] Ignored stale advance delay start. DelayRevealIndex: {0}, "
+                         "CurrentRevealIndex: {1}",
+                         reveal, CurrentResultRevealIndex.Get()));
     return;
   }
   IsWaitingForPostRoundContinue = true;
@@ -336,10 +338,11 @@ void GameLogic::ResetResultAdvanceRequests() {
   _localRequestedResultRevealIndex = -1;
 }
 
-void GameLogic::PlayerClickedContinueButtonBody(const net::RpcInfo& info) {
+net::RpcResult GameLogic::PlayerClickedContinueButtonBody(const net::RpcInfo& info) {
   net::PlayerRef sender = SenderOf(info);
-  if (sender.IsNone() || !FindLiveController(sender)) return;
+  if (sender.IsNone() || !FindLiveController(sender)) return net::RpcResult::Refused;
   if (uiManager) uiManager->UpdateConsentUIReadyStates(FindRecord(sender));
+  return net::RpcResult::Accepted;
 }
 
 // --- Level end

@@ -166,8 +166,9 @@ void GameLogic::OnStateChangedBody(DrawItInLevelState newState, int32_t promptIn
                                    int32_t revealIndex, bool waiting) {
   if (!PlayerRegistry::IsLocalPlayerInGame()) return;
   if (!IsValidState(static_cast<int32_t>(newState))) {
-    engine::LogWarning(engine::text::Format("[DrawIt] Ignored unknown state {0}.",
-                                            static_cast<int32_t>(newState)));
+    WarnAboutPeer(net::PlayerRef::None(),
+                  engine::text::Format("[DrawIt] Ignored unknown state {0}.",
+                                       static_cast<int32_t>(newState)));
     return;
   }
   currentInLevelState = newState;

@@ -86,6 +86,13 @@ net::PlayerRef GameLogic::SenderOf(const net::RpcInfo& info) const {
   return host ? host->Owner() : net::PlayerRef();
 }
 
+void GameLogic::WarnAboutPeer(net::PlayerRef from, const std::string& line) const {
+  if (net::NetworkRunner* runner = Runner())
+    runner->WarnAboutPeer(from, line);
+  else
+    engine::LogWarning(line);
+}
+
 // --- Set-up
 
 void GameLogic::InitGameLogic() {

@@ -43,7 +43,10 @@ double PlayerController::Now() const {
 }
 
 GameLogic* PlayerController::ResolveGameLogic() const {
-  if (gameLogic_) return gameLogic_;
+  // The game's logic may be gone before this controller (its game despawned first, outside a
+  // frame): a remembered one counts only while it is still the live one.
+  if (gameLogic_ && gameLogic_ == GameLogic::I()) return gameLogic_;
+  gameLogic_ = nullptr;
   GameLoader* loader = GetApp().Singleton<GameLoader>();
   if (!loader) return nullptr;
   if (auto* gc = dynamic_cast<GC_DrawIt*>(loader->currentGameController))
@@ -325,33 +328,40 @@ void PlayerController::OnResetCanvas() {
 
 // --- Stroke bodies, on every peer
 
-void PlayerController::SaveUndoBody(const net::RpcInfo& info) {
-  if (!guard_.BeginStroke()) return;  // one snapshot per stroke
-  if (!guard_.Spend(info.Tick, kHistoryCommandCost)) return;
+net::RpcResult PlayerController::SaveUndoBody(const net::RpcInfo& info) {
+  using R = net::RpcResult;
+  if (!guard_.BeginStroke()) return R::Refused;  // one snapshot per stroke
+  if (!guard_.Spend(info.Tick, kHistoryCommandCost)) return R::Refused;
   if (IsDrawingPeer() && drawingCanvas) drawingCanvas->SaveUndoState();
   if (worldCanvas) worldCanvas->SaveUndoState();
+  return R::Accepted;
 }
 
-void PlayerController::DrawPointBody(glm::vec2 uv, glm::vec4 color, int32_t size,
-                                     const net::RpcInfo& info) {
-  if (!CanAcceptNetworkDraw()) return;
+net::RpcResult PlayerController::DrawPointBody(glm::vec2 uv, glm::vec4 color, int32_t size,
+                                               const net::RpcInfo& info) {
+  using R = net::RpcResult;
+  if (!CanAcceptNetworkDraw()) return R::Refused;
   std::optional<CheckedPoint> p = CheckPoint(uv, color, size);
-  if (!p) return;
-  if (!guard_.Spend(info.Tick, StrokeGuard::SegmentCost(p->uv, p->uv, p->size))) return;
+  if (!p) return R::Refused;
+  if (!guard_.Spend(info.Tick, StrokeGuard::SegmentCost(p->uv, p->uv, p->size))) return R::Refused;
   if (IsDrawingPeer() && drawingCanvas) drawingCanvas->DrawPoint(p->uv, p->color, p->size);
   if (worldCanvas) worldCanvas->DrawPoint(p->uv, p->color, p->size);
+  return R::Accepted;
 }
 
-void PlayerController::DrawSegmentBody(glm::vec2 a, glm::vec2 b, glm::vec4 color, int32_t size,
-                                       const net::RpcInfo& info) {
-  if (!CanAcceptNetworkDraw()) return;
+net::RpcResult PlayerController::DrawSegmentBody(glm::vec2 a, glm::vec2 b, glm::vec4 color,
+                                                 int32_t size, const net::RpcInfo& info) {
+  using R = net::RpcResult;
+  if (!CanAcceptNetworkDraw()) return R::Refused;
   std::optional<CheckedPoint> pa = CheckPoint(a, color, size);
   std::optional<CheckedPoint> pb = CheckPoint(b, color, size);
-  if (!pa || !pb) return;
-  if (!guard_.Spend(info.Tick, StrokeGuard::SegmentCost(pa->uv, pb->uv, pa->size))) return;
+  if (!pa || !pb) return R::Refused;
+  if (!guard_.Spend(info.Tick, StrokeGuard::SegmentCost(pa->uv, pb->uv, pa->size)))
+    return R::Refused;
   if (IsDrawingPeer() && drawingCanvas)
     drawingCanvas->DrawSegment(pa->uv, pb->uv, pa->color, pa->size);
   if (worldCanvas) worldCanvas->DrawSegment(pa->uv, pb->uv, pa->color, pa->size);
+  return R::Accepted;
 }
 
 void PlayerController::NotifyStrokeEndBody() {
@@ -359,9 +369,9 @@ void PlayerController::NotifyStrokeEndBody() {
   if (worldCanvas) worldCanvas->NotifyStrokeEnd();
 }
 
-void PlayerController::HistoryBody(History kind, const net::RpcInfo& info) {
-  if (!CanAcceptNetworkDraw()) return;
-  if (!guard_.Spend(info.Tick, kHistoryCommandCost)) return;
+net::RpcResult PlayerController::HistoryBody(History kind, const net::RpcInfo& info) {
+  if (!CanAcceptNetworkDraw() || !guard_.Spend(info.Tick, kHistoryCommandCost))
+    return net::RpcResult::Refused;
   if (kind == History::Reset) guard_.EndStroke();
   auto apply = [kind](RasterCanvas& canvas) {
     switch (kind) {
@@ -378,6 +388,7 @@ void PlayerController::HistoryBody(History kind, const net::RpcInfo& info) {
   };
   if (IsDrawingPeer() && drawingCanvas) apply(*drawingCanvas);
   if (worldCanvas) apply(*worldCanvas);
+  return net::RpcResult::Accepted;
 }
 
 void PlayerController::SetEraserModeBody(bool isEraser) {

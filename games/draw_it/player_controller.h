@@ -66,28 +66,31 @@ class PlayerController : public NetworkPlayerController, public engine::ui::Life
   float maxSpeedForMinBrush = 1.5f;
   float brushSizeSmoothness = 18;
 
-  // --- Stroke RPCs: the drawing peer to all, the sender first.
+  // --- Stroke RPCs: the drawing peer to all, the sender first; the host sends on only what
+  // its own body took.
   net::Rpc<> Rpc_SaveUndo{this, "Rpc_SaveUndo", S::InputAuthority, T::All,
-                          [this](const net::RpcInfo& info) { SaveUndoBody(info); }};
+                          [this](const net::RpcInfo& info) { return SaveUndoBody(info); }};
   net::Rpc<glm::vec2, glm::vec4, int32_t> Rpc_DrawPoint{
       this, "Rpc_DrawPoint", S::InputAuthority, T::All,
       [this](glm::vec2 uv, glm::vec4 color, int32_t size, const net::RpcInfo& info) {
-        DrawPointBody(uv, color, size, info);
+        return DrawPointBody(uv, color, size, info);
       }};
   net::Rpc<glm::vec2, glm::vec2, glm::vec4, int32_t> Rpc_DrawSegment{
       this, "Rpc_DrawSegment", S::InputAuthority, T::All,
       [this](glm::vec2 a, glm::vec2 b, glm::vec4 color, int32_t size, const net::RpcInfo& info) {
-        DrawSegmentBody(a, b, color, size, info);
+        return DrawSegmentBody(a, b, color, size, info);
       }};
   net::Rpc<> Rpc_NotifyStrokeEnd{this, "Rpc_NotifyStrokeEnd", S::InputAuthority, T::All,
                                  [this] { NotifyStrokeEndBody(); }};
-  net::Rpc<> Rpc_Undo{this, "Rpc_Undo", S::InputAuthority, T::All,
-                      [this](const net::RpcInfo& info) { HistoryBody(History::Undo, info); }};
-  net::Rpc<> Rpc_Redo{this, "Rpc_Redo", S::InputAuthority, T::All,
-                      [this](const net::RpcInfo& info) { HistoryBody(History::Redo, info); }};
+  net::Rpc<> Rpc_Undo{
+      this, "Rpc_Undo", S::InputAuthority, T::All,
+      [this](const net::RpcInfo& info) { return HistoryBody(History::Undo, info); }};
+  net::Rpc<> Rpc_Redo{
+      this, "Rpc_Redo", S::InputAuthority, T::All,
+      [this](const net::RpcInfo& info) { return HistoryBody(History::Redo, info); }};
   net::Rpc<> Rpc_ResetCanvas{
       this, "Rpc_ResetCanvas", S::InputAuthority, T::All,
-      [this](const net::RpcInfo& info) { HistoryBody(History::Reset, info); }};
+      [this](const net::RpcInfo& info) { return HistoryBody(History::Reset, info); }};
   net::Rpc<bool> Rpc_SetEraserMode{this, "Rpc_SetEraserMode", S::InputAuthority, T::All,
                                    [this](bool isEraser) { SetEraserModeBody(isEraser); }};
 
@@ -136,12 +139,13 @@ class PlayerController : public NetworkPlayerController, public engine::ui::Life
 
  private:
   enum class History { Undo, Redo, Reset };
-  void SaveUndoBody(const net::RpcInfo& info);
-  void DrawPointBody(glm::vec2 uv, glm::vec4 color, int32_t size, const net::RpcInfo& info);
-  void DrawSegmentBody(glm::vec2 a, glm::vec2 b, glm::vec4 color, int32_t size,
-                       const net::RpcInfo& info);
+  net::RpcResult SaveUndoBody(const net::RpcInfo& info);
+  net::RpcResult DrawPointBody(glm::vec2 uv, glm::vec4 color, int32_t size,
+                               const net::RpcInfo& info);
+  net::RpcResult DrawSegmentBody(glm::vec2 a, glm::vec2 b, glm::vec4 color, int32_t size,
+                                 const net::RpcInfo& info);
   void NotifyStrokeEndBody();
-  void HistoryBody(History kind, const net::RpcInfo& info);
+  net::RpcResult HistoryBody(History kind, const net::RpcInfo& info);
   void SetEraserModeBody(bool isEraser);
   // The receiving peer is the drawing peer (its own screen canvas takes the command too).
   bool IsDrawingPeer() const;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/app.h"
 #include "engine/image.h"
 #include "engine/log.h"
 #include "engine/render/png.h"
@@ -23,6 +24,9 @@ const BrushPixels* RasterCanvas::CurrentBrush() {
 
 void RasterCanvas::Note(const std::string& line, bool warning) const {
   if (!debugUndoLogs) return;
+  const double now = GetApp().GetTime().realtimeSinceStartup;
+  notes_.Flush(now, std::string(Tag()) + " ", [](const std::string& l) { engine::LogInfo(l); });
+  if (!notes_.Allow("board notes", now)) return;
   if (warning)
     engine::LogWarning(line);
   else

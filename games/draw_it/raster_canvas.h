@@ -9,6 +9,7 @@
 
 #include "engine/component.h"
 #include "games/draw_it/pixel_raster.h"
+#include "net/warning_limiter.h"
 
 namespace engine {
 class Texture;
@@ -74,10 +75,13 @@ class RasterCanvas : public engine::Component {
   // Takes `texture` as the display texture and sizes the canvas to it.
   void Adopt(std::shared_ptr<engine::Texture> texture);
   void LateUpdate() override;
+  // A debug note (when debugUndoLogs): strokes come from peers, so thirty notes a window are
+  // written, then a count of the rest.
   void Note(const std::string& line, bool warning = false) const;
   void MarkDirty() { dirty_ = true; }
 
   PixelRaster raster_;
+  mutable net::WarningLimiter notes_{{10, 30, 4, 0}};
 
  private:
   void HistoryStep(bool undo);

@@ -6,6 +6,7 @@
 #include "core/app/game_manager.h"
 #include "core/room/game_report.h"
 #include "core/room/in_game_user_data_container.h"
+#include "core/room/peer_warning.h"
 #include "core/room/player_object.h"
 #include "core/room/player_registry.h"
 #include "core/room/seat_plan.h"
@@ -350,7 +351,8 @@ void GameLogic::HiderKilled(const net::NetworkBehaviourRef<HiderPlayerController
   if (!PlayerRegistry::IsLocalPlayerInGame()) return;
   HiderPlayerController* hider = ref.Get(Runner());
   if (!hider) {
-    engine::LogWarning("[PaintAndSeek] RPC_OnHiderKilled ignored: no such hider");
+    WarnAboutPeer(*this, net::PlayerRef::None(),
+                  "[PaintAndSeek] RPC_OnHiderKilled ignored: no such hider");
     return;
   }
   if (HasStateAuthority()) {

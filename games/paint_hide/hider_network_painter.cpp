@@ -240,16 +240,17 @@ void HiderNetworkPainter::ReceiveLine(bool preview, int priority, float pressure
   Debug(engine::text::Format("Line replayed to {0} receivers.", called));
 }
 
-void HiderNetworkPainter::ColorChanged(const glm::vec4& color) {
+net::RpcResult HiderNetworkPainter::ColorChanged(const glm::vec4& color) {
   if (!std::isfinite(color.r) || !std::isfinite(color.g) || !std::isfinite(color.b) ||
       !std::isfinite(color.a))
-    return;
+    return net::RpcResult::Refused;
   if (paintSphere) paintSphere->color = glm::clamp(color, 0.0f, 1.0f);
   if (HasStateAuthority()) Remember(2, {}, {});
+  return net::RpcResult::Accepted;
 }
 
-void HiderNetworkPainter::PaintSizeChanged(float normalizedSize) {
-  if (!std::isfinite(normalizedSize)) return;
+net::RpcResult HiderNetworkPainter::PaintSizeChanged(float normalizedSize) {
+  if (!std::isfinite(normalizedSize)) return net::RpcResult::Refused;
   const float t = std::clamp(normalizedSize, 0.0f, 1.0f);
   const float radius = minPaintRadius + t * (maxPaintRadius - minPaintRadius);
   if (paintSphere) paintSphere->radius = radius;
@@ -260,6 +261,7 @@ void HiderNetworkPainter::PaintSizeChanged(float normalizedSize) {
     const glm::vec3 lossy = parent ? parent->LossyScale() : glm::vec3(1);
     paintSizeSphere->localScale = 2 * radius / glm::max(glm::abs(lossy), glm::vec3(0.0001f));
   }
+  return net::RpcResult::Accepted;
 }
 
 // --- History for copies that come later

@@ -55,10 +55,10 @@ class HiderNetworkPainter : public net::NetworkBehaviour,
 
   net::Rpc<glm::vec4> RPC_ColorChanged{this, "RPC_ColorChanged", net::RpcSources::InputAuthority,
                                        net::RpcTargets::All,
-                                       [this](const glm::vec4& c) { ColorChanged(c); }};
+                                       [this](const glm::vec4& c) { return ColorChanged(c); }};
   net::Rpc<float> RPC_PaintSizeChanged{this, "RPC_PaintSizeChanged",
                                        net::RpcSources::InputAuthority, net::RpcTargets::All,
-                                       [this](float s) { PaintSizeChanged(s); }};
+                                       [this](float s) { return PaintSizeChanged(s); }};
   net::Rpc<bool, int32_t, float, int32_t, glm::vec3, glm::quat> RPC_RequestPaintPoint{
       this, "RPC_RequestPaintPoint", net::RpcSources::InputAuthority,
       net::RpcTargets::StateAuthority,
@@ -126,8 +126,8 @@ class HiderNetworkPainter : public net::NetworkBehaviour,
                     const glm::quat& q);
   void ReceiveLine(bool preview, int priority, float pressure, int seed, const glm::vec3& a,
                    const glm::vec3& b, const glm::quat& q, bool clip);
-  void ColorChanged(const glm::vec4& color);
-  void PaintSizeChanged(float normalizedSize);
+  net::RpcResult ColorChanged(const glm::vec4& color);
+  net::RpcResult PaintSizeChanged(float normalizedSize);
   void HistoryRequested(const net::RpcInfo& info);
   void HistoryReceived(net::PlayerRef to, const std::vector<PaintStrokeRecord>& records);
   void Remember(int32_t kind, const glm::vec3& a, const glm::vec3& b);

@@ -187,11 +187,13 @@ void HiderPlayerController::SetPose(int poseIndex) {
   RPC_SetPose(poseIndex);
 }
 
-void HiderPlayerController::SetPoseReceived(int pose) {
-  if (!PlayerRegistry::IsLocalPlayerInGame() || pose <= 0 || pose > poseCount || !MayChangePose())
-    return;
+net::RpcResult HiderPlayerController::SetPoseReceived(int pose) {
+  // Out of range, or outside the hiding phase: the host refuses it and forwards nothing.
+  if (pose <= 0 || pose > poseCount || !MayChangePose()) return net::RpcResult::Refused;
+  if (!PlayerRegistry::IsLocalPlayerInGame()) return net::RpcResult::Accepted;
   PoseIndex = pose;
   SetAnimatorPose(pose);
+  return net::RpcResult::Accepted;
 }
 
 void HiderPlayerController::ExitPoseByJump() {

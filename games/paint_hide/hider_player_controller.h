@@ -75,7 +75,8 @@ class HiderPlayerController : public BasePaintPlayerController {
   net::Networked<bool> isDead{this};
 
   net::Rpc<int32_t> RPC_SetPose{this, "RPC_SetPose", net::RpcSources::InputAuthority,
-                                net::RpcTargets::All, [this](int32_t p) { SetPoseReceived(p); }};
+                                net::RpcTargets::All,
+                                [this](int32_t p) { return SetPoseReceived(p); }};
   net::Rpc<> RPC_ExitPoseByJump{this, "RPC_ExitPoseByJump", net::RpcSources::InputAuthority,
                                 net::RpcTargets::StateAuthority, [this] { ExitPoseReceived(); }};
   net::Rpc<> RPC_OnHiderKilled{this, "RPC_OnHiderKilled", net::RpcSources::StateAuthority,
@@ -121,7 +122,7 @@ class HiderPlayerController : public BasePaintPlayerController {
   void OnPoseChanged();
   void OnCurrentAnimationStateChanged();
   bool MayChangePose() const;
-  void SetPoseReceived(int pose);
+  net::RpcResult SetPoseReceived(int pose);
   void ExitPoseReceived();
   void Killed();
   void OnStateChanged(GameLogic::GameState state);

@@ -295,8 +295,8 @@ void GameLogic::RequestSkipLevel(net::PlayerRef requestingPlayer, const net::Rpc
   const net::PlayerRef sender = info.Source.IsNone() ? Runner()->LocalPlayer() : info.Source;
   // A vote counts only for the sender itself, and only with a character in this level.
   if (requestingPlayer != sender) {
-    engine::LogWarning("[ZivuZazarave] Skip vote of " + sender.ToString() + " for " +
-                       requestingPlayer.ToString() + " ignored");
+    Runner()->WarnAboutPeer(sender, "[ZivuZazarave] Skip vote of " + sender.ToString() + " for " +
+                                        requestingPlayer.ToString() + " ignored");
     return;
   }
   PlayerController* character = seats_.At(IndexOfPlayer(sender));

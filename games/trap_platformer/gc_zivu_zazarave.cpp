@@ -9,6 +9,7 @@
 #include "core/room/game_report.h"
 #include "core/room/level_progress.h"
 #include "core/room/lobby_info.h"
+#include "core/room/peer_warning.h"
 #include "core/room/player_object.h"
 #include "core/room/player_registry.h"
 #include "engine/app.h"
@@ -124,8 +125,8 @@ void GC_ZivuZazarave::StopWaits() {
 void GC_ZivuZazarave::ChangeGameState(int32_t state) {
   // The value indexes the pages: one from outside the enum is refused.
   if (state < 0 || state >= kGameStateCount) {
-    engine::LogWarning("[ZivuZazarave] RPC_ChangeGameState ignored: no state " +
-                       std::to_string(state));
+    WarnAboutPeer(*this, net::PlayerRef::None(),
+                  "[ZivuZazarave] RPC_ChangeGameState ignored: no state " + std::to_string(state));
     return;
   }
   currentGameState = static_cast<GameState>(state);

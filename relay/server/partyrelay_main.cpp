@@ -120,8 +120,9 @@ int main(int argc, char** argv) {
                 ", auth refused " + std::to_string(s.authRefused) + ", oversized " +
                 std::to_string(s.oversized) + ", throttled " + std::to_string(s.throttled) +
                 ", dropped for rate " + std::to_string(s.droppedForRate) + ", lookups refused " +
-                std::to_string(s.lookupsRefused) + ", peers refused " +
-                std::to_string(s.peersRefused));
+                std::to_string(s.lookupsRefused) + " (" + std::to_string(s.refusalsUnanswered) +
+                " dropped unanswered), peers refused " + std::to_string(s.peersRefused) +
+                ", rooms refused " + std::to_string(s.roomsRefused));
       lastStats = s;
       lastStatus = now;
     }

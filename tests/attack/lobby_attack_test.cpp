@@ -1,6 +1,8 @@
-// A region flooded with 450 public rooms carrying the largest properties allowed: every lobby
-// list used to outgrow the relay's queue, so every browser was dropped and matchmaking broke.
-// Now a list is cut to its byte budget, says so, keeps the named room and the newest open ones.
+// A region flooded with hundreds of public rooms carrying the largest properties allowed: every
+// lobby list used to outgrow the relay's queue, so every browser was dropped and matchmaking
+// broke. Now a list is cut to its byte budget, says so, keeps the named room and the newest open
+// ones. And a room that waits for a matchmaking player used to be cut from the list by a
+// hundred newer rooms; a matchmaking browse now gets the rooms it can join first.
 
 #include <gtest/gtest.h>
 
@@ -32,22 +34,22 @@ net::SessionProperties FieldLimitProperties() {
 
 TEST_F(AttackTest, AFloodedLobbyStillListsTheNamedRoomAndMatchmakingStillPairs) {
 #if defined(__SANITIZE_ADDRESS__)
-  // 450 sanitized links and a sanitized relay cannot keep ENet's acknowledgements in time; the
+  // 448 sanitized links and a sanitized relay cannot keep ENet's acknowledgements in time; the
   // lobby's byte budget itself is covered by the relay's own tests under the sanitizer.
-  GTEST_SKIP() << "450 links are too slow under AddressSanitizer";
+  GTEST_SKIP() << "448 links are too slow under AddressSanitizer";
 #endif
-  // 450 links take a while to greet and fill on a slow (sanitizer) or loaded machine: the
+  // 448 links take a while to greet and fill on a slow (sanitizer) or loaded machine: the
   // relay's time-outs for silent, idle and unacknowledging links must not end them first, nor
   // may this process's own links give up while it is starved.
   StartRelay({"--idle-timeout", "120", "--hello-timeout", "120", "--peer-timeout-ms", "60000"});
   ASSERT_LE(net::EncodedPropertiesSize(LargestProperties()), net::kMaxSessionPropertiesBytes);
 
-  // Fifty addresses, nine rooms each: within every per-address limit.
+  // Fifty-six addresses, eight rooms each: within every per-address limit.
   std::vector<std::unique_ptr<HostileClient>> attackers;
-  for (int a = 0; a < 50; ++a) {
-    attackers.push_back(std::make_unique<HostileClient>("127.0.1." + std::to_string(10 + a), 9));
+  for (int a = 0; a < 56; ++a) {
+    attackers.push_back(std::make_unique<HostileClient>("127.0.1." + std::to_string(10 + a), 8));
     ASSERT_TRUE(attackers.back()->Ok()) << attackers.back()->Error();
-    for (int r = 0; r < 9; ++r) {
+    for (int r = 0; r < 8; ++r) {
       int l = attackers.back()->Open(port_);
       if (ENetPeer* peer = attackers.back()->At(l).peer) enet_peer_timeout(peer, 0, 30000, 60000);
     }
@@ -71,7 +73,7 @@ TEST_F(AttackTest, AFloodedLobbyStillListsTheNamedRoomAndMatchmakingStillPairs) 
         for (auto& c : attackers)
           for (int l = 0; l < static_cast<int>(c->Links()); ++l)
             if (c->At(l).connected && greeted.insert({c.get(), l}).second) c->Hello(l);
-        return greeted.size() == 450;
+        return greeted.size() == 448;
       },
       20));
   // Rooms as large as every field allows are refused; then each link makes the largest room
@@ -110,7 +112,7 @@ TEST_F(AttackTest, AFloodedLobbyStillListsTheNamedRoomAndMatchmakingStillPairs) 
     return created;
   };
   EXPECT_EQ(create(FieldLimitProperties(), 1), 0u);
-  ASSERT_EQ(create(LargestProperties(), 2), 450u);
+  ASSERT_EQ(create(LargestProperties(), 2), 448u);
 
   // Waits for a line of a peer while the attackers keep their rooms up.
   auto waitFor = [&](Process& p, const std::string& fragment, double seconds) {
@@ -140,6 +142,77 @@ TEST_F(AttackTest, AFloodedLobbyStillListsTheNamedRoomAndMatchmakingStillPairs) 
   EXPECT_TRUE(second.Saw("has more rooms than the cloud lists at once")) << second.Output();
   EXPECT_FALSE(relay_->Saw("does not read what it is sent")) << relay_->Output();
   for (auto* p : {&host, &friendGame, &first, &second}) p->Send("quit");
+}
+
+TEST_F(AttackTest, AHundredNewerRoomsDoNotHideAWaitingRoomFromMatchmaking) {
+  StartRelay();
+  // The first matchmaker finds nothing, hosts and waits for a player.
+  Process& first = Game("first", {"--matchmake"});
+  ASSERT_NE(first.WaitFor("session: matchmaking waits for a player", 40), "") << first.Output();
+  // A hundred newer public rooms from thirteen addresses (eight each, the most one may host),
+  // with the largest properties allowed: rooms of this version that take no matchmaking player
+  // (their seats full or their game started), so a newest-first list of 64 KiB ends before it
+  // reaches the waiting room.
+  std::vector<std::unique_ptr<HostileClient>> attackers;
+  std::vector<std::pair<HostileClient*, int>> links;
+  for (int a = 0; a < 13; ++a) {
+    attackers.push_back(std::make_unique<HostileClient>("127.0.4." + std::to_string(10 + a), 8));
+    ASSERT_TRUE(attackers.back()->Ok()) << attackers.back()->Error();
+    for (int r = 0; r < 8 && links.size() < 100; ++r)
+      links.emplace_back(attackers.back().get(), attackers.back()->Open(port_));
+  }
+  auto pumpAll = [&] {
+    for (auto& c : attackers) c->Pump();
+  };
+  ASSERT_TRUE(relay::test::PumpUntil(
+      [&] {
+        for (auto [c, l] : links)
+          if (!c->At(l).connected) return false;
+        return true;
+      },
+      pumpAll, 10));
+  int n = 0;
+  for (auto [c, l] : links) {
+    c->Hello(l);
+    net::SessionProperties props = LargestProperties();
+    props.erase("junk3");
+    props["appVer"] = std::string(PARTY_VERSION);
+    props["appCompatVer"] =
+        std::string(PARTY_VERSION).substr(0, std::string(PARTY_VERSION).rfind('.'));
+    props["lobbyType"] = 1;
+    props["joinProto"] = 2;
+    props["gameStarted"] = n % 2;
+    props["mmSlots"] = n % 2 ? 3 : 0;
+    c->Send(l, net::Encode(
+                   net::CreateSessionMsg{"FLD" + std::to_string(10 + n++), 8, true, true, props}));
+  }
+  ASSERT_TRUE(relay::test::PumpUntil(
+      [&] {
+        for (auto [c, l] : links)
+          if (c->Count(l, MsgType::CreateResult) == 0) return false;
+        return true;
+      },
+      pumpAll, 10));
+  size_t created = 0;
+  for (auto [c, l] : links) {
+    net::CreateResultMsg m;
+    created +=
+        net::Decode(*c->Last(l, MsgType::CreateResult), m) && m.status == net::CreateStatus::Ok;
+  }
+  ASSERT_EQ(created, 100u);
+  // The second matchmaker meets the first in its waiting room.
+  auto waitFor = [&](Process& p, const std::string& fragment, double seconds) {
+    std::string line;
+    relay::test::PumpUntil([&] { return !(line = p.WaitFor(fragment, 0.02)).empty(); }, pumpAll,
+                           seconds);
+    return line;
+  };
+  Process& second = Game("second", {"--matchmake"});
+  EXPECT_NE(waitFor(second, "session: matchmaking done", 40), "") << second.Output();
+  EXPECT_NE(waitFor(second, "session: connected as client", 10), "") << second.Output();
+  EXPECT_NE(waitFor(first, "session: players 2", 10), "") << first.Output();
+  EXPECT_TRUE(second.Saw("the ones this app can join first")) << second.Output();
+  for (auto* p : {&first, &second}) p->Send("quit");
 }
 
 }  // namespace

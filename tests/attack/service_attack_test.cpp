@@ -51,53 +51,57 @@ int StatusOf(const std::string& response) {
 TEST_F(AttackTest, SlowClientsCannotStarveTheTokenService) {
   std::string secretFile = (dir_ / "secret").string();
   std::ofstream(secretFile) << "attack-secret\n";
-  Process& service = Start(TOKEN_SERVICE_PATH, {"--port", "0", "--secret-file", secretFile,
-                                                "--header-timeout", "2", "--read-timeout", "3"});
+  Process& service = Start(TOKEN_SERVICE_PATH, {"--port", "0", "--secret-file", secretFile});
   std::string line = service.WaitFor("[token_service] serving ", 5);
   std::smatch m;
   ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(127\.0\.0\.1:(\d+))"))) << line;
   int port = std::stoi(m[1]);
 
-  // Sixty connections that send a header a byte at a time and never finish it.
+  // 160 connections from 40 addresses (four each, the cap) that send a request head a byte at
+  // a time and never finish it.
   std::vector<int> slow;
-  for (int i = 0; i < 60; ++i) {
-    int fd = ConnectFrom("127.0.0.5", port);
-    ASSERT_GE(fd, 0);
-    (void)!::send(fd, "P", 1, MSG_NOSIGNAL);
-    slow.push_back(fd);
-  }
-  // Real requests from elsewhere are answered all the while.
+  for (int a = 0; a < 40; ++a)
+    for (int i = 0; i < 4; ++i) {
+      int fd = ConnectFrom("127.0.5." + std::to_string(10 + a), port);
+      ASSERT_GE(fd, 0);
+      (void)!::send(fd, "P", 1, MSG_NOSIGNAL);
+      slow.push_back(fd);
+    }
+  // Real requests from elsewhere are answered all the while, at once.
   std::string body =
       R"({"packageName":"p","versionCode":5,"appVersion":"1.0.0","platform":"Android"})";
   std::string request =
-      "POST /token HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-      "Content-Length: " +
-      std::to_string(body.size()) + "\r\n\r\n" + body;
-  for (int i = 0; i < 5; ++i) {
+      "POST /token HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\n\r\n" + body;
+  int answered = 0;
+  for (int i = 0; i < 10; ++i) {
     for (int fd : slow) (void)!::send(fd, "O", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-    int fd = ConnectFrom("127.0.0.1", port);
+    int fd = ConnectFrom("127.0.0." + std::to_string(1 + i % 2), port);
     ASSERT_GE(fd, 0);
+    timeval wait{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(request.size()));
     std::string answer = ReadAll(fd);
     ::close(fd);
-    EXPECT_EQ(StatusOf(answer), 200) << answer;
-    EXPECT_NE(answer.find("\"authToken\""), std::string::npos);
-    usleep(300 * 1000);
+    answered += StatusOf(answer) == 200 && answer.find("\"authToken\"") != std::string::npos;
+    usleep(100 * 1000);
   }
-  // The slow ones were turned away at once past the cap, or cut off at the header time-out.
-  int refused = 0, timedOut = 0;
-  for (int fd : slow) {
-    int status = StatusOf(ReadAll(fd));
-    refused += status == 429;
-    timedOut += status == 408;
-    ::close(fd);
-  }
-  EXPECT_EQ(refused + timedOut, 60);
-  EXPECT_GE(timedOut, 1);
-  EXPECT_LE(timedOut, 4);  // one address holds no more than its cap
-  // Its request lines stay few: a handful per address, then a summary.
-  EXPECT_LT(LineCount(service), 20u) << service.Output();
+  EXPECT_EQ(answered, 10);
+  // The slow ones were cut off (the slowest first, to make room) or are still waiting, and a
+  // fifth from one of their addresses is turned away at once.
+  int extra = ConnectFrom("127.0.5.49", port);
+  ASSERT_GE(extra, 0);
+  EXPECT_EQ(ReadAll(extra), "");
+  ::close(extra);
+  for (int fd : slow) ::close(fd);
+  // Its lines stay few: a handful per kind of refusal, then summaries.
+  usleep(300 * 1000);
+  EXPECT_LT(LineCount(service), 40u) << service.Output();
+  std::printf(
+      "token service: %d of 10 real requests answered beside 160 slow connections from "
+      "40 addresses\n",
+      answered);
 }
 
 TEST_F(AttackTest, HostileCloudSettingsGiveOneShortLine) {

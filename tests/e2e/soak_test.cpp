@@ -202,7 +202,8 @@ TEST_F(Soak, FiftyRoomsOfEightThroughALossyPathKeepEveryStreamWholeAndInOrder) {
   // Every peer comes from 127.0.0.1 here, so the limits per address are lifted.
   Process relay(PARTYRELAY_PATH,
                 {"--regions", "eu=0,us=0", "--status-interval", "2", "--peer-timeout-ms", "20000",
-                 "--max-peers-per-address", "0", "--lookup-burst", "1000"});
+                 "--max-peers-per-address", "0", "--lookup-burst", "1000", "--address-lookup-burst",
+                 "1000", "--max-rooms-per-address", "0"});
   std::string line = relay.WaitFor("[partyrelay] serving", 5);
   std::smatch m;
   ASSERT_TRUE(

@@ -137,11 +137,10 @@ TEST_F(SessionEndToEnd, HostJoinByCodeMatchmakeKickAndTheHostLeaving) {
   ASSERT_TRUE(host.WaitForLast("session: players ", "session: players 2")) << host.Output();
   EXPECT_NE(friendGame.WaitFor("session: no room"), "");
 
-  // The host leaves: its own report is ok, the stranger is disconnected by the room.
+  // The host leaves: its own report is ok, the stranger is told the room closed.
   host.Send("leave");
   ASSERT_NE(host.WaitFor("session: failed 0 (Ok)"), "") << host.Output();
-  ASSERT_NE(stranger.WaitFor("session: failed 4 (DisconnectedByRoomLogic)"), "")
-      << stranger.Output();
+  ASSERT_NE(stranger.WaitFor("session: failed 5 (RoomClosed)"), "") << stranger.Output();
 
   // No token reached any log.
   for (auto* p : {&host, &friendGame, &stranger}) EXPECT_FALSE(p->Saw("eyJ")) << p->Output();

@@ -59,6 +59,25 @@ TEST(ProtocolTest, EveryMessageRoundTrips) {
   EXPECT_EQ(std::get<int32_t>(out.properties.at("mmSlots")), 3);
   EXPECT_EQ(std::get<std::string>(out.properties.at("v")), "x");
 
+  // A matchmaking browse's wishes ride after the name (a plain browse keeps its old form).
+  using C = PropertyCondition;
+  JoinLobbyMsg wish{"", {C{"appCompatVer", C::Op::Equals, "1.4"}, C{"mmSlots", C::Op::AtLeast, 1}}};
+  JoinLobbyMsg wishBack;
+  ASSERT_TRUE(Decode(Encode(wish), wishBack));
+  EXPECT_EQ(wishBack.prefer, wish.prefer);
+  EXPECT_EQ(Encode(JoinLobbyMsg{"PRIV1"}).size(), 2u + 1 + 5);
+  EXPECT_TRUE(MeetsConditions({{"appCompatVer", "1.4"}, {"mmSlots", 2}}, wish.prefer));
+  EXPECT_FALSE(MeetsConditions({{"appCompatVer", "1.4"}, {"mmSlots", 0}}, wish.prefer));
+  EXPECT_FALSE(MeetsConditions({{"appCompatVer", "1.4"}, {"mmSlots", "3"}}, wish.prefer));
+  EXPECT_FALSE(MeetsConditions({{"mmSlots", 2}}, wish.prefer));
+  // Nine wishes, an unknown operation, or "at least" a text are refused.
+  JoinLobbyMsg tooMany{"", std::vector<C>(9, C{"k", C::Op::Equals, 1})};
+  EXPECT_FALSE(Decode(Encode(tooMany), wishBack));
+  auto badOp = Encode(JoinLobbyMsg{"", {C{"k", C::Op::Equals, 1}}});
+  badOp[2 + 1 + 1 + 2] = 2;  // after the name, the count and the key "k"
+  EXPECT_FALSE(Decode(badOp, wishBack));
+  EXPECT_FALSE(Decode(Encode(JoinLobbyMsg{"", {C{"k", C::Op::AtLeast, "x"}}}), wishBack));
+
   UpdateSessionMsg u;
   u.isVisible = false;
   UpdateSessionMsg back;

@@ -43,5 +43,26 @@ TEST(WarningLimiter, SourcesPastTheCapShareOneEntryAndQuietOnesAreForgotten) {
   EXPECT_TRUE(limiter.Allow("f", 21));
 }
 
+TEST(WarningLimiter, ManySourcesAtOnceShareACapAndOneSummary) {
+  // 200 addresses refused together: 12 lines in all, then one line for the rest of them.
+  WarningLimiter limiter({10, 5, 256, 12, 3});
+  std::vector<std::string> lines;
+  auto write = [&](const std::string& l) { lines.push_back(l); };
+  int allowed = 0;
+  for (int a = 0; a < 200; ++a)
+    for (int i = 0; i < 8; ++i) allowed += limiter.Allow("10.1.0." + std::to_string(a), 1);
+  EXPECT_EQ(allowed, 12);
+  limiter.Flush(11, "[X] ", write);
+  // Three of the sources held lines of their own (their fourth to eighth), the rest only
+  // the shared cap's: all fold into one line.
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "[X] 1588 more from 200 peers in the last 10 s");
+  // A few sources afterwards are summarised one by one again.
+  lines.clear();
+  for (int i = 0; i < 9; ++i) limiter.Allow("a", 12);
+  limiter.Flush(23, "[X] ", write);
+  EXPECT_EQ(lines, std::vector<std::string>{"[X] 4 more from peer a in the last 11 s"});
+}
+
 }  // namespace
 }  // namespace net

@@ -11,7 +11,9 @@ TEST(PartyRelayArgs, ReadsEveryOption) {
       "--bind", "127.0.0.1", "--regions", "eu=27015,us=27016", "--auth-secret-file", "/run/secret",
       "--status-interval", "0.5", "--max-peers", "64", "--peer-timeout-ms", "2000",
       "--max-peers-per-address", "0", "--lookup-burst", "50", "--lookups-per-minute", "12",
-      "--idle-timeout", "1.5", "--hello-timeout", "4", "--lobby-list-bytes", "4096"});
+      "--idle-timeout", "1.5", "--hello-timeout", "4", "--lobby-list-bytes", "4096",
+      "--max-rooms-per-address", "3", "--address-lookup-burst", "70",
+      "--address-lookups-per-minute", "20", "--refusals-per-second", "5"});
   // clang-format on
   ASSERT_EQ(r.error, "");
   const PartyRelayArgs& a = r.args;
@@ -34,13 +36,18 @@ TEST(PartyRelayArgs, ReadsEveryOption) {
   EXPECT_DOUBLE_EQ(limits.idleTimeoutSeconds, 1.5);
   EXPECT_DOUBLE_EQ(limits.helloTimeoutSeconds, 4);
   EXPECT_EQ(limits.lobbyListBytes, 4096u);
+  EXPECT_EQ(limits.maxRoomsPerAddress, 3u);
+  EXPECT_DOUBLE_EQ(limits.addressLookupBurst, 70);
+  EXPECT_DOUBLE_EQ(limits.addressLookupsPerMinute, 20);
+  EXPECT_DOUBLE_EQ(limits.refusalsPerSecond, 5);
 
   auto defaults = ParsePartyRelayArgs({"--regions", "eu=0,us=0"});
   ASSERT_EQ(defaults.error, "");
   EXPECT_EQ(defaults.args.bindHost, "127.0.0.1");
   EXPECT_DOUBLE_EQ(defaults.args.statusIntervalSeconds, 60);
   EXPECT_EQ(defaults.args.authSecretFile, "");
-  EXPECT_EQ(defaults.args.maxPeersPerAddress, 16u);
+  EXPECT_EQ(defaults.args.maxPeersPerAddress, 64u);  // room for a party behind one address
+  EXPECT_EQ(defaults.args.maxRoomsPerAddress, 8u);
   EXPECT_DOUBLE_EQ(defaults.args.lookupBurst, 10);
   EXPECT_DOUBLE_EQ(defaults.args.idleTimeoutSeconds, 30);
 
@@ -51,6 +58,7 @@ TEST(PartyRelayArgs, ReadsEveryOption) {
   auto version = ParsePartyRelayArgs({"--version"});
   EXPECT_EQ(version.error, "");
   EXPECT_TRUE(version.args.showVersion);
+  EXPECT_NE(PartyRelayHelpText().find("a party's apps"), std::string::npos);
 }
 
 TEST(PartyRelayArgs, RefusesBadLinesWithAClearText) {
@@ -84,6 +92,8 @@ TEST(PartyRelayArgs, RefusesBadLinesWithAClearText) {
       {{"--regions", "eu=1", "--idle-timeout", "0"}, "--idle-timeout needs"},
       {{"--regions", "eu=1", "--hello-timeout", "-1"}, "--hello-timeout needs"},
       {{"--regions", "eu=1", "--lobby-list-bytes", "10"}, "--lobby-list-bytes needs"},
+      {{"--regions", "eu=1", "--max-rooms-per-address", "x"}, "--max-rooms-per-address needs"},
+      {{"--regions", "eu=1", "--refusals-per-second", "-2"}, "--refusals-per-second needs"},
       // Echoed values come cleaned and cut, so a line cannot be forged or made huge.
       {{"--regions", "eu\nsession: x=1"}, "bad region code \"eusession: x\""},
       {{"--regions", "eu=27\n015"}, "bad port for eu (expected 0..65535), got \"27015\""},

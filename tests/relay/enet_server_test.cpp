@@ -206,6 +206,27 @@ TEST_F(EnetRelay, MalformedPacketsAreCountedAndTheSenderDropped) {
   EXPECT_FALSE(good.Disconnected());
 }
 
+TEST_F(EnetRelay, APacketOverTheLargestSizeIsCountedAndWarnedAboutOnce) {
+  // ENet drops such a packet's fragments itself; the relay still counts and names it, once
+  // however often its first fragment comes again.
+  std::vector<std::string> lines;
+  RelayOptions r;
+  r.warn = [&](const std::string& line) { lines.push_back(line); };
+  Start(r);
+  ProtoPeer big("eu", Eu());
+  ASSERT_EQ(Hello(big, "eu"), net::HelloStatus::Ok);
+  std::vector<uint8_t> huge(2'000'000, 3);
+  big.Send(net::EncodePayload(MsgType::ToHost, huge));
+  ASSERT_TRUE(Until([&] { return server->Stats().oversized >= 1; }, 5));
+  Until([] { return false; }, 0.5);  // its first fragment comes again, unacknowledged
+  EXPECT_EQ(server->Stats().oversized, 1u);
+  EXPECT_EQ(server->Stats().malformed, 1u);
+  size_t named = 0;
+  for (auto& l : lines) named += l.find("bytes, over the largest the relay takes") != l.npos;
+  EXPECT_EQ(named, 1u);
+  EXPECT_NE(lines.front().find("2000002 bytes"), std::string::npos) << lines.front();
+}
+
 TEST_F(EnetRelay, ShutdownDisconnectsEveryPeerByRemote) {
   Start();
   ProtoPeer a("eu", Eu()), b("us", Us());

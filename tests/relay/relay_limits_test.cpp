@@ -176,7 +176,7 @@ TEST_F(RelayLimits, AnHonestRoomAtFullSpeedIsNeverHeldBack) {
   EXPECT_TRUE(out.dropped.empty());
 }
 
-TEST_F(RelayLimits, RoomNameLookupsAreLimitedPerLinkAndPerAddressAcrossReconnects) {
+TEST_F(RelayLimits, RoomNameLookupsCountMissesPerLinkAndPerAddressAcrossReconnects) {
   Hello(1, "eu", "10.0.0.9");
   Packet(1, net::Encode(net::CreateSessionMsg{"SECRT", 8, true, false, {}}));
   auto lastCreate = [&](PeerId p) {
@@ -186,46 +186,74 @@ TEST_F(RelayLimits, RoomNameLookupsAreLimitedPerLinkAndPerAddressAcrossReconnect
   };
   ASSERT_EQ(lastCreate(1), net::CreateStatus::Ok);
 
-  // Codes that do not exist count twice: five misses use the burst of ten.
+  // A party behind one address: a browse that names the room and a join that finds it cost
+  // nothing, however many players come.
+  for (PeerId p = 40; p < 64; p += 2) {
+    Hello(p, "eu", "10.0.0.3");
+    Packet(p, net::Encode(net::JoinLobbyMsg{"SECRT"}));
+    net::SessionListMsg list;
+    ASSERT_TRUE(net::Decode(out.To(p, MsgType::SessionList).back().data, list));
+    EXPECT_FALSE(list.lookupRefused);
+    Hello(p + 1, "eu", "10.0.0.3");
+    Packet(p + 1, net::Encode(net::JoinSessionMsg{"SECRT", {}}));
+    server.OnPeerDisconnected(p, now);
+    server.OnPeerDisconnected(p + 1, now);
+  }
+  EXPECT_EQ(out.To(1, MsgType::ConnectRequest).size(), 12u);
+
+  // Codes that do not exist count twice: five misses use a link's burst of ten, the next is
+  // refused, and a link that looks again after a refusal is dropped.
   Hello(10, "eu", "10.0.0.1");
   int answered = 0;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 6; ++i) {
     Packet(10, net::Encode(net::JoinSessionMsg{"CODE" + std::to_string(i), {}}));
     if (LastJoin(10) == net::JoinStatus::NotFound) ++answered;
   }
   EXPECT_EQ(answered, 5);
   EXPECT_EQ(LastJoin(10), net::JoinStatus::RateLimited);
-  // A new link from the same address starts no fresh allowance, whatever it tries.
-  server.OnPeerDisconnected(10, now);
+  Packet(10, net::Encode(net::JoinSessionMsg{"CODE9", {}}));
+  EXPECT_TRUE(Dropped(10, DisconnectCode::RateLimited));
+  // A new link of the address starts with its own burst, but within what the address has
+  // left of its larger one (twenty, less the ten missed and two refused).
   Hello(11, "eu", "10.0.0.1");
-  Packet(11, net::Encode(net::JoinSessionMsg{"SECRT", {}}));
+  answered = 0;
+  for (int i = 0; i < 5; ++i) {
+    Packet(11, net::Encode(net::JoinSessionMsg{"MORE" + std::to_string(i), {}}));
+    if (LastJoin(11) == net::JoinStatus::NotFound) ++answered;
+  }
+  EXPECT_EQ(answered, 4);
   EXPECT_EQ(LastJoin(11), net::JoinStatus::RateLimited);
-  EXPECT_TRUE(out.To(1, MsgType::ConnectRequest).empty());
-  Packet(11, net::Encode(net::CreateSessionMsg{"SECRT", 8, true, true, {}}));
-  EXPECT_EQ(lastCreate(11), net::CreateStatus::RateLimited);
+  // Nothing is looked up for the address now: not a code it has, nor a creation or a browse.
   Hello(12, "eu", "10.0.0.1");
-  Packet(12, net::Encode(net::JoinLobbyMsg{"SECRT"}));
+  Packet(12, net::Encode(net::JoinSessionMsg{"SECRT", {}}));
+  EXPECT_EQ(LastJoin(12), net::JoinStatus::RateLimited);
+  EXPECT_EQ(out.To(1, MsgType::ConnectRequest).size(), 12u);
+  Hello(13, "eu", "10.0.0.1");
+  Packet(13, net::Encode(net::CreateSessionMsg{"SECRT", 8, true, true, {}}));
+  EXPECT_EQ(lastCreate(13), net::CreateStatus::RateLimited);
+  Hello(14, "eu", "10.0.0.1");
+  Packet(14, net::Encode(net::JoinLobbyMsg{"SECRT"}));
   net::SessionListMsg list;
-  ASSERT_TRUE(net::Decode(out.To(12, MsgType::SessionList).back().data, list));
+  ASSERT_TRUE(net::Decode(out.To(14, MsgType::SessionList).back().data, list));
   EXPECT_TRUE(list.lookupRefused);
   EXPECT_TRUE(list.sessions.empty());  // the private room stays hidden
 
   // Another address finds the room at once.
   Hello(20, "eu", "10.0.0.2");
   Packet(20, net::Encode(net::JoinSessionMsg{"SECRT", {}}));
-  EXPECT_EQ(out.To(1, MsgType::ConnectRequest).size(), 1u);
+  EXPECT_EQ(out.To(1, MsgType::ConnectRequest).size(), 13u);
 
-  // Waiting is the way back, and hammering made the wait longer: a minute is not enough.
-  Advance(60);
-  Hello(13, "eu", "10.0.0.1");
-  Packet(13, net::Encode(net::JoinSessionMsg{"LATER0", {}}));
-  EXPECT_EQ(LastJoin(13), net::JoinStatus::RateLimited);
-  Advance(240);
-  Hello(14, "eu", "10.0.0.1");
+  // Waiting is the way back, and hammering made the wait longer: half a minute is not enough.
+  Advance(30);
+  Hello(15, "eu", "10.0.0.1");
+  Packet(15, net::Encode(net::JoinSessionMsg{"LATER0", {}}));
+  EXPECT_EQ(LastJoin(15), net::JoinStatus::RateLimited);
+  Advance(300);
+  Hello(16, "eu", "10.0.0.1");
   int later = 0;
   for (int i = 1; i < 10; ++i) {
-    Packet(14, net::Encode(net::JoinSessionMsg{"LATER" + std::to_string(i), {}}));
-    if (LastJoin(14) == net::JoinStatus::NotFound) ++later;
+    Packet(16, net::Encode(net::JoinSessionMsg{"LATER" + std::to_string(i), {}}));
+    if (LastJoin(16) == net::JoinStatus::NotFound) ++later;
   }
   EXPECT_EQ(later, 5);
 
@@ -238,6 +266,78 @@ TEST_F(RelayLimits, RoomNameLookupsAreLimitedPerLinkAndPerAddressAcrossReconnect
   Packet(31, net::Encode(net::JoinSessionMsg{"NOADR9", {}}));
   EXPECT_EQ(LastJoin(31), net::JoinStatus::NotFound);
   EXPECT_GE(server.Stats().lookupsRefused, 5u);
+}
+
+class RelayRefusals : public RelayLimits {
+ protected:
+  static relay::RelayOptions Options() {
+    relay::RelayOptions o = LimitOptions();
+    o.refusalsPerSecond = 10;  // twenty answered at once, ten a second after
+    return o;
+  }
+  RelayRefusals() : RelayLimits(Options()) {}
+};
+
+TEST_F(RelayRefusals, RefusalsFromManyAddressesCostABoundedRateOfAnswersAndOfLines) {
+  // 200 addresses, each trying codes until its link is refused: every address gets its five
+  // misses, but of the 200 refusals the relay answers twenty and drops the other links.
+  auto answers = [&] {
+    size_t n = 0;
+    for (auto& s : out.sent) {
+      net::MsgType t;
+      n += net::PeekType(s.data, t) && t == MsgType::JoinResult;
+    }
+    return n;
+  };
+  for (int a = 0; a < 200; ++a) {
+    auto peer = static_cast<PeerId>(100 + a);
+    Hello(peer, "eu", "10.1.0." + std::to_string(a));
+    for (int i = 0; i < 8 && !DroppedAtAll(peer); ++i)
+      Packet(peer, net::Encode(net::JoinSessionMsg{"C" + std::to_string(a * 10 + i), {}}));
+  }
+  EXPECT_EQ(answers(), 200u * 5 + 20);
+  // The twenty answered asked again, and went too.
+  EXPECT_EQ(server.Stats().lookupsRefused, 220u);
+  EXPECT_EQ(server.Stats().refusalsUnanswered, 200u);
+  EXPECT_EQ(out.dropped.size(), 200u);
+  for (auto& [peer, code] : out.dropped) EXPECT_EQ(code, DisconnectCode::RateLimited);
+  // The log: a bounded number of lines for all of them, then one summary.
+  EXPECT_LE(lines.size(), 40u);
+  Advance(11);
+  EXPECT_EQ(LinesWith(" peers in the last "), 1u) << lines.back();
+  EXPECT_LE(lines.size(), 41u);
+}
+
+class RelayRoomCap : public RelayLimits {
+ protected:
+  static relay::RelayOptions Options() {
+    relay::RelayOptions o = LimitOptions();
+    o.maxRoomsPerAddress = 3;
+    return o;
+  }
+  RelayRoomCap() : RelayLimits(Options()) {}
+  net::CreateStatus Create(PeerId p, const std::string& address, const std::string& name) {
+    Hello(p, "eu", address);
+    Packet(p, net::Encode(net::CreateSessionMsg{name, 8, true, true, {}}));
+    net::CreateResultMsg m;
+    auto got = out.To(p, MsgType::CreateResult);
+    return !got.empty() && net::Decode(got.back().data, m) ? m.status : net::CreateStatus::Invalid;
+  }
+};
+
+TEST_F(RelayRoomCap, OneAddressHostsNoMoreRoomsThanItsCap) {
+  using S = net::CreateStatus;
+  EXPECT_EQ(Create(1, "10.0.0.5", "R1"), S::Ok);
+  EXPECT_EQ(Create(2, "10.0.0.5", "R2"), S::Ok);
+  EXPECT_EQ(Create(3, "10.0.0.5", "R3"), S::Ok);
+  EXPECT_EQ(Create(4, "10.0.0.5", "R4"), S::TooManyRooms);
+  EXPECT_EQ(Create(5, "10.0.0.6", "R5"), S::Ok);  // another address
+  EXPECT_EQ(Create(6, "", "R6"), S::Ok);          // no known address
+  EXPECT_EQ(server.Stats().roomsRefused, 1u);
+  // A room that closes frees its place.
+  server.OnPeerDisconnected(2, now);
+  EXPECT_EQ(Create(7, "10.0.0.5", "R7"), S::Ok);
+  EXPECT_EQ(server.SessionCount(), 5u);
 }
 
 class RelayPeerCap : public RelayLimits {
@@ -393,6 +493,44 @@ TEST_F(RelayLobbyBudget, ALongListIsCutWithTheNamedRoomFirstAndTheNewestOpenOnes
   EXPECT_EQ(out.To(3, MsgType::SessionList).size(), before);
   Advance(0.5);
   EXPECT_EQ(out.To(3, MsgType::SessionList).size(), before + 1);
+}
+
+TEST_F(RelayLobbyBudget, AMatchmakingBrowseListsTheRoomsItCanJoinFirstTheLongestWaitingFirst) {
+  // The room that waits for a second player is the oldest; a hundred newer rooms follow, open
+  // but of another version, or of this version without a free seat.
+  auto room = [&](PeerId host, const std::string& name, const std::string& version, int seats) {
+    Hello(host);
+    net::CreateSessionMsg m{name, 8, true, true, {}};
+    m.properties["pad"] = std::string(90, 'p');
+    m.properties["appCompatVer"] = version;
+    m.properties["mmSlots"] = seats;
+    Packet(host, net::Encode(m));
+  };
+  room(1, "WAITS", "1.4", 3);
+  room(2, "ALSO1", "1.4", 1);
+  for (int i = 0; i < 100; ++i)
+    room(static_cast<PeerId>(100 + i), "N" + std::to_string(i), i % 2 ? "1.3" : "1.4",
+         i % 2 ? 3 : 0);
+  // A plain browse sees the newest first and loses the waiting room past its budget.
+  Hello(3);
+  Packet(3, net::Encode(net::JoinLobbyMsg{""}));
+  net::SessionListMsg plain = LastList(3);
+  EXPECT_TRUE(plain.truncated);
+  for (auto& s : plain.sessions) EXPECT_NE(s.name, "WAITS");
+  // A matchmaking browse names what it can join, and gets those first, oldest first.
+  using C = net::PropertyCondition;
+  Hello(4);
+  Packet(4, net::Encode(net::JoinLobbyMsg{
+                "", {C{"appCompatVer", C::Op::Equals, "1.4"}, C{"mmSlots", C::Op::AtLeast, 1}}}));
+  net::SessionListMsg preferred = LastList(4);
+  ASSERT_GE(preferred.sessions.size(), 3u);
+  EXPECT_EQ(preferred.sessions[0].name, "WAITS");
+  EXPECT_EQ(preferred.sessions[1].name, "ALSO1");
+  EXPECT_EQ(preferred.sessions[2].name, "N99");  // then the rest, newest first
+  // A room that fills up, or closes, is no longer put first.
+  Packet(1, net::Encode(net::UpdateSessionMsg{false, {}, {}}));
+  Advance(0.5);
+  EXPECT_EQ(LastList(4).sessions[0].name, "ALSO1");
 }
 
 TEST_F(RelayLimits, ARegionWithMoreRoomsThanTheListCapStillListsTheNamedOne) {

@@ -12,6 +12,8 @@ relay::LoopbackOptions OneAddress() {
   relay::LoopbackOptions o;
   o.address = "10.0.0.1";  // every link of this cloud comes from one address
   o.relay.lookupBurst = 2;
+  o.relay.addressLookupBurst = 2;
+  o.relay.refusalsPerSecond = 1;  // two refusals answered at once, then links are dropped
   return o;
 }
 
@@ -32,26 +34,29 @@ class RunnerLists : public NetFixture {
 };
 
 TEST_F(RunnerLimits, RefusedLookupsFailWithTheirOwnTextAndReason) {
-  // One miss counts twice; the next join, named browse and room creation are refused.
+  // One miss counts twice; the next join, named browse and room creation are refused for the
+  // rate, whether the relay answers the refusal or (past its refusal answers) drops the link.
   Peer& guesser = AddPeer("guesser");
   EXPECT_EQ(Join(guesser, "NOPE1").ShutdownReason, net::ShutdownReason::RoomNotFound);
   Peer& again = AddPeer("again");
   auto join = Join(again, "NOPE2");
-  EXPECT_EQ(join.ShutdownReason, net::ShutdownReason::OperationTimeout);
+  EXPECT_EQ(join.ShutdownReason, net::ShutdownReason::RateLimited);
   EXPECT_NE(join.ErrorMessage.find("too many tried"), std::string::npos) << join.ErrorMessage;
   EXPECT_TRUE(again.rec.Has("connect failed ServerRefused"));
 
   Peer& browser = AddPeer("browser");
   auto browse = Browse(browser, "eu", "NOPE3");
   EXPECT_FALSE(browse.Ok);
-  EXPECT_EQ(browse.ShutdownReason, net::ShutdownReason::OperationTimeout);
+  EXPECT_EQ(browse.ShutdownReason, net::ShutdownReason::RateLimited);
   EXPECT_NE(browse.ErrorMessage.find("too many tried"), std::string::npos);
 
   Peer& host = AddPeer("host");
   auto hosted = Host(host, "ROOM9");
-  EXPECT_EQ(hosted.ShutdownReason, net::ShutdownReason::OperationTimeout);
-  EXPECT_NE(hosted.ErrorMessage.find("too many tried"), std::string::npos);
+  EXPECT_EQ(hosted.ShutdownReason, net::ShutdownReason::RateLimited);
+  EXPECT_NE(hosted.ErrorMessage.find("too many tried"), std::string::npos) << hosted.ErrorMessage;
   EXPECT_EQ(cloud_.Relay().Stats().lookupsRefused, 3u);
+  EXPECT_EQ(cloud_.Relay().Stats().refusalsUnanswered, 1u);
+  EXPECT_EQ(static_cast<int>(net::ShutdownReason::RateLimited), 22);
 }
 
 TEST_F(RunnerLists, ACutListSaysSoAndSessionPropertiesHaveASizeCap) {
@@ -80,15 +85,16 @@ TEST_F(RunnerLists, ACutListSaysSoAndSessionPropertiesHaveASizeCap) {
 
 class RelayLetsGo : public NetFixture {};
 
-TEST_F(RelayLetsGo, TheHostTellsARelayShutdownAndAnOverflowApart) {
+TEST_F(RelayLetsGo, TheHostAndItsClientsTellARelayShutdownAndAnOverflowApart) {
   struct Case {
     net::DisconnectCode code;
-    int host;  // the host's shutdown reason
+    int host;    // the host's shutdown reason
+    int client;  // a client's
     const char* logged;
   };
   const Case cases[] = {
-      {net::DisconnectCode::ServerShutdown, 14, "ByRemote: the relay is shutting down"},
-      {net::DisconnectCode::QueueOverflow, 18,
+      {net::DisconnectCode::ServerShutdown, 14, 14, "ByRemote: the relay is shutting down"},
+      {net::DisconnectCode::QueueOverflow, 18, 1,
        "SendWindowFull: the relay's queue towards this peer overflowed"},
   };
   for (const Case& c : cases) {
@@ -106,8 +112,10 @@ TEST_F(RelayLetsGo, TheHostTellsARelayShutdownAndAnOverflowApart) {
     EXPECT_EQ(lost, std::vector<int>{c.host});
     EXPECT_TRUE(host.rec.Has("shutdown " + std::to_string(c.host)));
     EXPECT_TRUE(host.app->GetLog().Contains(std::string("Lost the cloud connection: ") + c.logged));
-    // Clients keep the transport's reason (the session layer maps it).
+    // A client hears of a relay that stops as the cloud lost, like its host; other codes keep
+    // the transport's reason (the session layer maps it).
     EXPECT_TRUE(StepUntil([&] { return client.runner->IsShutdown(); }));
+    EXPECT_TRUE(client.rec.Has("shutdown " + std::to_string(c.client))) << c.client;
   }
 }
 

@@ -258,9 +258,10 @@ TEST_F(ObjectsTest, ShutdownDespawnsEverythingWithoutState) {
   EXPECT_TRUE(task.IsCompleted());
   EXPECT_TRUE(LogOf(*host.app).Has("despawned " + std::to_string(id) + " gone"));
   EXPECT_TRUE(host.rec.Has("shutdown 0"));
-  ASSERT_TRUE(StepUntil([&] { return client.rec.Has("disconnected ByRemote"); }));
+  // The client hears that the host left: the room closed.
+  ASSERT_TRUE(StepUntil([&] { return client.rec.Has("shutdown 5"); }));
   EXPECT_TRUE(LogOf(*client.app).Has("despawned " + std::to_string(id) + " gone"));
-  EXPECT_TRUE(client.rec.Has("shutdown 4"));  // mapped from "by remote"
+  EXPECT_FALSE(client.rec.Has("disconnected ByRemote"));
   Frames(1);
   EXPECT_EQ(host.app->Find("Probe"), nullptr);
   EXPECT_EQ(client.app->Find("Probe"), nullptr);

@@ -79,7 +79,7 @@ TEST_F(HostileTest, NicknamesAreCleanedAndAnnouncedOncePerRecord) {
   EXPECT_EQ(b->Record(evil->Me())->Nickname->Value(), "Ok[31m");
 }
 
-TEST_F(HostileTest, AvatarIndicesOutsideThePoolAreIgnored) {
+TEST_F(HostileTest, AvatarIndicesOutsideThePoolAreRefusedByTheHostAndGoNoFurther) {
   int before = host->Record(evil->Me())->AvatarIndex;
   struct Case {
     int avatar;
@@ -93,11 +93,20 @@ TEST_F(HostileTest, AvatarIndicesOutsideThePoolAreIgnored) {
                               "[PlayerObject] Rpc_SetAvatarIndex from [Player:2] ignored: "
                               "avatar ") +
                           c.text + " is not in 0..7";
-    for (RoomPeer* p : {host, b}) {
-      EXPECT_EQ(p->Logged(warning), 1u);
-      EXPECT_EQ(p->Record(evil->Me())->AvatarIndex, before);
-    }
+    EXPECT_EQ(host->Logged(warning), 1u);
+    EXPECT_EQ(b->Logged(warning), 0u);  // the host refused it, so Bob never heard of it
+    for (RoomPeer* p : {host, b}) EXPECT_EQ(p->Record(evil->Me())->AvatarIndex, before);
   }
+  EXPECT_EQ(host->runner->GetStats().refusedRpcs, 4u);
+  // A flood of them writes a few lines, then a summary.
+  for (int i = 0; i < 50; ++i) FromEvil([](PlayerObject& self) { self.Rpc_SetAvatarIndex(99); });
+  EXPECT_LE(host->Logged("[PlayerObject] Rpc_SetAvatarIndex from [Player:2] ignored"), 5u);
+  // The played-with-friends event is taken once a record (its owner sends it when the record
+  // spawns): repeats are refused.
+  int views = b->session.contentViews;
+  for (int i = 0; i < 3; ++i)
+    FromEvil([](PlayerObject& self) { self.RPC_SendMultiplayerPlayedWithFriendsEvent(); });
+  EXPECT_EQ(b->session.contentViews, views + 1);
   // A request always resolves inside the pool, the most negative one included.
   FromEvil([](PlayerObject& self) { self.Rpc_RequestAvatarIndex(INT_MIN); });
   int resolved = b->Record(evil->Me())->AvatarIndex;

@@ -170,6 +170,44 @@ TEST_F(FlowsTest, ACodeThatCannotLeadAnywhereLeavesTheLiveRoomAlone) {
   }
 }
 
+TEST_F(FlowsTest, AJoinWhileHostingLeavesTheRoomOnlyOnceTheJoinIsCertain) {
+  SessionPeer& host = AddPeer("host");
+  SessionPeer& guest = AddPeer("guest");
+  std::string code = HostRoom(host);
+  JoinRoom(guest, code);
+  ASSERT_TRUE(StepUntil([&] { return host.RoomPlayers() == 2; }));
+  // Well-formed codes of no room, of a full room and of another version: the code is looked up
+  // first, and the hosted room goes on, its guest still in it.
+  RawHost("eu", "FULL5", Advertised(RoomLobbyType::Matchmaking, 0, 0, false));
+  RawHost("eu", "NEWV5", Advertised(RoomLobbyType::Private, 0, 7, false, "2.0.0"));
+  struct Case {
+    std::string typed;
+    const char* reported;
+  };
+  const Case cases[] = {{code.substr(0, 4) == "ZZZZ" ? "YYYY5" : "ZZZZ5", "failed 6"},
+                        {"FULL5", "failed 10"},
+                        {"NEWV5", "mismatch ClientOutdated"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    host.MM().TryJoinSession(c.typed);
+    ASSERT_TRUE(Settle(host));
+    EXPECT_EQ(host.events.back(), c.reported);
+    ASSERT_NE(host.Runner(), nullptr);
+    EXPECT_TRUE(host.Runner()->IsRunning() && host.Runner()->IsServer());
+    EXPECT_EQ(host.RoomCode(), code);
+    Frames(10);
+    EXPECT_EQ(host.RoomPlayers(), 2);
+    EXPECT_EQ(guest.CountPrefix("failed"), 0u);
+  }
+  // A code that names a room it can join: only now is the hosted room left.
+  SessionPeer& other = AddPeer("other");
+  std::string otherCode = HostRoom(other);
+  host.events.clear();
+  JoinRoom(host, otherCode);
+  EXPECT_EQ(host.RoomCode(), otherCode);
+  ASSERT_TRUE(StepUntil([&] { return guest.Has("failed 5"); }));  // its room closed
+}
+
 TEST_F(FlowsTest, AVersionMismatchFreesTheManagerAtOnce) {
   SessionPeer& guest = AddPeer("guest");
   RawHost("eu", "NEWV5", Advertised(RoomLobbyType::Private, 0, 7, false, "2.0.0"));
@@ -318,7 +356,7 @@ TEST_F(FlowsTest, TheRoomMustStillRunWhenTheCompletionWaitEnds) {
        "failed 14"},
       {"the guest leaves", false, [&](SessionPeer&, SessionPeer& g) { leave(g); }, "failed 0"},
       {"the host leaves the guest", false, [&](SessionPeer& h, SessionPeer&) { leave(h); },
-       "failed 4"},
+       "failed 5"},
       {"the host kicks the guest", false,
        [](SessionPeer& h, SessionPeer& g) {
          h.In([&] { h.Runner()->Disconnect(g.Runner()->LocalPlayer()); });

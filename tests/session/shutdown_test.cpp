@@ -47,12 +47,20 @@ TEST_F(ShutdownTest, EachWayARoomEndsGivesItsReason) {
        },
        {},
        {"failed 0"}},
+      // The guest is told the room closed, not that the cloud turned it away.
       {"the host leaves",
        [](ShutdownTest&, SessionPeer& h, SessionPeer&) {
          h.In([&] { h.Runner()->Shutdown(true, Reason::Ok); });
        },
        {"failed 0"},
-       {"failed 4"}},
+       {"failed 5"}},
+      // Both hear that the relay stopped: the cloud is lost.
+      {"the relay stops",
+       [](ShutdownTest& t, SessionPeer&, SessionPeer&) {
+         t.cloud_.Relay().DisconnectAll(net::DisconnectCode::ServerShutdown);
+       },
+       {"failed 14"},
+       {"failed 14"}},
       {"the region goes away",
        [](ShutdownTest& t, SessionPeer&, SessionPeer&) { t.cloud_.SetRegionDown("eu", true); },
        {"failed 18"},

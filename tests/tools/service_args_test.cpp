@@ -122,9 +122,7 @@ TEST(ServiceArgs, HelpAndVersionTakeNoValueAndBadValuesAreShownSafely) {
       {Token, {"--header-timeout", "0"}, {"bad --header-timeout \"0\""}},
       {Token, {"--verbose"}, {"unknown option \"--verbose\" (see --help)"}},
       {Judge, {"--verbose", "1"}, {"unknown option \"--verbose\" (see --help)"}},
-      {Token,
-       {"--workers", "4", "--max-connections-per-address", "4"},
-       {"--max-connections-per-address must be below --workers"}},
+      {Token, {"--max-connections", "0"}, {"bad --max-connections \"0\""}},
       {Judge, {"--upstream", "https://x"}, {"--upstream needs --key-file"}},
   };
   for (const Case& c : cases) {

@@ -69,7 +69,8 @@ TEST_F(DisconnectUiTest, EveryShutdownReasonShowsItsText) {
                {18, "Connection timeout."},
                {19, "Kicked by host."},
                {20, "Operation timeout."},
-               {21, "Operation canceled."}};
+               {21, "Operation canceled."},
+               {22, "Too many tries from your network. Please wait a minute and try again."}};
   gm.ChangeGameState(GamePhase::Lobby);
   for (const auto& c : cases) {
     Reset();
@@ -80,7 +81,7 @@ TEST_F(DisconnectUiTest, EveryShutdownReasonShowsItsText) {
     EXPECT_FALSE(StoreShown()) << "code " << c.code;
   }
   // Unknown codes and host migration show nothing.
-  for (int code : {17, 22, -1}) {
+  for (int code : {17, 23, -1}) {
     Reset();
     mm.OnConnectionFailed.Invoke(static_cast<net::ShutdownReason>(code));
     EXPECT_FALSE(PanelShown()) << "code " << code;

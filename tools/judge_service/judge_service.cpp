@@ -173,7 +173,7 @@ bool JudgeService::Start(const std::string& host, int port) {
   http.maxConnectionsPerAddress = 4;
   http.maxBodyBytes = options_.maxRequestBytes;
   http.readTimeoutSeconds = 20;
-  http.writeTimeoutSeconds = 10;
+  http.log = [this](const std::string& line) { Note("[judge_service] " + line); };
   server_ = std::make_unique<tokensvc::HttpServer>(
       http, [this](const tokensvc::HttpRequest& req) -> tokensvc::HttpResponse {
         if (req.method != "POST" || req.target != "/judge")

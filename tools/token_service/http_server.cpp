@@ -1,18 +1,17 @@
 #include "tools/token_service/http_server.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
+#include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
-
-#include "tools/token_service/http_request.h"
+#include <vector>
 
 namespace tokensvc {
 
@@ -22,100 +21,88 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-int MillisUntil(double deadline) {
-  double left = deadline - Now();
-  return left <= 0 ? 0 : static_cast<int>(std::ceil(left * 1000));
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", s);
+  return text;
 }
 
-const char* StatusText(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 400:
-      return "Bad Request";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 408:
-      return "Request Timeout";
-    case 411:
-      return "Length Required";
-    case 413:
-      return "Content Too Large";
-    case 429:
-      return "Too Many Requests";
-    case 431:
-      return "Request Header Fields Too Large";
-    case 500:
-      return "Internal Server Error";
-    case 501:
-      return "Not Implemented";
-    case 503:
-      return "Service Unavailable";
-    default:
-      return status < 300 ? "OK" : status < 500 ? "Client Error" : "Server Error";
-  }
+std::string AddressOf(const sockaddr* addr) {
+  char ip[INET_ADDRSTRLEN] = {};
+  if (addr && addr->sa_family == AF_INET)
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(addr)->sin_addr, ip, sizeof ip);
+  return ip[0] ? ip : "?";
 }
 
-std::string ResponseText(const HttpResponse& r) {
-  std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + StatusText(r.status) + "\r\n";
-  if (!r.body.empty()) out += "Content-Type: " + r.contentType + "\r\n";
-  out += "Content-Length: " + std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n";
-  out += r.body;
-  return out;
+std::string AddressOf(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  return info ? AddressOf(info->client_addr) : "?";
 }
 
-// Waits for `events` on fd until the deadline or until `wake` is readable (the server stops).
-bool WaitFor(int fd, short events, int wake, double deadline) {
-  pollfd p[2] = {{fd, events, 0}, {wake, POLLIN, 0}};
-  int wait = MillisUntil(deadline);
-  return wait > 0 && ::poll(p, 2, wait) > 0 && !(p[1].revents & POLLIN) && p[0].revents;
+std::string Header(MHD_Connection* connection, const char* name) {
+  const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+  return value ? value : "";
 }
 
-// Writes all of `data` before the deadline; false when the peer is too slow or gone.
-bool WriteAll(int fd, std::string_view data, int wake, double deadline) {
-  size_t sent = 0;
-  while (sent < data.size()) {
-    ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      sent += static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (!WaitFor(fd, POLLOUT, wake, deadline)) return false;
-  }
-  return true;
+bool Queue(MHD_Connection* connection, const HttpResponse& r) {
+  MHD_Response* response = MHD_create_response_from_buffer(
+      r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
+  if (!response) return false;
+  if (!r.body.empty()) MHD_add_response_header(response, "Content-Type", r.contentType.c_str());
+  // One request per connection.
+  MHD_add_response_header(response, "Connection", "close");
+  MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(r.status), response);
+  MHD_destroy_response(response);
+  return queued == MHD_YES;
 }
 
-// Reads what is there into `buffer`, waiting until the deadline. False on time-out, close or
-// error.
-bool ReadSome(int fd, std::string& buffer, size_t max, int wake, double deadline) {
-  if (buffer.size() >= max || !WaitFor(fd, POLLIN, wake, deadline)) return false;
-  char chunk[4096];
-  ssize_t n = ::recv(fd, chunk, std::min(sizeof chunk, max - buffer.size()), MSG_DONTWAIT);
-  if (n <= 0) return n < 0 && (errno == EAGAIN || errno == EINTR);
-  buffer.append(chunk, static_cast<size_t>(n));
-  return true;
+// The daemon's C callbacks, each handing on to the server.
+MHD_Result OnAccept(void* cls, const sockaddr* addr, socklen_t) {
+  return static_cast<HttpServer*>(cls)->Accept(AddressOf(addr)) ? MHD_YES : MHD_NO;
 }
 
-void RefuseAtOnce(int fd, int status) {
-  HttpResponse r;
-  r.status = status;
-  std::string text = ResponseText(r);
-  (void)!::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-  ::close(fd);
+void OnConnection(void* cls, MHD_Connection* connection, void**,
+                  MHD_ConnectionNotificationCode code) {
+  auto* server = static_cast<HttpServer*>(cls);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED)
+    server->Opened(connection);
+  else
+    server->Closed(connection);
+}
+
+MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                     const char*, const char* uploadData, size_t* uploadSize, void** requestState) {
+  return static_cast<HttpServer*>(cls)->Answer(connection, url, method, uploadData, uploadSize,
+                                               requestState)
+             ? MHD_YES
+             : MHD_NO;
+}
+
+void OnCompleted(void* cls, MHD_Connection*, void** requestState, MHD_RequestTerminationCode) {
+  static_cast<HttpServer*>(cls)->Finished(*requestState);
+  *requestState = nullptr;
+}
+
+void OnDaemonLog(void* cls, const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  std::string line = text;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  static_cast<HttpServer*>(cls)->DaemonSaid(line);
 }
 
 }  // namespace
 
+struct HttpServer::Request {
+  HttpRequest request;
+  bool tooLarge = false;
+};
+
 HttpServer::HttpServer(HttpServerOptions options, HttpHandler handler)
-    : options_(options), handler_(std::move(handler)) {
+    : options_(std::move(options)), handler_(std::move(handler)), refusals_({10, 5, 256, 20, 5}) {
   if (options_.workers == 0) options_.workers = 1;
-  if (options_.maxConnectionsPerAddress >= options_.workers)
-    options_.maxConnectionsPerAddress = std::max<size_t>(1, options_.workers / 2);
+  if (options_.maxConnections == 0) options_.maxConnections = 1;
 }
 
 HttpServer::~HttpServer() {
@@ -123,6 +110,10 @@ HttpServer::~HttpServer() {
 }
 
 bool HttpServer::Start(const std::string& host, int port, std::string& error) {
+  if (daemon_) {
+    error = "already serving";
+    return false;
+  }
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -133,181 +124,225 @@ bool HttpServer::Start(const std::string& host, int port, std::string& error) {
     error = "cannot resolve " + host;
     return false;
   }
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int one = 1;
-  ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  bool bound = listenFd_ >= 0 && ::bind(listenFd_, found->ai_addr, found->ai_addrlen) == 0 &&
-               ::listen(listenFd_, 128) == 0;
+  sockaddr_in bind{};
+  std::memcpy(&bind, found->ai_addr, std::min(sizeof bind, static_cast<size_t>(found->ai_addrlen)));
   ::freeaddrinfo(found);
-  if (!bound) {
-    error = "cannot bind " + host + ":" + std::to_string(port);
-    if (listenFd_ >= 0) ::close(listenFd_);
-    listenFd_ = -1;
-    return false;
-  }
-  sockaddr_in bound_addr{};
-  socklen_t len = sizeof bound_addr;
-  ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&bound_addr), &len);
-  port_ = ntohs(bound_addr.sin_port);
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = "cannot make a pipe";
-    ::close(listenFd_);
-    listenFd_ = -1;
-    return false;
-  }
-  wakeRead_ = pipeFds[0];
-  wakeWrite_ = pipeFds[1];
+
+  const auto idle = static_cast<unsigned>(
+      std::ceil(std::max(options_.headerTimeoutSeconds, options_.readTimeoutSeconds)));
+  const size_t memory = std::max<size_t>(options_.maxHeadBytes * 2, 16 * 1024);
+  const unsigned hardLimit = static_cast<unsigned>(options_.maxConnections * 2 + 16);
   stopping_ = false;
-  for (size_t i = 0; i < options_.workers; ++i) workers_.emplace_back([this] { WorkerLoop(); });
-  acceptor_ = std::thread([this] { AcceptLoop(); });
+  daemon_ = MHD_start_daemon(
+      MHD_USE_AUTO_INTERNAL_THREAD | MHD_USE_ERROR_LOG, static_cast<uint16_t>(port), &OnAccept,
+      this, &OnRequest, this, MHD_OPTION_EXTERNAL_LOGGER, &OnDaemonLog, this, MHD_OPTION_SOCK_ADDR,
+      reinterpret_cast<sockaddr*>(&bind), MHD_OPTION_THREAD_POOL_SIZE,
+      static_cast<unsigned>(options_.workers), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+      static_cast<unsigned>(options_.maxConnectionsPerAddress), MHD_OPTION_CONNECTION_LIMIT,
+      hardLimit, MHD_OPTION_CONNECTION_TIMEOUT, idle, MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory,
+      MHD_OPTION_LISTEN_BACKLOG_SIZE, 128u, MHD_OPTION_NOTIFY_CONNECTION, &OnConnection, this,
+      MHD_OPTION_NOTIFY_COMPLETED, &OnCompleted, this, MHD_OPTION_END);
+  if (!daemon_) {
+    error = "cannot bind " + host + ":" + std::to_string(port);
+    return false;
+  }
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
+  port_ = info ? info->port : port;
+  sweeper_ = std::thread([this] { SweepLoop(); });
   return true;
 }
 
 void HttpServer::Stop() {
-  if (listenFd_ < 0) return;
-  stopping_ = true;
-  (void)!::write(wakeWrite_, "x", 1);
-  ready_.notify_all();
-  if (acceptor_.joinable()) acceptor_.join();
-  for (auto& w : workers_) w.join();
-  workers_.clear();
-  for (auto& c : queue_) ::close(c.fd);
-  queue_.clear();
-  perAddress_.clear();
-  ::close(listenFd_);
-  ::close(wakeRead_);
-  ::close(wakeWrite_);
-  listenFd_ = wakeRead_ = wakeWrite_ = -1;
-}
-
-void HttpServer::AcceptLoop() {
-  while (!stopping_) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    if (::poll(fds, 2, 1000) <= 0 || !(fds[0].revents & POLLIN)) continue;
-    sockaddr_in from{};
-    socklen_t len = sizeof from;
-    int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    char ip[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
-    std::unique_lock lock(mutex_);
-    size_t& open = perAddress_[ip];
-    if (open >= options_.maxConnectionsPerAddress) {
-      if (open == 0) perAddress_.erase(ip);
-      lock.unlock();
-      stats_.refusedForAddress++;
-      RefuseAtOnce(fd, 429);
-      continue;
-    }
-    if (queue_.size() >= options_.maxQueued) {
-      if (open == 0) perAddress_.erase(ip);
-      lock.unlock();
-      stats_.refusedBusy++;
-      RefuseAtOnce(fd, 503);
-      continue;
-    }
-    ++open;
-    queue_.push_back({fd, ip, Now()});
-    lock.unlock();
-    ready_.notify_one();
+  if (!daemon_) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
   }
-}
-
-void HttpServer::WorkerLoop() {
-  while (true) {
-    Connection c;
-    {
-      std::unique_lock lock(mutex_);
-      ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
-      c = queue_.front();
-      queue_.pop_front();
-    }
-    Serve(c);
-    Release(c);
-  }
-}
-
-void HttpServer::Release(Connection& c) {
-  ::close(c.fd);
+  wake_.notify_all();
+  if (sweeper_.joinable()) sweeper_.join();
+  MHD_stop_daemon(daemon_);
+  daemon_ = nullptr;
   std::lock_guard lock(mutex_);
-  auto it = perAddress_.find(c.address);
-  if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
+  open_.clear();
 }
 
-void HttpServer::Serve(Connection& c) {
-  double headDeadline = c.acceptedAt + options_.headerTimeoutSeconds;
-  double readDeadline = c.acceptedAt + options_.readTimeoutSeconds;
-  auto answer = [&](const HttpResponse& r) {
-    WriteAll(c.fd, ResponseText(r), wakeRead_, Now() + options_.writeTimeoutSeconds);
-  };
-  auto fail = [&](int status) {
-    stats_.badRequests++;
-    HttpResponse r;
-    r.status = status;
-    answer(r);
-  };
+void HttpServer::Refusal(const std::string& kind, const std::string& address,
+                         const std::string& line) {
+  std::lock_guard lock(logMutex_);
+  if (!refusals_.Allow(kind + " " + address, Now())) return;
+  if (options_.log)
+    options_.log(line);
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
 
-  std::string buffer;
-  RequestHead head;
-  size_t limit = options_.maxHeadBytes + options_.maxBodyBytes;
-  HeadParse parsed = HeadParse::Incomplete;
-  while ((parsed = ParseRequestHead(buffer, options_.maxHeadBytes, head)) ==
-         HeadParse::Incomplete) {
-    if (stopping_ ||
-        !ReadSome(c.fd, buffer, limit, wakeRead_, std::min(headDeadline, readDeadline))) {
-      if (Now() >= headDeadline) {
-        stats_.timedOut++;
-        HttpResponse r;
-        r.status = 408;
-        answer(r);
+void HttpServer::Drop(Open& open) {
+  static const char kTimeout[] =
+      "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+  open.dropped = true;
+  if (open.fd < 0) return;
+  // The daemon is still reading this request and writes nothing on it yet; it closes the
+  // connection once it sees it shut.
+  (void)!::send(open.fd, kTimeout, sizeof kTimeout - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::shutdown(open.fd, SHUT_RDWR);
+}
+
+bool HttpServer::Accept(const std::string& address) {
+  bool refused = false;
+  {
+    std::lock_guard lock(mutex_);
+    size_t live = 0;
+    Open* slowest = nullptr;
+    for (auto& [connection, open] : open_) {
+      if (open.dropped) continue;
+      ++live;
+      // The slowest is the one still sending its head the longest, then its body.
+      if (open.stage == Stage::Answered) continue;
+      if (!slowest || (open.stage == Stage::Head && slowest->stage != Stage::Head) ||
+          (open.stage == slowest->stage && open.acceptedAt < slowest->acceptedAt))
+        slowest = &open;
+    }
+    const std::string budget = std::to_string(options_.maxConnections);
+    if (live >= options_.maxConnections) {
+      if (slowest) {
+        stats_.droppedSlowest++;
+        Refusal("budget", slowest->address,
+                "dropped the slowest request, from " + slowest->address + ": " + budget +
+                    " connections are open");
+        Drop(*slowest);
+      } else {
+        // Everything open is being answered: the newcomer goes.
+        stats_.refusedBusy++;
+        refused = true;
+        Refusal("busy", address,
+                "refused a connection from " + address + ": " + budget +
+                    " connections are being answered");
       }
-      return;
     }
   }
-  switch (parsed) {
-    case HeadParse::Ok:
-      break;
-    case HeadParse::TooLarge:
-      return fail(431);
-    case HeadParse::LengthRequired:
-      return fail(411);
-    case HeadParse::Unsupported:
-      return fail(501);
-    default:
-      return fail(400);
-  }
-  if (head.contentLength > options_.maxBodyBytes) return fail(413);
-  if (head.expectContinue && buffer.size() == head.headBytes)
-    WriteAll(c.fd, "HTTP/1.1 100 Continue\r\n\r\n", wakeRead_,
-             Now() + options_.writeTimeoutSeconds);
-  size_t total = head.headBytes + head.contentLength;
-  while (buffer.size() < total) {
-    if (stopping_ || !ReadSome(c.fd, buffer, total, wakeRead_, readDeadline)) {
-      if (Now() >= readDeadline) {
-        stats_.timedOut++;
-        HttpResponse r;
-        r.status = 408;
-        answer(r);
+  return !refused;
+}
+
+void HttpServer::Opened(MHD_Connection* connection) {
+  Open open;
+  const MHD_ConnectionInfo* fd =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  open.fd = fd ? fd->connect_fd : -1;
+  open.address = AddressOf(connection);
+  open.acceptedAt = Now();
+  std::lock_guard lock(mutex_);
+  open_[connection] = open;
+}
+
+void HttpServer::Closed(MHD_Connection* connection) {
+  std::lock_guard lock(mutex_);
+  open_.erase(connection);
+}
+
+bool HttpServer::Answer(MHD_Connection* connection, const char* url, const char* method,
+                        const char* uploadData, size_t* uploadSize, void** requestState) {
+  auto* state = static_cast<Request*>(*requestState);
+  if (!state) {
+    // The head is in.
+    state = new Request;
+    *requestState = state;
+    state->request.method = method ? method : "";
+    state->request.target = url ? url : "";
+    state->request.authorization = Header(connection, "Authorization");
+    std::string address;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = open_.find(connection);
+      if (it != open_.end()) {
+        it->second.stage = Stage::Body;
+        address = it->second.address;
       }
-      return;
+    }
+    state->request.remoteAddress = address.empty() ? AddressOf(connection) : address;
+    std::string length = Header(connection, "Content-Length");
+    if (!length.empty() && std::strtoull(length.c_str(), nullptr, 10) > options_.maxBodyBytes)
+      state->tooLarge = true;
+    return true;
+  }
+  if (*uploadSize > 0) {
+    if (state->request.body.size() + *uploadSize > options_.maxBodyBytes)
+      state->tooLarge = true;
+    else
+      state->request.body.append(uploadData, *uploadSize);
+    *uploadSize = 0;
+    return true;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    auto it = open_.find(connection);
+    if (it != open_.end()) {
+      if (it->second.dropped) return false;
+      it->second.stage = Stage::Answered;
     }
   }
-  HttpRequest request;
-  request.method = head.method;
-  request.target = head.target;
-  request.body = buffer.substr(head.headBytes, head.contentLength);
-  request.remoteAddress = c.address;
-  request.authorization = head.authorization;
+  if (state->tooLarge) {
+    stats_.badRequests++;
+    Refusal("too large", state->request.remoteAddress,
+            "refused a request from " + state->request.remoteAddress + ": its body is over " +
+                std::to_string(options_.maxBodyBytes) + " bytes");
+    return Queue(connection, HttpResponse{413, "", "text/plain"});
+  }
   HttpResponse response;
   try {
-    response = handler_(request);
+    response = handler_(state->request);
   } catch (...) {
     response = HttpResponse{500, "", "text/plain"};
   }
   stats_.served++;
-  answer(response);
+  return Queue(connection, response);
+}
+
+void HttpServer::Finished(void* requestState) {
+  delete static_cast<Request*>(requestState);
+}
+
+void HttpServer::DaemonSaid(const std::string& message) {
+  // The daemon's own refusal: the cap per address (or its hard limit) was reached.
+  if (message.find("connection limit") != std::string::npos) {
+    stats_.refusedForAddress++;
+    Refusal("limit", "",
+            "refused a connection: its address has " +
+                std::to_string(options_.maxConnectionsPerAddress) +
+                " open already (or the daemon is full)");
+    return;
+  }
+  Refusal("daemon", "", "the HTTP daemon says: " + message.substr(0, 200));
+}
+
+void HttpServer::SweepLoop() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    wake_.wait_for(lock, std::chrono::milliseconds(100));
+    if (stopping_) break;
+    const double now = Now();
+    for (auto& [connection, open] : open_) {
+      if (open.dropped || open.stage == Stage::Answered) continue;
+      bool head = open.stage == Stage::Head;
+      double limit = head ? options_.headerTimeoutSeconds : options_.readTimeoutSeconds;
+      if (now - open.acceptedAt < limit) continue;
+      stats_.timedOut++;
+      Refusal("slow", open.address,
+              "dropped a request from " + open.address + ": its " + (head ? "head" : "body") +
+                  " took over " + Seconds(limit) + " s");
+      Drop(open);
+    }
+    lock.unlock();
+    {
+      std::lock_guard logLock(logMutex_);
+      refusals_.Flush(now, "", [this](const std::string& line) {
+        if (options_.log)
+          options_.log(line);
+        else
+          std::fprintf(stderr, "%s\n", line.c_str());
+      });
+    }
+    lock.lock();
+  }
 }
 
 }  // namespace tokensvc

@@ -1,23 +1,30 @@
 #pragma once
 
-// The token service's HTTP/1.1 server, made to stay up when clients misbehave. An acceptor
-// thread takes connections and hands them to a small pool of workers; a worker reads one
-// request (the head within a header time-out, the whole request within a read time-out, both
-// counted from the accept), answers it and closes the connection. One address may hold only a
-// few connections at once, fewer than there are workers, so one client cannot fill the pool;
-// connections past the cap or past the queue are answered at once and closed.
+// The HTTP/1.1 server of the token service and the judge service, on libmicrohttpd: an
+// event-driven daemon with a small pool of threads, so no thread is held by a request whose
+// head or body has not arrived. Its own options give the cap per address and the idle
+// time-out; on top of them a request's head must arrive within a header time-out and the whole
+// request within a read time-out (counted from the accept; past either the connection is
+// answered 408 and closed), and the connections of all addresses together have a budget: a
+// connection past it takes the place of the slowest one still sending its request, which is
+// dropped. One request per connection. Each kind of refusal writes a few lines a window, then a
+// summary.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
+
+#include "net/warning_limiter.h"
+
+struct MHD_Daemon;
+struct MHD_Connection;
 
 namespace tokensvc {
 
@@ -38,22 +45,26 @@ struct HttpResponse {
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 
 struct HttpServerOptions {
+  // Threads of the daemon's event loops (a handler runs on one).
   size_t workers = 8;
-  // Connections one address may have open (queued or being served); fewer than `workers`.
+  // Connections one address may have open at once (the daemon refuses the rest).
   size_t maxConnectionsPerAddress = 4;
-  // Accepted connections waiting for a worker.
-  size_t maxQueued = 64;
+  // Connections of all addresses together; past it the slowest request still arriving is
+  // dropped for the new one (or, when none is, the new one is refused).
+  size_t maxConnections = 64;
   double headerTimeoutSeconds = 5;
   double readTimeoutSeconds = 10;
-  double writeTimeoutSeconds = 5;
   size_t maxHeadBytes = 8 * 1024;
   size_t maxBodyBytes = 16 * 1024;
+  // Where the server's refusal lines go (already limited); null: standard error.
+  std::function<void(const std::string&)> log;
 };
 
 struct HttpServerStats {
   std::atomic<uint64_t> served{0};
-  std::atomic<uint64_t> refusedForAddress{0};  // over the cap per address: 429
-  std::atomic<uint64_t> refusedBusy{0};        // the queue was full: 503
+  std::atomic<uint64_t> refusedForAddress{0};  // over the cap per address: closed at once
+  std::atomic<uint64_t> refusedBusy{0};        // the budget was full of requests being served
+  std::atomic<uint64_t> droppedSlowest{0};     // made room past the budget: 408
   std::atomic<uint64_t> timedOut{0};           // head or body too slow: 408
   std::atomic<uint64_t> badRequests{0};        // malformed or too large: 4xx
 };
@@ -71,31 +82,45 @@ class HttpServer {
   int Port() const { return port_; }
   const HttpServerStats& Stats() const { return stats_; }
 
+  struct Request;  // one request's state, while its body arrives
+
+  // The daemon's callbacks.
+  bool Accept(const std::string& address);
+  void Opened(MHD_Connection* connection);
+  void Closed(MHD_Connection* connection);
+  bool Answer(MHD_Connection* connection, const char* url, const char* method,
+              const char* uploadData, size_t* uploadSize, void** requestState);
+  void Finished(void* requestState);
+  void DaemonSaid(const std::string& message);
+
  private:
-  struct Connection {
+  enum class Stage { Head, Body, Answered };
+  struct Open {
     int fd = -1;
     std::string address;
     double acceptedAt = 0;
+    Stage stage = Stage::Head;
+    bool dropped = false;
   };
 
-  void AcceptLoop();
-  void WorkerLoop();
-  void Serve(Connection& c);
-  void Release(Connection& c);
+  // Answers 408 on a connection the daemon still reads and ends it (the daemon then closes it).
+  void Drop(Open& open);
+  void SweepLoop();
+  void Refusal(const std::string& kind, const std::string& address, const std::string& line);
 
   HttpServerOptions options_;
   HttpHandler handler_;
-  int listenFd_ = -1;
-  int wakeRead_ = -1, wakeWrite_ = -1;
+  MHD_Daemon* daemon_ = nullptr;
   int port_ = 0;
-  std::atomic<bool> stopping_{false};
-  std::thread acceptor_;
-  std::vector<std::thread> workers_;
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<Connection> queue_;
-  std::map<std::string, size_t> perAddress_;
   HttpServerStats stats_;
+
+  std::mutex mutex_;
+  std::map<MHD_Connection*, Open> open_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread sweeper_;
+  std::mutex logMutex_;
+  net::WarningLimiter refusals_;
 };
 
 }  // namespace tokensvc

@@ -189,6 +189,11 @@ bool TokenService::Start(const std::string& host, int port, HttpServerOptions ht
     error_ = "no secret: a token must be signed with the relay's secret";
     return false;
   }
+  if (!http.log)
+    http.log = [](const std::string& line) {
+      std::fprintf(stdout, "[token_service] %s\n", line.c_str());
+      std::fflush(stdout);
+    };
   server_ =
       std::make_unique<HttpServer>(http, [this](const HttpRequest& req) { return Route(req); });
   std::string error;

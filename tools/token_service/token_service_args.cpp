@@ -17,7 +17,7 @@ bool TakesValue(std::string_view option) {
       "--lifetime",       "--package",     "--min-version-code",
       "--refuse",         "--status",      "--message",
       "--answer",         "--workers",     "--max-connections-per-address",
-      "--header-timeout", "--read-timeout"};
+      "--max-connections", "--header-timeout", "--read-timeout"};
   return std::find(std::begin(kOptions), std::end(kOptions), option) != std::end(kOptions);
 }
 
@@ -96,6 +96,9 @@ ServiceArgsResult ParseServiceArgs(const std::vector<std::string>& args) {
     } else if (a == "--max-connections-per-address") {
       if (!tools::ParseWholeNumber(v, n) || n < 1 || n > 256) return bad(a);
       o.http.maxConnectionsPerAddress = static_cast<size_t>(n);
+    } else if (a == "--max-connections") {
+      if (!tools::ParseWholeNumber(v, n) || n < 1 || n > 100000) return bad(a);
+      o.http.maxConnections = static_cast<size_t>(n);
     } else if (a == "--header-timeout") {
       if (!ParseSeconds(v, seconds)) return bad(a);
       o.http.headerTimeoutSeconds = seconds;
@@ -107,8 +110,6 @@ ServiceArgsResult ParseServiceArgs(const std::vector<std::string>& args) {
       return r;
     }
   }
-  if (!o.showHelp && !o.showVersion && o.http.maxConnectionsPerAddress >= o.http.workers)
-    r.error = "--max-connections-per-address must be below --workers";
   return r;
 }
 
@@ -132,9 +133,12 @@ std::string ServiceHelpText() {
          "  --answer KIND                  token, token-field, missing-token, empty, not-json\n"
          "                                 or huge: the shape of every answer (for tests)\n"
          "  --control                      let POST /control change the refusal and answer\n"
-         "  --workers N                    threads serving requests, 2 to 256 (default 8)\n"
-         "  --max-connections-per-address N  connections one address may hold, below\n"
-         "                                 --workers (default 4)\n"
+         "  --workers N                    threads of the server's event loops, 2 to 256\n"
+         "                                 (default 8)\n"
+         "  --max-connections-per-address N  connections one address may hold, 1 to 256\n"
+         "                                 (default 4; past it a connection is closed at once)\n"
+         "  --max-connections N            connections of all addresses together (default 64);\n"
+         "                                 past it the slowest request still arriving goes\n"
          "  --header-timeout SECONDS       time for a request's head (default 5)\n"
          "  --read-timeout SECONDS         time for a request's body (default 10)\n"
          "  --version                      print the version and exit\n"

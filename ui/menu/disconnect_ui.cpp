@@ -69,6 +69,8 @@ std::optional<std::string> DisconnectUI::ShutdownText(int reasonCode) {
       return "Operation timeout.";
     case 21:
       return "Operation canceled.";
+    case 22:
+      return "Too many tries from your network. Please wait a minute and try again.";
     default:
       return std::nullopt;
   }

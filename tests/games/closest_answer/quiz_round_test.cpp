@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,7 +190,17 @@ TEST_F(QuizRoomTest, TheHostRefusesBadAnswersAndCountsReadyNoticesBySender) {
       if (player == p.Me()) return answer;
     return std::nullopt;
   };
+  // Who each peer shows as having answered.
+  std::map<roomtest::RoomPeer*, std::set<int>> shown;
+  for (roomtest::RoomPeer* p : {&host, &c1, &c2})
+    Logic(*p)->OnAnswerSubmittedBy.Add(
+        [&shown, p](net::PlayerRef who) { shown[p].insert(who.PlayerId()); });
   ASSERT_TRUE(StepUntilState(S::Answering));
+  ASSERT_TRUE(StepUntil([&] {
+    for (auto& p : peers_)
+      if (Logic(*p)->NetworkedState.Get() != S::Answering) return false;
+    return true;
+  }));
   // Values no keypad makes are refused on the host; only the first answer of a seat counts.
   Answer(c1, std::numeric_limits<float>::quiet_NaN());
   Answer(c2, -5);
@@ -199,6 +211,12 @@ TEST_F(QuizRoomTest, TheHostRefusesBadAnswersAndCountsReadyNoticesBySender) {
   EXPECT_FALSE(stored(c1));
   EXPECT_FALSE(stored(c2));
   EXPECT_EQ(stored(host), 100.0f);
+  // What the host refused it did not send on: no other peer shows those answers as given.
+  const int h = host.Me().PlayerId(), one = c1.Me().PlayerId(), two = c2.Me().PlayerId();
+  EXPECT_EQ(shown[&host], (std::set<int>{h}));
+  EXPECT_EQ(shown[&c1], (std::set<int>{h, one}));  // its own, acted out as it sent it
+  EXPECT_EQ(shown[&c2], (std::set<int>{h, two}));
+  EXPECT_EQ(host.runner->GetStats().refusedRpcs, 2u);
   // With two seats unanswered the phase runs its full time; they end without an answer.
   Seconds(5);
   EXPECT_EQ(HostState(), S::Answering);

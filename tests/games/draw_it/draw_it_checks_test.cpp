@@ -69,8 +69,9 @@ TEST_F(DrawItChecks, HostileStrokesAreCheckedOnReceipt) {
     EXPECT_EQ(HashPixels(board->Raster().Pixels()), HashPixels(expected.Pixels()));
   }
 
-  // A flood of the largest segments: most are refused, the same ones everywhere, and the
-  // history never holds more than its 15 snapshots.
+  // A flood of the largest segments: most are refused by the host, which sends on only the
+  // ones it took, so every board shows the same; the history never holds more than its 15
+  // snapshots.
   // (Kept under the relay's own budget per sender, which would cut Mallory off first.)
   mallory.In([&] {
     for (int i = 0; i < 40; ++i) {
@@ -91,7 +92,8 @@ TEST_F(DrawItChecks, HostileStrokesAreCheckedOnReceipt) {
   ASSERT_NE(onHost, nullptr);
   ASSERT_NE(onAlice, nullptr);
   EXPECT_GT(onHost->Guard().Dropped(), 250);
-  EXPECT_EQ(onHost->Guard().Dropped(), onAlice->Guard().Dropped());
+  EXPECT_EQ(onAlice->Guard().Dropped(), 0);
+  EXPECT_GT(host->runner->GetStats().refusedRpcs, 250u);
   EXPECT_EQ(HashPixels(Board(*host, mallory)->Raster().Pixels()),
             HashPixels(Board(alice, mallory)->Raster().Pixels()));
   EXPECT_LE(Board(*host, mallory)->Raster().UndoCount(), 15u);
