@@ -150,9 +150,10 @@ PartyRelayArgsResult ParsePartyRelayArgs(const std::vector<std::string>& args) {
       bool burst = a == "--lookup-burst" || a == "--address-lookup-burst";
       double n = 0;
       if (!ParseNumber(v, n) || !std::isfinite(n) || n < (burst ? 1 : 0) || n > 1e6) {
-        r.error = a +
-                  (burst ? " needs a number from 1 to 1000000" : " needs a number from 0 to 1000000") +
-                  got();
+        r.error =
+            a +
+            (burst ? " needs a number from 1 to 1000000" : " needs a number from 0 to 1000000") +
+            got();
         return r;
       }
       if (a == "--lookup-burst") r.args.lookupBurst = n;

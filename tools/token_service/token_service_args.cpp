@@ -12,12 +12,21 @@ namespace tokensvc {
 namespace {
 
 bool TakesValue(std::string_view option) {
-  static constexpr std::string_view kOptions[] = {
-      "--bind",           "--port",        "--secret-file",
-      "--lifetime",       "--package",     "--min-version-code",
-      "--refuse",         "--status",      "--message",
-      "--answer",         "--workers",     "--max-connections-per-address",
-      "--max-connections", "--header-timeout", "--read-timeout"};
+  static constexpr std::string_view kOptions[] = {"--bind",
+                                                  "--port",
+                                                  "--secret-file",
+                                                  "--lifetime",
+                                                  "--package",
+                                                  "--min-version-code",
+                                                  "--refuse",
+                                                  "--status",
+                                                  "--message",
+                                                  "--answer",
+                                                  "--workers",
+                                                  "--max-connections-per-address",
+                                                  "--max-connections",
+                                                  "--header-timeout",
+                                                  "--read-timeout"};
   return std::find(std::begin(kOptions), std::end(kOptions), option) != std::end(kOptions);
 }
 
