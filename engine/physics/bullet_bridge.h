@@ -168,6 +168,9 @@ struct PhysicsWorld::Impl {
   Rigidbody* BodyOf(const btCollisionObject* o) const;
   // Whether a query passes this collider.
   bool QueryPasses(const Collider* c, uint32_t mask, bool triggers) const;
+  // Whether a query may pass the collider of this Bullet object, before any shape test: a
+  // standalone collider by itself, a body when one of its parts passes.
+  bool ObjectMayPass(const btCollisionObject* o, uint32_t mask, bool triggers) const;
 };
 
 // The world pose of a collider's shape centre.

@@ -199,6 +199,18 @@ bool PhysicsWorld::Impl::QueryPasses(const Collider* c, uint32_t mask, bool trig
   return (LayerBit(c->layer) & mask) != 0;
 }
 
+bool PhysicsWorld::Impl::ObjectMayPass(const btCollisionObject* o, uint32_t mask,
+                                       bool triggers) const {
+  auto* p = static_cast<const ProxyInfo*>(o->getUserPointer());
+  if (!p) return false;
+  if (p->collider) return QueryPasses(p->collider, mask, triggers);
+  if (!p->body) return false;
+  // Layers are read now: a part may have changed its layer since the body was built.
+  for (const Collider* part : p->body->State().parts)
+    if (QueryPasses(part, mask, triggers)) return true;
+  return false;
+}
+
 void PhysicsWorld::Impl::DestroyStandalone(Collider& c) {
   ColliderState& s = c.State();
   if (s.object) {
