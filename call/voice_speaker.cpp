@@ -61,19 +61,23 @@ void VoiceSpeaker::Receive(net::PlayerRef from, std::span<const uint8_t> payload
     ++stats_.refused;
     return;
   }
-  switch (buffer_.Insert(packet.sequence, packet.frame, GetApp().GetTime().unscaledTime)) {
-    case VoiceJitterBuffer::InsertResult::Accepted:
-      ++stats_.accepted;
-      break;
-    case VoiceJitterBuffer::InsertResult::Late:
-      ++stats_.late;
-      break;
-    case VoiceJitterBuffer::InsertResult::Duplicate:
-      ++stats_.duplicate;
-      break;
-    case VoiceJitterBuffer::InsertResult::OutOfSequence:
-      ++stats_.outOfSequence;
-      break;
+  const double now = GetApp().GetTime().unscaledTime;
+  for (size_t i = 0; i < packet.count; ++i) {
+    const auto sequence = static_cast<uint16_t>(packet.sequence + i);
+    switch (buffer_.Insert(sequence, packet.frames[i], now, i + 1 == packet.count)) {
+      case VoiceJitterBuffer::InsertResult::Accepted:
+        ++stats_.accepted;
+        break;
+      case VoiceJitterBuffer::InsertResult::Late:
+        ++stats_.late;
+        break;
+      case VoiceJitterBuffer::InsertResult::Duplicate:
+        ++stats_.duplicate;
+        break;
+      case VoiceJitterBuffer::InsertResult::OutOfSequence:
+        ++stats_.outOfSequence;
+        break;
+    }
   }
 }
 

@@ -24,6 +24,7 @@ namespace game {
 // keeps moving). Each decoded frame is handed to OnDecodedFrame.
 class VoiceSpeaker : public net::NetworkBehaviour {
  public:
+  // received, oversized, malformed and refused count datagrams; the others count frames.
   struct Stats {
     uint64_t received = 0;
     uint64_t accepted = 0;
