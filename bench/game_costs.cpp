@@ -34,6 +34,10 @@
 #include "games/trap_platformer/input_collector.h"
 #include "tests/support/x_server.h"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
+
 namespace {
 
 using benchroom::GameRoom;
@@ -136,10 +140,22 @@ struct Figures {
 
 constexpr double kHeaderBytesPerPacket = 40;
 
-// Kept out of line so that a profiler can be told to count the host's frames alone
-// (valgrind --tool=callgrind --toggle-collect='*StepHostFrame*').
+// Kept out of line so that a profiler can be told to count the host's frames alone:
+//   valgrind --tool=callgrind --instr-atstart=no --toggle-collect='*StepHostFrame*' game_costs
+// (the measured frames run instrumented, the set-up at full speed).
 [[gnu::noinline]] void StepHostFrame(engine::App& host) {
   host.Step(kDt);
+}
+
+void InstrumentMeasuredFrames(bool on) {
+#if __has_include(<valgrind/callgrind.h>)
+  if (on)
+    CALLGRIND_START_INSTRUMENTATION;
+  else
+    CALLGRIND_STOP_INSTRUMENTATION;
+#else
+  (void)on;
+#endif
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -211,6 +227,7 @@ Figures Measure(const Row& row, const Options& options) {
   };
   sum(in0, inPackets0, out0, outPackets0);
   double glSeconds = 0;
+  InstrumentMeasuredFrames(true);
   for (int i = 0; i < options.frames; ++i) {
     step(true, &glSeconds);
     if (room.window) {
@@ -220,6 +237,7 @@ Figures Measure(const Row& row, const Options& options) {
       f.triangles += static_cast<double>(stats.triangles);
     }
   }
+  InstrumentMeasuredFrames(false);
   uint64_t in1, inPackets1, out1, outPackets1;
   sum(in1, inPackets1, out1, outPackets1);
   const double clientSeconds = options.clients * options.frames * kDt;
