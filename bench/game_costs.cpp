@@ -105,6 +105,7 @@ struct Row {
   void (*prepare)(engine::App&) = nullptr;
   // Each peer, before each of its frames in the game (frame counted from the Game phase).
   void (*drive)(engine::App&, int frame) = nullptr;
+  int theme = 0, level = 0;
 };
 
 const Row kRows[] = {
@@ -114,7 +115,10 @@ const Row kRows[] = {
     {"paint hunt", "paint_hide", 38, nullptr, PaintHunter},
     {"bomb maze", "bomb_maze", 5, BotsPlay},
     {"drawing", "draw_it", 3, ScriptDraws},
-    {"platformer", "trap_platformer", 5, RecordedTracks},
+    // A level of 26 s of play; the first levels' ends (eight ragdolls pulled into the goal) and the
+    // next level's load.
+    {"platformer", "trap_platformer", 5, RecordedTracks, nullptr, 0, 4},
+    {"platf. ends", "trap_platformer", 7.5, RecordedTracks},
 };
 
 // --- Measuring
@@ -185,7 +189,7 @@ Figures Measure(const Row& row, const Options& options) {
     room.Host().State<game::GameReports>().OnReport.Add([&frame](const std::string& line) {
       std::fprintf(stderr, "  [%d] %s\n", frame, line.c_str());
     });
-  if (!room.Start(index)) {
+  if (!room.Start(index, row.theme, row.level)) {
     f.why = "the room did not start the game";
     return f;
   }

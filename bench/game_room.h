@@ -76,8 +76,8 @@ struct GameRoom {
   }
 
   // With the peers added: the first hosts, the others join and ready up, the host starts
-  // `gameIndex` (on its first theme and level); false when it did not get there.
-  bool Start(int gameIndex) {
+  // `gameIndex` on a theme and level; false when it did not get there.
+  bool Start(int gameIndex, int theme = 0, int level = 0) {
     StepAll(150);  // the boot scene
     In(Host(), [] { game::MatchMaker::I()->TryHostSession(); });
     if (!StepUntil([&] { return Phase(Host()) == game::GamePhase::Lobby; }, 20)) return false;
@@ -98,6 +98,8 @@ struct GameRoom {
       return false;
     In(Host(), [&] {
       game::LobbyInfo::I()->currentSelectedGameIndex = gameIndex;
+      game::LobbyInfo::I()->currentSelectedThemeIndex = theme;
+      game::LobbyInfo::I()->currentSelectedLevelIndex = level;
       game::LobbyInfo::I()->HostStartedGame();
     });
     return true;
