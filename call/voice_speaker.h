@@ -62,6 +62,8 @@ class VoiceSpeaker : public net::NetworkBehaviour {
  private:
   void Unlink();
   void Fill(std::span<float> out);
+  // Plays `frames` samples on where nobody hears them (decoding all the same, for the meter).
+  void Skip(int frames);
   void DecodeNext();
 
   net::NetworkRunner* runner_ = nullptr;
@@ -71,6 +73,7 @@ class VoiceSpeaker : public net::NetworkBehaviour {
   std::unique_ptr<engine::VoiceDecoder> decoder_;
   std::vector<float> decoded_;
   size_t decodedAt_ = 0;
+  bool decodedSilent_ = true;
   Stats stats_;
 };
 

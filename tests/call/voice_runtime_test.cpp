@@ -143,6 +143,19 @@ TEST_F(VoiceRuntimeTest, LeavingTheCallSilencesEveryoneForThatPlayerAndStopsItsC
   EXPECT_GT(b->On<game::VoiceSpeaker>(a->Id())->Buffer().GetStats().played, 50u);
 }
 
+TEST_F(VoiceRuntimeTest, WhereNobodyHearsTheVoiceItIsStillPlayedOnForTheMeter) {
+  Speak(ToneThenChirp(0.2, 1.0));
+  // b has neither a device nor a capture: its streams are passed by, not mixed.
+  b->App().Audio().SetCapture(false);
+  bool speaking = false;
+  for (int i = 0; i < 150; ++i) {
+    Frame();
+    speaking = speaking || b->On<game::PlayerVoiceLevelTracker>(a->Id())->IsSpeaking();
+  }
+  EXPECT_TRUE(speaking);
+  EXPECT_GT(b->On<game::VoiceSpeaker>(a->Id())->Buffer().GetStats().played, 50u);
+}
+
 TEST_F(VoiceRuntimeTest, SilenceSendsNothing) {
   // Every peer records from the null microphone: nobody sends a datagram.
   Seconds(2.0);
