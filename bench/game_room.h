@@ -4,9 +4,6 @@
 // (screens, HUD, session and call managers) on one loopback cloud; one peer may draw into a
 // window.
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,7 +15,6 @@
 #include "core/room/player_registry.h"
 #include "core/session/match_maker.h"
 #include "engine/app.h"
-#include "engine/render/renderer.h"
 #include "engine/window.h"
 #include "net/network_runner.h"
 #include "relay/loopback_cloud.h"
@@ -37,7 +33,7 @@ struct GameRoom {
 
   // `setUp` runs in the new App before its boot scene loads.
   engine::App& AddPeer(const std::string& nickname, bool withWindow,
-                       const std::function<void(engine::App&)>& setUp) {
+                       const std::function<void(engine::App&)>& setUp = nullptr) {
     apps.push_back(
         testsupport::MakeMainScenePeer(cloud, nickname, 3 + apps.size(), [&](engine::App& app) {
           if (withWindow) {
@@ -48,9 +44,6 @@ struct GameRoom {
           if (setUp) setUp(app);
         }));
     return *apps.back();
-  }
-  engine::App& AddPeer(const std::string& nickname, bool withWindow) {
-    return AddPeer(nickname, withWindow, nullptr);
   }
   void StepAll(int frames = 1) {
     for (int i = 0; i < frames; ++i) {
@@ -74,10 +67,17 @@ struct GameRoom {
   static game::GamePhase Phase(engine::App& app) {
     return In(app, [] { return game::GameManager::I()->currentGamePhase; });
   }
+  // The runner's counts of the room's session on this peer.
+  static net::NetworkRunner::Stats RunnerStats(engine::App& app) {
+    return In(app, [] {
+      net::NetworkRunner* runner = game::MatchMaker::I()->Runner();
+      return runner ? runner->GetStats() : net::NetworkRunner::Stats{};
+    });
+  }
 
   // With the peers added: the first hosts, the others join and ready up, the host starts
-  // `gameIndex`; false when it did not get there.
-  bool Start(int gameIndex) {
+  // `gameIndex` on a theme and level; false when it did not get there.
+  bool Start(int gameIndex, int theme = 0, int level = 0) {
     StepAll(150);  // the boot scene
     In(Host(), [] { game::MatchMaker::I()->TryHostSession(); });
     if (!StepUntil([&] { return Phase(Host()) == game::GamePhase::Lobby; }, 20)) return false;
@@ -98,55 +98,18 @@ struct GameRoom {
       return false;
     In(Host(), [&] {
       game::LobbyInfo::I()->currentSelectedGameIndex = gameIndex;
+      game::LobbyInfo::I()->currentSelectedThemeIndex = theme;
+      game::LobbyInfo::I()->currentSelectedLevelIndex = level;
       game::LobbyInfo::I()->HostStartedGame();
     });
     return true;
   }
-
-  // Steps everyone; only `timed`'s frame is timed.
-  double TimedFrame(engine::App& timed) {
-    double seconds = 0;
-    for (auto& a : apps) {
-      auto begin = std::chrono::steady_clock::now();
-      a->Step(kDt);
-      if (a.get() == &timed)
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    }
-    cloud.Advance(kDt);
-    return seconds;
+  // Every peer plays in the Game phase.
+  bool AllInGame() {
+    for (auto& a : apps)
+      if (Phase(*a) != game::GamePhase::Game) return false;
+    return true;
   }
-  double TimedFrame() { return TimedFrame(Host()); }
 };
-
-// A headless frame of a started room: `Room` has Start(bool withWindow), Host() and TimedFrame().
-template <class Room>
-void TimeHeadlessFrames(benchmark::State& state, const char* notStarted) {
-  Room room;
-  if (!room.Start(false)) {
-    state.SkipWithError(notStarted);
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
-  int nodes = 0;
-  for (const auto& root : room.Host().Roots())
-    root->VisitObjects(true, [&](engine::SceneObject&) { ++nodes; });
-  state.counters["objects"] = nodes;
-}
-
-// A frame of the same room drawn under the machine's OpenGL into its window.
-template <class Room>
-void TimeWindowFrames(benchmark::State& state, const char* notStarted) {
-  Room room;
-  if (!room.Start(true)) {
-    state.SkipWithError(room.window ? notStarted : "no OpenGL window (no display)");
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime(room.TimedFrame());
-  const auto& stats = room.window->GetRenderer().LastStats();
-  state.counters["draw_calls"] = stats.drawCalls;
-  state.counters["triangles"] = static_cast<double>(stats.triangles);
-  glm::ivec2 size = room.window->DrawableSize();
-  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y));
-}
 
 }  // namespace benchroom

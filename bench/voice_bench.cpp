@@ -1,6 +1,6 @@
 // The voice call's costs: bytes on the wire per speaker, mouth-to-ear delay through the
-// loopback relay with file microphones and captured speakers, and the CPU time of encoding and
-// decoding 8 speakers per second of audio.
+// loopback relay with file microphones and captured speakers, the CPU time of encoding and
+// decoding 8 speakers per second of audio, and a device's whole frame in a silent room of 8.
 
 #include <benchmark/benchmark.h>
 
@@ -131,7 +131,7 @@ void BM_VoiceThroughLoopbackRelay(benchmark::State& state) {
     for (int f = 0; f < frames; ++f) rig.Frame();
     const auto after = rec->GetStats();
     const double seconds = frames * kDt;
-    const double packets = static_cast<double>(after.framesSent - before.framesSent);
+    const double packets = static_cast<double>(after.datagramsSent - before.datagramsSent);
     const double relayHeader =
         static_cast<double>(net::EncodePayload(net::MsgType::Voice, std::vector<uint8_t>{}).size());
     bytesPerSecond = static_cast<double>(after.bytesSent - before.bytesSent) / seconds;
@@ -193,6 +193,45 @@ void BM_VoiceCodec(benchmark::State& state) {
   const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   state.counters["core_percent"] = 100.0 * spent / static_cast<double>(seconds);
 }
+// One client's whole frame in a room of eight whose microphones hear nothing (the null
+// microphone), as a share of one core: capture, the voice gate, the speakers' playout and the
+// runner; the datagrams it sent and received per second.
+void BM_SilentRoomOfEight(benchmark::State& state) {
+  VoiceRig rig(8, 20);
+  if (!rig.Start()) {
+    state.SkipWithError("could not build the room");
+    return;
+  }
+  for (Peer& p : rig.peers) {
+    game::VoiceRecorder* rec = rig.OwnRecorder(p);
+    rec->SetRecordingEnabled(true);
+    rec->SetTransmitEnabled(true);
+  }
+  for (int f = 0; f < 60; ++f) rig.Frame();
+  Peer& device = rig.peers[1];
+  const auto stats0 = device.runner->GetStats();
+  double spent = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    for (Peer& p : rig.peers) {
+      const auto t0 = std::chrono::steady_clock::now();
+      p.app->Step(kDt);
+      if (&p == &device)
+        spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    rig.cloud.Advance(kDt);
+    ++frames;
+  }
+  const double seconds = frames * kDt;
+  const auto stats1 = device.runner->GetStats();
+  state.counters["core_percent"] = 100.0 * spent / seconds;
+  state.counters["sent_per_s"] =
+      static_cast<double>(stats1.packetsSent - stats0.packetsSent) / seconds;
+  state.counters["received_per_s"] =
+      static_cast<double>(stats1.packetsReceived - stats0.packetsReceived) / seconds;
+}
+BENCHMARK(BM_SilentRoomOfEight)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_VoiceCodec)
     ->Args({8, 8})
     ->Args({1, 7})

@@ -36,15 +36,23 @@ void VoiceJitterBuffer::NoteArrival(int64_t sequence, double now) {
 
 VoiceJitterBuffer::InsertResult VoiceJitterBuffer::Insert(uint16_t sequence,
                                                           std::span<const uint8_t> frame,
-                                                          double now) {
+                                                          double now, bool timed) {
   if (started_ && now - lastArrival_ > settings_.idleResetSeconds) Reset();
   if (!started_) {
     started_ = true;
     newest_ = sequence;
   }
   // The nearest sequence number to the newest one that wraps to `sequence`.
-  const int64_t s = newest_ + static_cast<int16_t>(
-                                  static_cast<uint16_t>(sequence - static_cast<uint16_t>(newest_)));
+  int64_t s = newest_ + static_cast<int16_t>(
+                            static_cast<uint16_t>(sequence - static_cast<uint16_t>(newest_)));
+  if (s - newest_ > settings_.sequenceWindowFrames &&
+      now - lastArrival_ >=
+          static_cast<double>(s - newest_) * kFrameSeconds - settings_.pauseSlackSeconds) {
+    // The end of a pause in the speech.
+    Reset();
+    started_ = true;
+    newest_ = s = sequence;
+  }
   if (std::abs(s - newest_) > settings_.sequenceWindowFrames) {
     ++stats_.outOfSequence;
     return InsertResult::OutOfSequence;
@@ -58,7 +66,7 @@ VoiceJitterBuffer::InsertResult VoiceJitterBuffer::Insert(uint16_t sequence,
     ++stats_.duplicate;
     return InsertResult::Duplicate;
   }
-  NoteArrival(s, now);
+  if (timed) NoteArrival(s, now);
   frames_.emplace(s, std::vector<uint8_t>(frame.begin(), frame.end()));
   newest_ = std::max(newest_, s);
   ++stats_.accepted;

@@ -11,6 +11,8 @@ namespace game {
 // time, about 60 ms behind arrival: more when arrivals jitter, back down when they settle. A
 // missing frame is rebuilt from the next one when that is here, else concealed; a frame that
 // comes after its turn is dropped. It never holds more than `capacityFrames`.
+// A speaker sends nothing while silent, and its sequence numbers go on counting the frames it
+// kept back, so a pause in the speech is a jump ahead that took about as long to arrive.
 class VoiceJitterBuffer {
  public:
   static constexpr double kFrameSeconds = 0.02;
@@ -25,6 +27,9 @@ class VoiceJitterBuffer {
     int sequenceWindowFrames = 50;
     // A stream with no frame for this long starts anew with its next frame.
     double idleResetSeconds = 1.0;
+    // A frame further ahead than the window starts the stream anew when the time since the
+    // last arrival is that many frames less this.
+    double pauseSlackSeconds = 0.2;
   };
 
   enum class InsertResult { Accepted, Late, Duplicate, OutOfSequence };
@@ -50,8 +55,10 @@ class VoiceJitterBuffer {
   VoiceJitterBuffer() = default;
   explicit VoiceJitterBuffer(Settings settings) : settings_(settings) {}
 
-  // `now` in seconds on the receiver's clock.
-  InsertResult Insert(uint16_t sequence, std::span<const uint8_t> frame, double now);
+  // `now` in seconds on the receiver's clock. Frames that came in one datagram share its
+  // arrival: only the last of them is `timed` (the jitter is measured on it).
+  InsertResult Insert(uint16_t sequence, std::span<const uint8_t> frame, double now,
+                      bool timed = true);
   // The next 20 ms of playout. The data stays valid until the next call.
   Out Next();
   void Reset();

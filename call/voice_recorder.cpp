@@ -16,6 +16,8 @@ namespace {
 constexpr size_t kMaxPendingSamples = engine::kVoiceFrameSamples * 10;
 // A microphone that did not open is tried again after this long.
 constexpr double kReopenSeconds = 3.0;
+constexpr double kFrameSeconds =
+    static_cast<double>(engine::kVoiceFrameSamples) / engine::kVoiceSampleRate;
 }  // namespace
 
 bool VoiceRecorder::Open() {
@@ -36,6 +38,11 @@ bool VoiceRecorder::Open() {
     return false;
   }
   refusedLogged_ = false;
+  // The numbers go on as if the closed time had been captured.
+  if (closedAt_ >= 0 && now > closedAt_)
+    sequence_ = static_cast<uint16_t>(
+        sequence_ + static_cast<int64_t>((now - closedAt_) / kFrameSeconds) % 65536);
+  closedAt_ = -1;
   engine::LogInfo("[VoiceRecorder] Recording from the " + microphone_->Name());
   return true;
 }
@@ -43,15 +50,21 @@ bool VoiceRecorder::Open() {
 void VoiceRecorder::Close() {
   if (microphone_ && microphone_->IsOpen()) {
     microphone_->Close();
+    closedAt_ = GetApp().GetTime().unscaledTime;
     engine::LogInfo("[VoiceRecorder] Microphone closed");
   }
   pending_.clear();
   peak_ = 0;
+  CloseGate();
+  previous_.clear();
   if (encoder_) encoder_->Reset();
 }
 
 void VoiceRecorder::RestartRecording() {
-  if (microphone_ && microphone_->IsOpen()) microphone_->Close();
+  if (microphone_ && microphone_->IsOpen()) {
+    microphone_->Close();
+    closedAt_ = GetApp().GetTime().unscaledTime;
+  }
   refusedLogged_ = false;
   nextOpenAttempt_ = 0;
 }
@@ -94,21 +107,75 @@ void VoiceRecorder::Update() {
   size_t at = 0;
   for (; at + engine::kVoiceFrameSamples <= pending_.size(); at += engine::kVoiceFrameSamples) {
     ++stats_.framesCaptured;
-    if (transmit_)
-      SendFrame(std::span<const float>(pending_).subspan(at, engine::kVoiceFrameSamples));
+    const std::span<const float> frame(pending_.data() + at, engine::kVoiceFrameSamples);
+    if (transmit_) {
+      Gate(frame);
+    } else {
+      CloseGate();
+      held_.clear();
+    }
+    previous_.assign(frame.begin(), frame.end());
+    ++sequence_;
   }
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-void VoiceRecorder::SendFrame(std::span<const float> frame) {
-  net::NetworkRunner* runner = Runner();
-  if (!runner || !runner->IsRunning()) return;
+void VoiceRecorder::Gate(std::span<const float> frame) {
+  double energy = 0;
+  for (float v : frame) energy += static_cast<double>(v) * v;
+  const bool loud = energy >= static_cast<double>(kGateLevel) * kGateLevel *
+                                  static_cast<double>(frame.size());
+  if (loud) {
+    quietFrames_ = 0;
+    if (!gateOpen_) {
+      gateOpen_ = true;
+      // The frame before holds the very start of the sound.
+      if (previous_.size() == frame.size())
+        Encode(previous_, static_cast<uint16_t>(sequence_ - 1));
+    }
+  } else if (gateOpen_ && ++quietFrames_ > kHangoverFrames) {
+    CloseGate();
+    return;
+  }
+  if (gateOpen_) Encode(frame, sequence_);
+}
+
+void VoiceRecorder::CloseGate() {
+  if (gateOpen_) SendHeld();
+  gateOpen_ = false;
+  quietFrames_ = 0;
+}
+
+void VoiceRecorder::Encode(std::span<const float> frame, uint16_t sequence) {
   if (!encoder_) encoder_ = std::make_unique<engine::VoiceEncoder>();
   std::vector<uint8_t> encoded = encoder_->Encode(frame);
   if (encoded.empty()) return;
-  std::vector<uint8_t> packet = EncodeVoicePacket(sequence_++, encoded);
+  if (!held_.empty() && static_cast<uint16_t>(heldSequence_ + 1) != sequence) SendHeld();
+  if (held_.empty()) {
+    held_ = std::move(encoded);
+    heldSequence_ = sequence;
+    return;
+  }
+  const std::span<const uint8_t> two[] = {held_, encoded};
+  Send(heldSequence_, two);
+  held_.clear();
+}
+
+void VoiceRecorder::SendHeld() {
+  if (held_.empty()) return;
+  const std::span<const uint8_t> one[] = {held_};
+  Send(heldSequence_, one);
+  held_.clear();
+}
+
+void VoiceRecorder::Send(uint16_t sequence, std::span<const std::span<const uint8_t>> frames) {
+  net::NetworkRunner* runner = Runner();
+  if (!runner || !runner->IsRunning()) return;
+  std::vector<uint8_t> packet = EncodeVoicePacket(sequence, frames);
+  if (packet.empty()) return;
   runner->SendVoice(packet);
-  ++stats_.framesSent;
+  stats_.framesSent += frames.size();
+  ++stats_.datagramsSent;
   stats_.bytesSent += packet.size();
 }
 

@@ -25,7 +25,10 @@ void VoiceSpeaker::Spawned() {
   subscription_ = runner_->OnVoiceReceived.Add(
       [this](net::PlayerRef from, std::span<const uint8_t> payload) { Receive(from, payload); });
   decoder_ = std::make_unique<engine::VoiceDecoder>();
-  if (output) output->reader = [this](std::span<float> out) { Fill(out); };
+  if (output) {
+    output->reader = [this](std::span<float> out) { Fill(out); };
+    output->skipper = [this](int frames) { Skip(frames); };
+  }
 }
 
 void VoiceSpeaker::Despawned(net::NetworkRunner*, bool) {
@@ -42,7 +45,10 @@ void VoiceSpeaker::Unlink() {
   subscription_ = 0;
   linked_ = {};
   buffer_.Reset();
-  if (output) output->reader = nullptr;
+  if (output) {
+    output->reader = nullptr;
+    output->skipper = nullptr;
+  }
 }
 
 void VoiceSpeaker::Receive(net::PlayerRef from, std::span<const uint8_t> payload) {
@@ -61,19 +67,23 @@ void VoiceSpeaker::Receive(net::PlayerRef from, std::span<const uint8_t> payload
     ++stats_.refused;
     return;
   }
-  switch (buffer_.Insert(packet.sequence, packet.frame, GetApp().GetTime().unscaledTime)) {
-    case VoiceJitterBuffer::InsertResult::Accepted:
-      ++stats_.accepted;
-      break;
-    case VoiceJitterBuffer::InsertResult::Late:
-      ++stats_.late;
-      break;
-    case VoiceJitterBuffer::InsertResult::Duplicate:
-      ++stats_.duplicate;
-      break;
-    case VoiceJitterBuffer::InsertResult::OutOfSequence:
-      ++stats_.outOfSequence;
-      break;
+  const double now = GetApp().GetTime().unscaledTime;
+  for (size_t i = 0; i < packet.count; ++i) {
+    const auto sequence = static_cast<uint16_t>(packet.sequence + i);
+    switch (buffer_.Insert(sequence, packet.frames[i], now, i + 1 == packet.count)) {
+      case VoiceJitterBuffer::InsertResult::Accepted:
+        ++stats_.accepted;
+        break;
+      case VoiceJitterBuffer::InsertResult::Late:
+        ++stats_.late;
+        break;
+      case VoiceJitterBuffer::InsertResult::Duplicate:
+        ++stats_.duplicate;
+        break;
+      case VoiceJitterBuffer::InsertResult::OutOfSequence:
+        ++stats_.outOfSequence;
+        break;
+    }
   }
 }
 
@@ -82,7 +92,8 @@ void VoiceSpeaker::DecodeNext() {
   const VoiceJitterBuffer::Out next = buffer_.Next();
   switch (next.kind) {
     case VoiceJitterBuffer::OutKind::Silence:
-      std::fill(decoded_.begin(), decoded_.end(), 0.0f);
+      if (!decodedSilent_) std::fill(decoded_.begin(), decoded_.end(), 0.0f);
+      decodedSilent_ = true;
       return;
     case VoiceJitterBuffer::OutKind::Frame:
       decoder_->Decode(next.data, decoded_);
@@ -94,6 +105,7 @@ void VoiceSpeaker::DecodeNext() {
       decoder_->Conceal(decoded_);
       break;
   }
+  decodedSilent_ = false;
   OnDecodedFrame.Invoke(std::span<const float>(decoded_));
 }
 
@@ -110,6 +122,17 @@ void VoiceSpeaker::Fill(std::span<float> out) {
                 out.begin() + static_cast<std::ptrdiff_t>(done));
     decodedAt_ += n;
     done += n;
+  }
+}
+
+void VoiceSpeaker::Skip(int frames) {
+  if (!decoder_) return;
+  size_t left = static_cast<size_t>(std::max(frames, 0));
+  while (left > 0) {
+    if (decodedAt_ >= decoded_.size()) DecodeNext();
+    const size_t n = std::min(left, decoded_.size() - decodedAt_);
+    decodedAt_ += n;
+    left -= n;
   }
 }
 

@@ -24,6 +24,7 @@ namespace game {
 // keeps moving). Each decoded frame is handed to OnDecodedFrame.
 class VoiceSpeaker : public net::NetworkBehaviour {
  public:
+  // received, oversized, malformed and refused count datagrams; the others count frames.
   struct Stats {
     uint64_t received = 0;
     uint64_t accepted = 0;
@@ -61,6 +62,8 @@ class VoiceSpeaker : public net::NetworkBehaviour {
  private:
   void Unlink();
   void Fill(std::span<float> out);
+  // Plays `frames` samples on where nobody hears them (decoding all the same, for the meter).
+  void Skip(int frames);
   void DecodeNext();
 
   net::NetworkRunner* runner_ = nullptr;
@@ -70,6 +73,7 @@ class VoiceSpeaker : public net::NetworkBehaviour {
   std::unique_ptr<engine::VoiceDecoder> decoder_;
   std::vector<float> decoded_;
   size_t decodedAt_ = 0;
+  bool decodedSilent_ = true;
   Stats stats_;
 };
 

@@ -185,6 +185,7 @@ void App::RunStarts() {
 }
 
 void App::AdvanceRoutines(WaitPhase phase) {
+  if (routineOwners_ == 0) return;
   ForEachLiveComponent([phase](Component& c) { c.AdvanceRoutines(phase); }, false);
 }
 
@@ -231,6 +232,7 @@ void App::ComponentDestroyed(Component& c) {
   c.destroyed_ = true;
   c.object_->ComponentsChanged();
   c.routines_.clear();
+  c.CountRoutines();
   tweens_->KillTarget(&c);
   ForgetSingleton(dynamic_cast<const void*>(&c));
 }

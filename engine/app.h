@@ -227,6 +227,8 @@ class App {
   AppOptions options_;
   uint64_t sceneVersion_ = 1;
   uint64_t activityVersion_ = 1;
+  // Components that own a routine: the routine passes are skipped while there are none.
+  int routineOwners_ = 0;
   // [0] active objects only, [1] all.
   mutable ComponentList lists_[2];
   mutable std::unordered_map<const std::type_info*, TypedComponents> typed_[2];

@@ -49,7 +49,10 @@ void AudioStreamSource::MixInto(float* out, int frames, float gain) {
 }
 
 void AudioStreamSource::Skip(int frames) {
-  Pull(frames);
+  if (skipper)
+    skipper(frames);
+  else
+    Pull(frames);
 }
 
 }  // namespace engine

@@ -11,14 +11,17 @@ class AudioSystem;
 
 // Plays a mono stream at AudioSystem::kSampleRate that code fills as it is played (a remote
 // voice): the mixer asks `reader` for the next samples whenever it advances, also while the
-// source is muted, so the stream keeps its pace. Registered with its App's AudioSystem while
-// it exists and is enabled.
+// source is muted, so the stream keeps its pace; where nobody hears them (no device, no
+// capture) it asks `skipper` to pass them by instead, when there is one. Registered with its
+// App's AudioSystem while it exists and is enabled.
 class AudioStreamSource : public Component {
  public:
   ~AudioStreamSource() override;
 
   // Fills all of `out`; silence where there is nothing to play.
   std::function<void(std::span<float> out)> reader;
+  // Moves the stream on by `frames` samples as reading them would, without the samples.
+  std::function<void(int frames)> skipper;
 
   // Clamped to [0, 1].
   void SetVolume(float volume);

@@ -39,7 +39,15 @@ RoutineHandle Component::StartRoutine(Routine routine) {
   entry->handle = h;
   entry->routine = std::move(routine);
   routines_.push_back(std::move(entry));
+  CountRoutines();
   return h;
+}
+
+void Component::CountRoutines() {
+  const bool owns = !routines_.empty();
+  if (owns == countedRoutines_ || !object_) return;
+  countedRoutines_ = owns;
+  object_->GetApp().routineOwners_ += owns ? 1 : -1;
 }
 
 void Component::StopRoutine(RoutineHandle handle) {
@@ -49,6 +57,7 @@ void Component::StopRoutine(RoutineHandle handle) {
       (*it)->stopped = true;  // it is the one running now: dropped when it yields
     else
       routines_.erase(it);
+    CountRoutines();
     return;
   }
 }
@@ -61,6 +70,7 @@ void Component::StopAllRoutines() {
     }
     return true;
   });
+  CountRoutines();
 }
 
 bool Component::IsRoutineRunning(RoutineHandle handle) const {
@@ -87,6 +97,7 @@ void Component::AdvanceRoutines(WaitPhase phase) {
       std::erase_if(routines_, [entry](auto& e) { return e.get() == entry; });
     }
   }
+  CountRoutines();
 }
 
 }  // namespace engine

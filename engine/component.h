@@ -62,6 +62,8 @@ class Component {
     bool stopped = false;
   };
   void AdvanceRoutines(WaitPhase phase);
+  // Tells the App whether this component owns routines now.
+  void CountRoutines();
 
   SceneObject* object_ = nullptr;
   int instanceId_ = 0;
@@ -70,6 +72,7 @@ class Component {
   bool started_ = false;
   bool enableNotified_ = false;
   bool destroyed_ = false;
+  bool countedRoutines_ = false;
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   RoutineHandle nextRoutine_ = 1;
 };

@@ -15,9 +15,9 @@ namespace engine {
 // error correction, so a lost frame can be rebuilt from the next one.
 class VoiceEncoder {
  public:
-  static constexpr int kDefaultBitrate = 24000;
-  // The largest encoded frame it writes.
-  static constexpr int kMaxFrameBytes = 320;
+  static constexpr int kDefaultBitrate = 16000;
+  // The largest encoded frame it writes (two fit in one voice datagram).
+  static constexpr int kMaxFrameBytes = 190;
 
   explicit VoiceEncoder(int bitrate = kDefaultBitrate, int expectedLossPercent = 10);
   VoiceEncoder(const VoiceEncoder&) = delete;

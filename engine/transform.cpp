@@ -1,5 +1,7 @@
 #include "engine/transform.h"
 
+#include <cstring>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/scene_object.h"
@@ -11,15 +13,39 @@ Transform* Transform::Parent() const {
   return p ? &p->GetTransform() : nullptr;
 }
 
+namespace {
+template <class T>
+bool Same(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 glm::mat4 Transform::LocalMatrix() const {
+  if (localMade_ && Same(localPosition, madePosition_) && Same(localRotation, madeRotation_) &&
+      Same(localScale, madeScale_))
+    return local_;
   glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
   m *= glm::mat4_cast(localRotation);
-  return glm::scale(m, localScale);
+  local_ = glm::scale(m, localScale);
+  madePosition_ = localPosition;
+  madeRotation_ = localRotation;
+  madeScale_ = localScale;
+  ++localMade_;
+  return local_;
 }
 
 glm::mat4 Transform::WorldMatrix() const {
   Transform* p = Parent();
-  return p ? p->WorldMatrix() * LocalMatrix() : LocalMatrix();
+  if (!p) return LocalMatrix();
+  const glm::mat4 parent = p->WorldMatrix();
+  LocalMatrix();
+  if (madeParent_ == p && worldLocalMade_ == localMade_ && Same(parent, madeParentWorld_))
+    return world_;
+  world_ = parent * local_;
+  madeParentWorld_ = parent;
+  madeParent_ = p;
+  worldLocalMade_ = localMade_;
+  return world_;
 }
 
 glm::vec3 Transform::Position() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -9,6 +11,8 @@ class SceneObject;
 
 // Position, rotation and scale of a scene object relative to its parent.
 // The world is left-handed: y up, x right, z forward.
+// The local and world matrices are kept from their last use and made again only when a field
+// (or the parent's world matrix) differs from what they were made of, bit for bit.
 class Transform {
  public:
   explicit Transform(SceneObject& owner) : owner_(owner) {}
@@ -35,6 +39,16 @@ class Transform {
 
  private:
   SceneObject& owner_;
+  mutable glm::vec3 madePosition_{0.0f};
+  mutable glm::quat madeRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable glm::vec3 madeScale_{1.0f};
+  mutable glm::mat4 local_{1.0f};
+  // Counts the local matrices made: a world matrix remembers the one it was made with.
+  mutable uint64_t localMade_ = 0;
+  mutable glm::mat4 world_{1.0f};
+  mutable glm::mat4 madeParentWorld_{1.0f};
+  mutable const Transform* madeParent_ = nullptr;
+  mutable uint64_t worldLocalMade_ = 0;
 };
 
 }  // namespace engine

@@ -20,8 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rest = rest.subspan(1 + n);
     game::VoicePacket packet;
     if (game::DecodeVoicePacket(datagram, packet)) {
-      FUZZ_CHECK(!packet.frame.empty() && datagram.size() <= game::kMaxVoiceDatagramBytes);
-      buffer.Insert(packet.sequence, packet.frame, now);
+      FUZZ_CHECK(packet.count >= 1 && packet.count <= game::kMaxVoiceFramesPerPacket &&
+                 datagram.size() <= game::kMaxVoiceDatagramBytes);
+      for (size_t i = 0; i < packet.count; ++i) {
+        FUZZ_CHECK(!packet.frames[i].empty());
+        buffer.Insert(static_cast<uint16_t>(packet.sequence + i), packet.frames[i], now,
+                      i + 1 == packet.count);
+      }
     }
     buffer.Next();
     FUZZ_CHECK(buffer.BufferedFrames() <= buffer.GetSettings().capacityFrames);

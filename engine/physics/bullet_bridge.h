@@ -69,6 +69,16 @@ struct ColliderState {
   glm::quat lastRot{1, 0, 0, 0};
   bool hasPose = false;
   int childIndex = -1;
+  // What the last sync of a standalone collider started from, bit for bit (its own fields, its
+  // parent and the parent's pose): the same again means it has not moved.
+  bool synced = false;
+  const Transform* syncedParent = nullptr;
+  glm::vec3 syncedPosition{0};
+  glm::quat syncedRotation{1, 0, 0, 0};
+  glm::vec3 syncedScale{1};
+  glm::mat4 syncedParentMatrix{1};
+  glm::quat syncedParentRotation{1, 0, 0, 0};
+  glm::vec3 syncedParentScale{1};
 };
 
 struct BodyState {
@@ -96,6 +106,10 @@ struct BodyState {
   std::optional<glm::quat> moveRotation;
   glm::vec3 kinematicVelocity{0};
   glm::vec3 kinematicAngular{0};
+  // The colliders it owns (parts and triggers), in instance id order, as of a structure
+  // version of the world.
+  std::vector<Collider*> owned;
+  uint64_t ownedVersion = 0;
 };
 
 struct JointState {
@@ -123,8 +137,16 @@ struct PhysicsWorld::Impl {
   uint32_t layerMatrix[kPhysicsLayerCount];
   std::map<int, Collider*> colliders;
   std::map<int, Rigidbody*> bodies;
+  // The two maps' values in id order, for the loops of every step (made again after a change).
+  const std::vector<Collider*>& ColliderList();
+  const std::vector<Rigidbody*>& BodyList();
+  std::vector<Collider*> colliderList;
+  std::vector<Rigidbody*> bodyList;
+  bool listsDirty = true;
   std::map<int, Joint*> joints;
   bool structureDirty = true;
+  // Counts the resolves that ran: owners may have changed since a version.
+  uint64_t structureVersion = 1;
 
   struct PairKey {
     int a, b;
@@ -147,6 +169,9 @@ struct PhysicsWorld::Impl {
   };
   std::unordered_map<const Transform*, CachedPose> poseCache;
   bool poseCacheOn = false;
+  // The last pose looked up (colliders under one parent come one after the other).
+  const Transform* lastPoseOf = nullptr;
+  const CachedPose* lastPose = nullptr;
   const CachedPose& PoseOf(const Transform& t);
 
   bool LayersCollide(int a, int b) const;
@@ -168,6 +193,9 @@ struct PhysicsWorld::Impl {
   Rigidbody* BodyOf(const btCollisionObject* o) const;
   // Whether a query passes this collider.
   bool QueryPasses(const Collider* c, uint32_t mask, bool triggers) const;
+  // Whether a query may pass the collider of this Bullet object, before any shape test: a
+  // standalone collider by itself, a body when one of its parts passes.
+  bool ObjectMayPass(const btCollisionObject* o, uint32_t mask, bool triggers) const;
 };
 
 // The world pose of a collider's shape centre.

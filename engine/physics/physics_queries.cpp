@@ -18,12 +18,7 @@ struct QueryFilter {
   bool triggers;
 
   // Object-level test; a body's compound children are tested per hit.
-  bool Object(const btCollisionObject* o) const {
-    auto* p = static_cast<const ProxyInfo*>(o->getUserPointer());
-    if (!p) return false;
-    if (p->collider) return impl->QueryPasses(p->collider, mask, triggers);
-    return p->body != nullptr;
-  }
+  bool Object(const btCollisionObject* o) const { return impl->ObjectMayPass(o, mask, triggers); }
 };
 
 // A compound reports each child it hits; one hit per collider is kept, the nearest.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
@@ -199,6 +200,18 @@ bool PhysicsWorld::Impl::QueryPasses(const Collider* c, uint32_t mask, bool trig
   return (LayerBit(c->layer) & mask) != 0;
 }
 
+bool PhysicsWorld::Impl::ObjectMayPass(const btCollisionObject* o, uint32_t mask,
+                                       bool triggers) const {
+  auto* p = static_cast<const ProxyInfo*>(o->getUserPointer());
+  if (!p) return false;
+  if (p->collider) return QueryPasses(p->collider, mask, triggers);
+  if (!p->body) return false;
+  // Layers are read now: a part may have changed its layer since the body was built.
+  for (const Collider* part : p->body->State().parts)
+    if (QueryPasses(part, mask, triggers)) return true;
+  return false;
+}
+
 void PhysicsWorld::Impl::DestroyStandalone(Collider& c) {
   ColliderState& s = c.State();
   if (s.object) {
@@ -207,6 +220,7 @@ void PhysicsWorld::Impl::DestroyStandalone(Collider& c) {
   }
   if (!s.builtAsPart) s.shape = {};
   s.hasPose = false;
+  s.synced = false;
 }
 
 void PhysicsWorld::Impl::BuildStandalone(Collider& c) {
@@ -428,6 +442,7 @@ void PhysicsWorld::Impl::BuildJoint(Joint& j) {
 void PhysicsWorld::Impl::Resolve() {
   if (!structureDirty) return;
   structureDirty = false;
+  ++structureVersion;
   // Owners: the nearest registered body on the collider's object or above it.
   // By instance id: the order bodies enter Bullet must not depend on addresses.
   std::map<int, Rigidbody*> changedBodies;
@@ -466,29 +481,43 @@ void PhysicsWorld::Impl::Resolve() {
   }
 }
 
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 void PhysicsWorld::Impl::SyncStandalone(Collider& c) {
   ColliderState& s = c.State();
   if (!s.object) return;
   const Transform& t = c.GetTransform();
   CachedPose fresh;
   const CachedPose* pose = nullptr;
-  if (poseCacheOn) {
+  const Transform* parent = poseCacheOn ? t.Parent() : nullptr;
+  const CachedPose* up = parent ? &PoseOf(*parent) : nullptr;
+  if (up && s.synced && s.syncedParent == parent && SameBits(t.localPosition, s.syncedPosition) &&
+      SameBits(t.localRotation, s.syncedRotation) && SameBits(t.localScale, s.syncedScale) &&
+      SameBits(up->matrix, s.syncedParentMatrix) &&
+      SameBits(up->rotation, s.syncedParentRotation) &&
+      SameBits(up->scale, s.syncedParentScale) && c.isTrigger == s.builtTrigger &&
+      c.Shape() == s.builtShape)
+    return;
+  if (up) {
     // The collider's own pose from its parent's, without a matrix of its own.
-    if (const Transform* parent = t.Parent()) {
-      const CachedPose& up = PoseOf(*parent);
-      fresh.position = glm::vec3(up.matrix * glm::vec4(t.localPosition, 1));
-      fresh.rotation = up.rotation * t.localRotation;
-      fresh.scale = up.scale * t.localScale;
-      pose = &fresh;
-    } else {
-      pose = &PoseOf(t);
-    }
+    fresh.position = glm::vec3(up->matrix * glm::vec4(t.localPosition, 1));
+    fresh.rotation = up->rotation * t.localRotation;
+    fresh.scale = up->scale * t.localScale;
+    pose = &fresh;
+  } else if (poseCacheOn) {
+    pose = &PoseOf(t);
   } else {
     fresh.position = t.Position();
     fresh.rotation = t.Rotation();
     fresh.scale = t.LossyScale();
     pose = &fresh;
   }
+  s.synced = false;
   const ColliderShape shape = c.Shape();
   if (shape != s.builtShape || c.isTrigger != s.builtTrigger ||
       SafeScale(pose->scale) != SafeScale(s.builtScale)) {
@@ -499,6 +528,16 @@ void PhysicsWorld::Impl::SyncStandalone(Collider& c) {
   }
   const glm::quat q = pose->rotation;
   const glm::vec3 p = pose->position + q * (shape.center * SafeScale(pose->scale));
+  if (up) {
+    s.synced = true;
+    s.syncedParent = parent;
+    s.syncedPosition = t.localPosition;
+    s.syncedRotation = t.localRotation;
+    s.syncedScale = t.localScale;
+    s.syncedParentMatrix = up->matrix;
+    s.syncedParentRotation = up->rotation;
+    s.syncedParentScale = up->scale;
+  }
   if (s.hasPose && SamePose(p, q, s.lastPos, s.lastRot)) return;
   s.object->setWorldTransform(ToBt(p, q));
   dynamics->updateSingleAabb(s.object.get());
@@ -574,8 +613,13 @@ void PhysicsWorld::Impl::SyncBodyPose(Rigidbody& b, float dt, bool forStep) {
 }
 
 const PhysicsWorld::Impl::CachedPose& PhysicsWorld::Impl::PoseOf(const Transform& t) {
+  if (&t == lastPoseOf) return *lastPose;
   auto it = poseCache.find(&t);
-  if (it != poseCache.end()) return it->second;
+  if (it != poseCache.end()) {
+    lastPoseOf = &t;
+    lastPose = &it->second;
+    return it->second;
+  }
   CachedPose pose;
   if (const Transform* parent = t.Parent()) {
     const CachedPose& up = PoseOf(*parent);
@@ -588,24 +632,45 @@ const PhysicsWorld::Impl::CachedPose& PhysicsWorld::Impl::PoseOf(const Transform
     pose.scale = t.localScale;
   }
   pose.position = glm::vec3(pose.matrix[3]);
-  return poseCache.emplace(&t, pose).first->second;
+  const CachedPose& made = poseCache.emplace(&t, pose).first->second;
+  lastPoseOf = &t;
+  lastPose = &made;
+  return made;
 }
 
 void PhysicsWorld::Impl::SyncAll(float dt, bool forStep) {
   Resolve();
-  for (auto& [id, b] : bodies) SyncBodyPose(*b, dt, forStep);
+  for (Rigidbody* b : BodyList()) SyncBodyPose(*b, dt, forStep);
   // Nothing moves objects while the colliders are synced: each pose is worked out once.
   poseCache.clear();
+  lastPoseOf = nullptr;
   poseCacheOn = true;
-  for (auto& [id, c] : colliders) SyncStandalone(*c);
+  for (Collider* c : ColliderList()) SyncStandalone(*c);
   poseCacheOn = false;
   poseCache.clear();
+  lastPoseOf = nullptr;
   Resolve();
+}
+
+const std::vector<Collider*>& PhysicsWorld::Impl::ColliderList() {
+  if (listsDirty) {
+    colliderList.clear();
+    bodyList.clear();
+    for (auto& [id, c] : colliders) colliderList.push_back(c);
+    for (auto& [id, b] : bodies) bodyList.push_back(b);
+    listsDirty = false;
+  }
+  return colliderList;
+}
+
+const std::vector<Rigidbody*>& PhysicsWorld::Impl::BodyList() {
+  ColliderList();
+  return bodyList;
 }
 
 void PhysicsWorld::Impl::WriteBack() {
   std::vector<Rigidbody*> moving;
-  for (auto& [id, b] : bodies) {
+  for (Rigidbody* b : BodyList()) {
     BodyState& s = b->State();
     if (s.body && !s.builtKinematic && s.body->isActive()) moving.push_back(b);
   }
@@ -769,7 +834,7 @@ void PhysicsWorld::Simulate(float dt) {
   impl_->dynamics->stepSimulation(dt, 0, dt);
   ++steps_;
   impl_->WriteBack();
-  for (auto& [id, c] : impl_->colliders)
+  for (Collider* c : impl_->ColliderList())
     if (c->State().owner && c->isTrigger) impl_->SyncStandalone(*c);
   impl_->CollectEvents();
 }
@@ -781,8 +846,15 @@ void PhysicsWorld::SyncTransforms() {
 void PhysicsWorld::SyncBody(Rigidbody& b) {
   impl_->Resolve();
   impl_->SyncBodyPose(b, 0, false);
-  for (auto& [id, c] : impl_->colliders)
-    if (c->State().owner == &b && c->isTrigger) impl_->SyncStandalone(*c);
+  BodyState& s = b.State();
+  if (s.ownedVersion != impl_->structureVersion) {
+    s.owned.clear();
+    for (auto& [id, c] : impl_->colliders)
+      if (c->State().owner == &b) s.owned.push_back(c);
+    s.ownedVersion = impl_->structureVersion;
+  }
+  for (Collider* c : s.owned)
+    if (c->isTrigger) impl_->SyncStandalone(*c);
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
@@ -815,6 +887,7 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 void PhysicsWorld::Add(Collider& c) {
   c.State().registered = true;
   impl_->colliders[c.GetInstanceID()] = &c;
+  impl_->listsDirty = true;
   impl_->structureDirty = true;
 }
 
@@ -826,6 +899,7 @@ void PhysicsWorld::Remove(Collider& c) {
   if (s.owner && s.builtAsPart) impl_->DestroyBody(*s.owner);
   impl_->DestroyStandalone(c);
   impl_->colliders.erase(c.GetInstanceID());
+  impl_->listsDirty = true;
   s.owner = nullptr;
   impl_->structureDirty = true;
 }
@@ -834,6 +908,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
   b.State().registered = true;
   b.State().needsBuild = true;
   impl_->bodies[b.GetInstanceID()] = &b;
+  impl_->listsDirty = true;
   impl_->structureDirty = true;
 }
 
@@ -843,6 +918,7 @@ void PhysicsWorld::Remove(Rigidbody& b) {
   s.registered = false;
   impl_->DestroyBody(b);
   impl_->bodies.erase(b.GetInstanceID());
+  impl_->listsDirty = true;
   for (auto& [id, c] : impl_->colliders)
     if (c->State().owner == &b) {
       c->State().owner = nullptr;

@@ -237,10 +237,7 @@ glm::mat4 RectTransform::LocalMatrix() const {
 }
 
 glm::mat4 RectTransform::SyncedLocalMatrix() const {
-  const Transform& t = GetObject().GetTransform();
-  glm::mat4 m = glm::translate(glm::mat4(1), t.localPosition);
-  m *= glm::mat4_cast(t.localRotation);
-  return glm::scale(m, t.localScale);
+  return GetObject().GetTransform().LocalMatrix();
 }
 
 glm::mat4 RectTransform::CanvasMatrix() const {

@@ -25,14 +25,11 @@ struct SweepResult {
   int child = -1;
 };
 
-// What can block the character: not itself, not a trigger, and on one of its layers (a body's
-// compound children are tested per hit).
-bool CanBlock(const btCollisionObject* o, const btCollisionObject* self, uint32_t mask) {
-  if (o == self) return false;
-  auto* p = static_cast<const ProxyInfo*>(o->getUserPointer());
-  if (!p || p->kind == ProxyInfo::Kind::Trigger) return false;
-  if (p->collider) return (LayerBit(p->collider->layer) & mask) != 0;
-  return true;
+// What can block the character: not itself, not a trigger, and on one of its layers (a body
+// when one of its parts is; the part hit is tested again per hit).
+bool CanBlock(const PhysicsWorld::Impl& impl, const btCollisionObject* o,
+              const btCollisionObject* self, uint32_t mask) {
+  return o != self && impl.ObjectMayPass(o, mask, false);
 }
 
 // The nearest blocking hit of the capsule, skipping its own body, triggers, other layers and
@@ -45,7 +42,7 @@ struct CharacterSweep : btCollisionWorld::ConvexResultCallback {
   SweepResult best;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return CanBlock(static_cast<btCollisionObject*>(proxy->m_clientObject), self, mask);
+    return CanBlock(*impl, static_cast<btCollisionObject*>(proxy->m_clientObject), self, mask);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     btVector3 n = normalInWorld
@@ -70,11 +67,12 @@ struct CharacterSweep : btCollisionWorld::ConvexResultCallback {
 
 // The first blocking surface along a ray, skipping the character itself.
 struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
+  const PhysicsWorld::Impl* impl = nullptr;
   const btCollisionObject* self = nullptr;
   uint32_t mask = kAllLayers;
   GroundRay(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return CanBlock(static_cast<btCollisionObject*>(proxy->m_clientObject), self, mask);
+    return CanBlock(*impl, static_cast<btCollisionObject*>(proxy->m_clientObject), self, mask);
   }
 };
 
@@ -86,6 +84,7 @@ glm::vec3 FaceBeyondEdge(PhysicsWorld::Impl& impl, const btCollisionObject* self
   if (glm::length(in) > kEpsilon) in = glm::normalize(in) * 0.02f;
   const glm::vec3 from = h.point + in + kUp * 0.05f;
   GroundRay ray(ToBt(from), ToBt(from - kUp * 0.1f));
+  ray.impl = &impl;
   ray.self = self;
   ray.mask = mask;
   impl.dynamics->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
@@ -100,7 +99,7 @@ struct PenetrationProbe : btCollisionWorld::ContactResultCallback {
   float deepest = 0;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return CanBlock(static_cast<btCollisionObject*>(proxy->m_clientObject), self, mask);
+    return CanBlock(*impl, static_cast<btCollisionObject*>(proxy->m_clientObject), self, mask);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {

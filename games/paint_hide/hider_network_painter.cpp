@@ -85,7 +85,9 @@ void HiderNetworkPainter::Spawned() {
       if (HasInputAuthority()) RPC_PaintSizeChanged(s);
     });
     hub->SizeSliderPointerAction.Add(this, [this](bool pressed) {
-      if (HasInputAuthority() && paintSizeSphere) paintSizeSphere->Owner().SetActive(pressed);
+      if (!HasInputAuthority() || !paintSizeSphere) return;
+      paintSizeSphere->Owner().SetActive(pressed);
+      if (pressed) Render();
     });
   }
   if (logic_)
@@ -312,6 +314,8 @@ void HiderNetworkPainter::HistoryReceived(net::PlayerRef to,
 
 void HiderNetworkPainter::Render() {
   if (!HasInputAuthority() || !hiderCamera || !paintSizeSphere || !hitScreen) return;
+  // The preview sphere shows only while the size slider is held.
+  if (!paintSizeSphere->Owner().ActiveSelf()) return;
   const glm::vec2 centre = hiderCamera->PixelOffset() + hiderCamera->PixelSize() * 0.5f;
   engine::MeshRayHit hit;
   if (!hitScreen->target ||

@@ -33,6 +33,7 @@
 #include "games/trap_platformer/level_definition.h"
 #include "games/trap_platformer/level_end_area.h"
 #include "games/trap_platformer/platformer_commands.h"
+#include "games/trap_platformer/platformer_layers.h"
 #include "games/trap_platformer/player_name_indicator.h"
 #include "games/trap_platformer/ragdoll_controller.h"
 #include "games/trap_platformer/top_pictures.h"
@@ -219,7 +220,9 @@ void PlayerController::UpdateGroundVelocity() {
 void PlayerController::Touch() {
   engine::PhysicsWorld& world = engine::PhysicsWorld::Of(GetApp());
   const glm::vec3 centre = GetTransform().Position() + glm::vec3(0, 0.5f, 0);
-  const int n = world.OverlapSphereNonAlloc(centre, 0.5f, touchBuffer_, engine::kAllLayers,
+  // What a player touches (the interactables and the finish) is on the trigger layer.
+  const int n = world.OverlapSphereNonAlloc(centre, 0.5f, touchBuffer_,
+                                            engine::LayerBit(kTriggerLayer),
                                             engine::QueryTriggerInteraction::Collide);
   const bool host = IsHost();
   for (int i = 0; i < n; ++i) {

@@ -130,23 +130,88 @@ TEST(VoiceJitterBuffer, AHeldBacklogIsTrimmedAndAPausedStreamStartsAnew) {
   EXPECT_FALSE(b.IsPlaying());
 }
 
+TEST(VoiceJitterBuffer, SpeechAfterAPausePlaysFromItsFirstFrameAtTheSameDelay) {
+  // A silent speaker sends nothing and its numbers go on counting: 40 frames, a pause, 40 more,
+  // arriving 30 ms after they were spoken, one or two to a datagram; one pull every 20 ms.
+  struct Case {
+    const char* name;
+    int pause;  // frames
+  };
+  const Case cases[] = {{"a breath", 3},
+                        {"a short pause", 30},
+                        {"just inside the sequence window", 48},
+                        {"past the idle reset", 80}};
+  for (const Case& c : cases)
+    for (int perDatagram : {1, 2}) {
+      const std::string name = std::string(c.name) + ", " + std::to_string(perDatagram);
+      VoiceJitterBuffer b;
+      const int resume = 40 + c.pause, end = resume + 40;
+      int firstAfterPause = -1, pullsWaited = 0;
+      for (int i = 0; i < end + 10; ++i) {
+        const bool spoken = i < 40 || (i >= resume && i < end);
+        const int first = i < 40 ? 0 : resume;
+        if (spoken && (i - first) % perDatagram == perDatagram - 1) {
+          for (int k = i - perDatagram + 1; k <= i; ++k) {
+            EXPECT_EQ(b.Insert(static_cast<uint16_t>(k), FrameOf(k), i * 0.02 + 0.03, k == i),
+                      Insert::Accepted)
+                << name << " frame " << k;
+          }
+        }
+        const auto o = b.Next();
+        if (i >= resume && firstAfterPause < 0) {
+          if (o.kind == Kind::Frame)
+            firstAfterPause = o.data[0] | o.data[1] << 8;
+          else
+            ++pullsWaited;
+        }
+      }
+      EXPECT_EQ(firstAfterPause, resume) << name;
+      EXPECT_LE(pullsWaited, b.TargetFrames() + 1) << name;
+      EXPECT_EQ(b.TargetFrames(), 3) << name;
+      EXPECT_EQ(b.GetStats().outOfSequence, 0u) << name;
+    }
+  // A jump past the window that took about as long to come starts anew (the last frame before
+  // the pause came late); the same jump at once stays out of sequence.
+  VoiceJitterBuffer b;
+  b.Insert(100, FrameOf(100), 0);
+  EXPECT_EQ(b.Insert(153, FrameOf(153), 0.05), Insert::OutOfSequence);
+  EXPECT_EQ(b.Insert(153, FrameOf(153), 0.9), Insert::Accepted);
+  EXPECT_EQ(b.Insert(154, FrameOf(154), 0.92), Insert::Accepted);
+}
+
 TEST(VoicePacket, RoundTripAndRefusals) {
-  const std::vector<uint8_t> frame = {1, 2, 3};
+  const std::vector<uint8_t> frame = {1, 2, 3}, second = {4, 5};
   auto bytes = game::EncodeVoicePacket(0xBEEF, frame);
   EXPECT_EQ(bytes.size(), game::kVoicePacketHeaderBytes + 3);
   game::VoicePacket p;
   ASSERT_TRUE(game::DecodeVoicePacket(bytes, p));
   EXPECT_EQ(p.sequence, 0xBEEF);
-  EXPECT_EQ(std::vector<uint8_t>(p.frame.begin(), p.frame.end()), frame);
+  ASSERT_EQ(p.count, 1u);
+  EXPECT_EQ(std::vector<uint8_t>(p.frames[0].begin(), p.frames[0].end()), frame);
+  // Two frames in a row: one length byte more.
+  const std::span<const uint8_t> two[] = {frame, second};
+  bytes = game::EncodeVoicePacket(7, two);
+  EXPECT_EQ(bytes.size(), game::kVoicePacketHeaderBytes + 1 + 5);
+  ASSERT_TRUE(game::DecodeVoicePacket(bytes, p));
+  ASSERT_EQ(p.count, 2u);
+  EXPECT_EQ(std::vector<uint8_t>(p.frames[0].begin(), p.frames[0].end()), frame);
+  EXPECT_EQ(std::vector<uint8_t>(p.frames[1].begin(), p.frames[1].end()), second);
+  const std::span<const uint8_t> three[] = {frame, second, frame};
+  EXPECT_TRUE(game::EncodeVoicePacket(7, three).empty());
 
   struct Bad {
     const char* name;
     std::vector<uint8_t> bytes;
   };
-  std::vector<uint8_t> big = game::EncodeVoicePacket(1, std::vector<uint8_t>(398, 7));
+  std::vector<uint8_t> big = game::EncodeVoicePacket(1, std::vector<uint8_t>(397, 7));
   const Bad bad[] = {{"empty", {}},
-                     {"header only", {1, 0, 0}},
-                     {"wrong version", {2, 0, 0, 9}},
+                     {"header only", {2, 0, 0, 1}},
+                     {"wrong version", {1, 0, 0, 1, 9}},
+                     {"no frames", {2, 0, 0, 0, 9}},
+                     {"three frames", {2, 0, 0, 3, 1, 1, 9, 9, 9}},
+                     {"an empty first frame", {2, 0, 0, 2, 0, 9}},
+                     {"a first frame past the end", {2, 0, 0, 2, 2, 9}},
+                     {"no byte left for the last frame", {2, 0, 0, 2, 1, 9}},
                      {"over 400 bytes", big}};
   for (const Bad& b : bad) EXPECT_FALSE(game::DecodeVoicePacket(b.bytes, p)) << b.name;
   big.pop_back();

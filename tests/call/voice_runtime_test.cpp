@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "call/voice_packet.h"
 #include "engine/audio.h"
 #include "engine/microphone.h"
@@ -138,6 +141,86 @@ TEST_F(VoiceRuntimeTest, LeavingTheCallSilencesEveryoneForThatPlayerAndStopsItsC
   EXPECT_GT(Rms(heard_[host], 0, heard_[host].size()), 0.05);
   // b still decodes a for its picture's pulse: the meter moves though the voice is muted.
   EXPECT_GT(b->On<game::VoiceSpeaker>(a->Id())->Buffer().GetStats().played, 50u);
+}
+
+TEST_F(VoiceRuntimeTest, WhereNobodyHearsTheVoiceItIsStillPlayedOnForTheMeter) {
+  Speak(ToneThenChirp(0.2, 1.0));
+  // b has neither a device nor a capture: its streams are passed by, not mixed.
+  b->App().Audio().SetCapture(false);
+  bool speaking = false;
+  for (int i = 0; i < 150; ++i) {
+    Frame();
+    speaking = speaking || b->On<game::PlayerVoiceLevelTracker>(a->Id())->IsSpeaking();
+  }
+  EXPECT_TRUE(speaking);
+  EXPECT_GT(b->On<game::VoiceSpeaker>(a->Id())->Buffer().GetStats().played, 50u);
+}
+
+TEST_F(VoiceRuntimeTest, SilenceSendsNothing) {
+  // Every peer records from the null microphone: nobody sends a datagram.
+  Seconds(2.0);
+  for (CallPeer* p : {host, a, b}) {
+    auto* recorder = p->On<game::VoiceRecorder>(p->Id());
+    ASSERT_TRUE(recorder->IsRecording()) << p->Id();
+    EXPECT_GT(recorder->GetStats().framesCaptured, 80u) << p->Id();
+    EXPECT_EQ(recorder->GetStats().datagramsSent, 0u) << p->Id();
+    for (CallPeer* other : {host, a, b}) {
+      if (other == p) continue;
+      EXPECT_EQ(p->On<game::VoiceSpeaker>(other->Id())->GetStats().received, 0u);
+    }
+  }
+  // A quiet room under the gate sends nothing either.
+  Speak(std::vector<float>(kRate * 2, 0.0004f));
+  Seconds(1.5);
+  EXPECT_EQ(a->On<game::VoiceRecorder>(a->Id())->GetStats().datagramsSent, 0u);
+}
+
+TEST_F(VoiceRuntimeTest, SpeechAfterSilenceIsHeardFromItsFirstFrameWithoutAClick) {
+  // Two words (a rising chirp, 0.4 s each), after a short pause and after a long one.
+  for (const double pause : {0.5, 1.6}) {
+    const size_t word = static_cast<size_t>(0.4 * kRate), lead = kRate / 5;
+    const size_t second = lead + word + static_cast<size_t>(pause * kRate);
+    std::vector<float> spoken(second + word + kRate / 2, 0.0f);
+    for (size_t start : {lead, second})
+      for (size_t i = 0; i < word; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        spoken[start + i] =
+            0.4f * static_cast<float>(std::sin(2 * std::numbers::pi * (300 + 1500 * t) * t));
+      }
+    Speak(spoken);
+    auto* recorder = a->On<game::VoiceRecorder>(a->Id());
+    const uint64_t sent = recorder->GetStats().framesSent;
+    Seconds(static_cast<double>(spoken.size()) / kRate + 0.3);
+    // Each word with its frame before and its hangover, a frame or two either way.
+    const double frames = static_cast<double>(recorder->GetStats().framesSent - sent);
+    EXPECT_NEAR(frames, 2 * (20 + 1 + game::VoiceRecorder::kHangoverFrames), 4) << pause;
+    const std::vector<float>& heard = heard_[b];
+    const size_t n = word - kRate / 10;
+    const size_t lag1 = BestLag(spoken, heard, lead + kRate / 20, n, kRate / 4);
+    const size_t lag2 = BestLag(spoken, heard, second + kRate / 20, n, kRate / 4);
+    // The jitter buffer plays the second word as soon after it was spoken as the first.
+    EXPECT_LE(std::abs(static_cast<double>(lag2) - static_cast<double>(lag1)), kRate / 50 + 48)
+        << pause;
+    // The first 20 ms of the word are there.
+    EXPECT_GT(Rms(heard, second + lag2, kRate / 50), 0.5 * Rms(spoken, second, kRate / 50))
+        << pause;
+    EXPECT_GT(SnrDb(spoken, heard, second, word, lag2), 8) << pause;
+    // No click: from the end of the first word to the second one's first 50 ms, the sound never
+    // jumps more than a few times what the word itself does from one sample to the next.
+    float toneStep = 0;
+    for (size_t i = lead; i + 1 < lead + word; ++i)
+      toneStep = std::max(toneStep, std::abs(spoken[i + 1] - spoken[i]));
+    float biggest = 0;
+    for (size_t i = lead + word + lag1; i + 1 < second + lag2 + kRate / 20 && i + 1 < heard.size();
+         ++i)
+      biggest = std::max(biggest, std::abs(heard[i + 1] - heard[i]));
+    EXPECT_LT(biggest, 3 * toneStep) << pause;
+    std::cout << "[voice] after " << pause << " s: delays " << 1000.0 * lag1 / kRate << " and "
+              << 1000.0 * lag2 / kRate << " ms, largest step " << biggest << " (the word's "
+              << toneStep << ")\n";
+    // And in the pause, the speaker is heard as silence.
+    EXPECT_LT(Rms(heard, lead + word + lag1 + kRate / 5, kRate / 10), 1e-3) << pause;
+  }
 }
 
 TEST_F(VoiceRuntimeTest, DatagramsOutsideTheRulesAreDroppedUnread) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,36 @@ TEST_F(RoutineTest, DeactivatingTheObjectStopsItsRoutines) {
   rec->StartRoutine(holder(released));
   rec->GetObject().SetActive(false);
   EXPECT_TRUE(released);
+}
+
+TEST_F(RoutineTest, ARoutineRunsHoweverTheRoutinesBeforeItEnded) {
+  // Every other owner's routines have ended, in each of the ways they can: the next routine
+  // started anywhere still resumes on its waits.
+  auto forever = []() -> Routine { co_await engine::WaitSeconds(100); };
+  auto once = []() -> Routine { co_await engine::NextFrame(); };
+  struct Case {
+    const char* how;
+    std::function<void(Recorder&)> end;
+  };
+  const Case cases[] = {
+      {"stopped", [](Recorder& r) { r.StopAllRoutines(); }},
+      {"finished", [&](Recorder& r) {
+         r.StartRoutine(once());
+         app.Step(0.016);
+       }},
+      {"owner destroyed", [&](Recorder& r) { app.Destroy(r); }},
+      {"owner's object deactivated", [](Recorder& r) { r.GetObject().SetActive(false); }},
+  };
+  for (const Case& c : cases) {
+    Recorder& other = app.CreateObject(c.how).AddComponent<Recorder>();
+    other.StartRoutine(forever());
+    c.end(other);
+    Recorder& next = app.CreateObject("next").AddComponent<Recorder>();
+    next.StartRoutine(Steps(app, next.events));
+    app.Step(0.016);
+    EXPECT_EQ(next.events.size(), 2u) << c.how;
+    app.Destroy(next.GetObject());
+  }
 }
 
 }  // namespace

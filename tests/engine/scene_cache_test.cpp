@@ -1,6 +1,7 @@
 // What the scene keeps between frames (activity in the hierarchy, component lookups, the lists
-// of live components, the UI's parts) against answers worked out afresh, while objects are
-// activated, deactivated, reparented, added and destroyed, between frames and inside them.
+// of live components, world matrices, the UI's parts) against answers worked out afresh, while
+// objects are activated, deactivated, reparented, moved, added and destroyed, between frames and
+// inside them.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/app.h"
 #include "engine/ui/canvas.h"
@@ -68,6 +71,14 @@ std::vector<T*> FreshFindAll(const App& app, bool includeInactive) {
   return out;
 }
 
+glm::mat4 FreshWorld(const SceneObject& o) {
+  const engine::Transform& t = o.GetTransform();
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition);
+  local *= glm::mat4_cast(t.localRotation);
+  local = glm::scale(local, t.localScale);
+  return o.Parent() ? FreshWorld(*o.Parent()) * local : local;
+}
+
 void AllObjects(SceneObject& o, std::vector<SceneObject*>& out) {
   out.push_back(&o);
   for (auto& ch : o.Children()) AllObjects(*ch, out);
@@ -95,6 +106,8 @@ class SceneCacheTest : public ::testing::Test {
       ASSERT_EQ(o->GetComponent<Marker>(), FreshGetComponent<Marker>(*o)) << o->Name();
       ASSERT_EQ(o->GetComponent<SubMarker>(), FreshGetComponent<SubMarker>(*o)) << o->Name();
       ASSERT_EQ(o->GetComponent<Probe>(), FreshGetComponent<Probe>(*o)) << o->Name();
+      // The same bits as the matrices made afresh.
+      ASSERT_EQ(o->GetTransform().WorldMatrix(), FreshWorld(*o)) << o->Name();
     }
     for (bool inactive : {false, true}) {
       ASSERT_EQ(app.FindObjectsOfType<Marker>(inactive), FreshFindAll<Marker>(app, inactive));
@@ -114,7 +127,7 @@ class SceneCacheTest : public ::testing::Test {
       return live.empty() ? nullptr : live[rng() % live.size()];
     };
     SceneObject* o = pick();
-    switch (rng() % 9) {
+    switch (rng() % 11) {
       case 0:
         if (o)
           o->CreateChild('c' + std::to_string(next++)).AddComponent<Probe>().onUpdate = &during;
@@ -154,6 +167,30 @@ class SceneCacheTest : public ::testing::Test {
         if (o && !o->Components().empty()) {
           Component* c = o->Components()[rng() % o->Components().size()].get();
           c->SetEnabled(!c->IsEnabled());
+        }
+        break;
+      case 9:
+      case 10:
+        // Moved, turned or scaled, now and then back to where it was.
+        if (o) {
+          engine::Transform& t = o->GetTransform();
+          const float v = static_cast<float>(rng() % 7) - 3;
+          switch (rng() % 4) {
+            case 0:
+              t.localPosition[rng() % 3] = v;
+              break;
+            case 1:
+              t.localRotation = glm::angleAxis(v, glm::normalize(glm::vec3(1, v, 2)));
+              break;
+            case 2:
+              t.localScale[rng() % 3] = v == 0 ? 1 : v;
+              break;
+            case 3:
+              t.localPosition = glm::vec3(0);
+              break;
+          }
+          // The matrix is asked for now and then between changes.
+          if (rng() % 2) (void)t.WorldMatrix();
         }
         break;
     }
