@@ -87,8 +87,8 @@ void PaintHunter(engine::App& app, int frame) {
   if (frame % 10) return;
   const float a = static_cast<float>(frame) * 0.01f;
   game::PaintAndSeek::ExecutePaintCommand(
-      app, "paint look " + std::to_string(std::fmod(static_cast<float>(frame) * 0.8f, 360.0f)) +
-               " 0.5");
+      app,
+      "paint look " + std::to_string(std::fmod(static_cast<float>(frame) * 0.8f, 360.0f)) + " 0.5");
   if (frame % 120 == 0)
     game::PaintAndSeek::ExecutePaintCommand(
         app, "paint move " + std::to_string(std::sin(a)) + " " + std::to_string(std::cos(a)));

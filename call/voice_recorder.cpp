@@ -123,15 +123,14 @@ void VoiceRecorder::Update() {
 void VoiceRecorder::Gate(std::span<const float> frame) {
   double energy = 0;
   for (float v : frame) energy += static_cast<double>(v) * v;
-  const bool loud = energy >= static_cast<double>(kGateLevel) * kGateLevel *
-                                  static_cast<double>(frame.size());
+  const bool loud =
+      energy >= static_cast<double>(kGateLevel) * kGateLevel * static_cast<double>(frame.size());
   if (loud) {
     quietFrames_ = 0;
     if (!gateOpen_) {
       gateOpen_ = true;
       // The frame before holds the very start of the sound.
-      if (previous_.size() == frame.size())
-        Encode(previous_, static_cast<uint16_t>(sequence_ - 1));
+      if (previous_.size() == frame.size()) Encode(previous_, static_cast<uint16_t>(sequence_ - 1));
     }
   } else if (gateOpen_ && ++quietFrames_ > kHangoverFrames) {
     CloseGate();

@@ -499,9 +499,8 @@ void PhysicsWorld::Impl::SyncStandalone(Collider& c) {
   if (up && s.synced && s.syncedParent == parent && SameBits(t.localPosition, s.syncedPosition) &&
       SameBits(t.localRotation, s.syncedRotation) && SameBits(t.localScale, s.syncedScale) &&
       SameBits(up->matrix, s.syncedParentMatrix) &&
-      SameBits(up->rotation, s.syncedParentRotation) &&
-      SameBits(up->scale, s.syncedParentScale) && c.isTrigger == s.builtTrigger &&
-      c.Shape() == s.builtShape)
+      SameBits(up->rotation, s.syncedParentRotation) && SameBits(up->scale, s.syncedParentScale) &&
+      c.isTrigger == s.builtTrigger && c.Shape() == s.builtShape)
     return;
   if (up) {
     // The collider's own pose from its parent's, without a matrix of its own.

@@ -221,9 +221,9 @@ void PlayerController::Touch() {
   engine::PhysicsWorld& world = engine::PhysicsWorld::Of(GetApp());
   const glm::vec3 centre = GetTransform().Position() + glm::vec3(0, 0.5f, 0);
   // What a player touches (the interactables and the finish) is on the trigger layer.
-  const int n = world.OverlapSphereNonAlloc(centre, 0.5f, touchBuffer_,
-                                            engine::LayerBit(kTriggerLayer),
-                                            engine::QueryTriggerInteraction::Collide);
+  const int n =
+      world.OverlapSphereNonAlloc(centre, 0.5f, touchBuffer_, engine::LayerBit(kTriggerLayer),
+                                  engine::QueryTriggerInteraction::Collide);
   const bool host = IsHost();
   for (int i = 0; i < n; ++i) {
     engine::Collider* c = touchBuffer_[static_cast<size_t>(i)];

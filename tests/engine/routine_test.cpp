@@ -179,7 +179,8 @@ TEST_F(RoutineTest, ARoutineRunsHoweverTheRoutinesBeforeItEnded) {
   };
   const Case cases[] = {
       {"stopped", [](Recorder& r) { r.StopAllRoutines(); }},
-      {"finished", [&](Recorder& r) {
+      {"finished",
+       [&](Recorder& r) {
          r.StartRoutine(once());
          app.Step(0.016);
        }},
